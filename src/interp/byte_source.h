@@ -1,0 +1,30 @@
+#pragma once
+// Where the bytes come from: a file on disk or, in tests, memory.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tessary {
+
+// Random-access bytes of fixed size. Reads never fail loudly: past the end,
+// or on an I/O error, fewer bytes (possibly none) are delivered.
+class TByteSource {
+public:
+    virtual ~TByteSource() = default;
+    [[nodiscard]] virtual std::uint64_t size() const = 0;
+    // Copies up to count bytes starting at offset; returns how many were copied.
+    virtual std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const = 0;
+};
+
+class TMemorySource final : public TByteSource {
+public:
+    explicit TMemorySource(std::vector<std::uint8_t> bytes);
+    [[nodiscard]] std::uint64_t size() const override;
+    std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const override;
+
+private:
+    std::vector<std::uint8_t> fBytes;
+};
+
+}  // namespace tessary

@@ -1,0 +1,20 @@
+#include "interp/file_stream.h"
+
+#include <stdexcept>
+
+namespace tessary {
+
+TFileStream::TFileStream(std::shared_ptr<const TByteSource> source, std::uint64_t position)
+    : fSource(std::move(source)), fPosition(position)
+{
+    if (!fSource) throw std::invalid_argument("TFileStream needs a byte source");
+}
+
+std::size_t TFileStream::read(void* buffer, std::size_t count)
+{
+    const std::size_t n = fSource->readAt(fPosition, buffer, count);
+    fPosition += n;
+    return n;
+}
+
+}  // namespace tessary

@@ -1,0 +1,41 @@
+#pragma once
+// The eleven interpreters: each turns one element of its data type, read at
+// the stream's position, into a text, and tells the width reserved for it.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "interp/file_stream.h"
+#include "interp/text_metrics.h"
+#include "interp/types.h"
+
+namespace tessary {
+
+// Everything an interpreter call depends on besides the bytes.
+struct TInterpContext {
+    TDisplayFormat displayFormat = dfBase10;
+    std::string decimalSeparator = ".";
+    // Entries (type indices) of the struct being read; used by structInterpreter.
+    std::span<const TTypeIndex> currentStruct;
+};
+
+// A record of plain operations; interpreters keep no state.
+struct TInterpreter {
+    // Reads one element at the stream's position, moves past the bytes that
+    // were delivered and replaces text. Bytes missing at the end of the file
+    // read as zero. Under an unknown display format text stays as it was.
+    void (*readText)(TFileStream& stream, const TInterpContext& context, std::string& text);
+    // Width in pixels reserved for every element of the type. Throws
+    // std::invalid_argument("Invalid type") for an unknown display format.
+    std::int32_t (*maxWidth)(const TTextMetrics& canvas, const TInterpContext& context);
+    // Bytes that one element consumes (never 0), the same for every element.
+    std::uint64_t (*elementSize)(const TInterpContext& context);
+};
+
+extern const std::array<TInterpreter, kTypeCount> typeInterpreters;
+extern const TInterpreter structInterpreter;
+extern const TInterpreter unknownInterpreter;
+
+}  // namespace tessary

@@ -1,0 +1,29 @@
+#pragma once
+// Integer and bit texts: ASCII digits, upper-case hexadecimal, no grouping.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tessary {
+
+// The count bits at bytes, taken as one little-endian unsigned number, most
+// significant bit first: exactly count characters of "0" and "1".
+// count is a multiple of 8; only count / 8 bytes are read.
+void bitsToStr(const std::uint8_t* bytes, std::size_t count, std::string& text);
+
+// Unpadded upper-case hexadecimal: "0" for zero, FF for 255.
+[[nodiscard]] std::string uInt64ToHex(std::uint64_t value);
+
+// Decimal text with "-" before a negative value.
+[[nodiscard]] std::string signedDecimal(std::int64_t value);
+[[nodiscard]] std::string unsignedDecimal(std::uint64_t value);
+
+// Upper-case hexadecimal of value, padded on the left with "0" to digits.
+[[nodiscard]] std::string paddedHex(std::uint64_t value, int digits);
+
+// A signed value in hexadecimal: digits wide when 0 or more, otherwise "-"
+// and the magnitude as an unsigned number of the same width.
+[[nodiscard]] std::string signedHex(std::int64_t value, int digits);
+
+}  // namespace tessary

@@ -1,0 +1,39 @@
+#pragma once
+// The primitive data types and the display formats.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace tessary {
+
+// Position of a primitive type in typeNames, typeSizes and typeInterpreters.
+using TTypeIndex = std::uint8_t;
+
+inline constexpr TTypeIndex tiInt8 = 0;
+inline constexpr TTypeIndex tiUInt8 = 1;
+inline constexpr TTypeIndex tiInt32 = 2;
+inline constexpr TTypeIndex tiUInt32 = 3;
+inline constexpr TTypeIndex tiInt64 = 4;
+inline constexpr TTypeIndex tiUInt64 = 5;
+inline constexpr TTypeIndex tiSingle = 6;
+inline constexpr TTypeIndex tiDouble = 7;
+inline constexpr TTypeIndex tiExtended = 8;
+inline constexpr std::size_t kTypeCount = 9;
+
+// Upper case: panel texts are matched against them after ASCII upper-casing.
+inline constexpr std::array<std::string_view, kTypeCount> typeNames = {
+    "INT8", "UINT8", "INT32", "UINT32", "INT64", "UINT64", "SINGLE", "DOUBLE", "EXTENDED"};
+
+// Bytes that one value of each type occupies in the file (packed, little-endian).
+inline constexpr std::array<std::uint8_t, kTypeCount> typeSizes = {1, 1, 4, 4, 8, 8, 4, 8, 10};
+
+inline constexpr std::size_t kMaxTypeSize = 10;
+
+using TDisplayFormat = std::uint8_t;
+
+inline constexpr TDisplayFormat dfBase10 = 0;
+inline constexpr TDisplayFormat dfHex = 1;
+inline constexpr TDisplayFormat dfBinary = 2;
+
+}  // namespace tessary

@@ -1,0 +1,71 @@
+#pragma once
+// Helpers for interpreter tests: byte streams from literals and a
+// fixed-pitch text metric.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interp/file_stream.h"
+#include "interp/interpreters.h"
+#include "interp/text_metrics.h"
+
+namespace tessary::test {
+
+// "CD CC CC 3D" -> bytes; spaces are ignored.
+inline std::vector<std::uint8_t> bytesFromHex(std::string_view hex)
+{
+    std::vector<std::uint8_t> bytes;
+    std::string digits;
+    for (char c : hex)
+        if (c != ' ') digits += c;
+    for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
+        bytes.push_back(static_cast<std::uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+inline TFileStream streamOf(std::vector<std::uint8_t> bytes)
+{
+    return TFileStream(std::make_shared<TMemorySource>(std::move(bytes)));
+}
+
+struct TReadResult {
+    std::string text;
+    std::uint64_t consumed;
+};
+
+// One readText call over bytes, starting from text.
+inline TReadResult readOne(const TInterpreter& interpreter, std::vector<std::uint8_t> bytes,
+                           const TInterpContext& context, std::string text = {})
+{
+    TFileStream stream = streamOf(std::move(bytes));
+    interpreter.readText(stream, context, text);
+    return {text, stream.Position()};
+}
+
+inline TInterpContext contextFor(TDisplayFormat format, std::string separator = ".")
+{
+    TInterpContext context;
+    context.displayFormat = format;
+    context.decimalSeparator = std::move(separator);
+    return context;
+}
+
+// Every character is pitch pixels wide; remembers what it measured.
+class TFixedPitchMetrics final : public TTextMetrics {
+public:
+    explicit TFixedPitchMetrics(std::int32_t pitch) : fPitch(pitch) {}
+    [[nodiscard]] std::int32_t TextWidth(std::string_view text) const override
+    {
+        measured.emplace_back(text);
+        return fPitch * static_cast<std::int32_t>(text.size());
+    }
+    mutable std::vector<std::string> measured;
+
+private:
+    std::int32_t fPitch;
+};
+
+}  // namespace tessary::test
