@@ -15,14 +15,20 @@ sys.set_int_max_str_digits(0)
 SEP = "."
 
 
-def round18(v):
-    """Nearest 18-significant-digit decimal of v > 0, ties to even:
-    (18-digit string, X) with v ~ d.ddd * 10^X."""
+def decimal_exponent(v):
+    """The k with 10^k <= v < 10^(k+1), for v > 0."""
     k = len(str(v.numerator)) - len(str(v.denominator))
     while Fraction(10) ** k > v:
         k -= 1
     while Fraction(10) ** (k + 1) <= v:
         k += 1
+    return k
+
+
+def round18(v):
+    """Nearest 18-significant-digit decimal of v > 0, ties to even:
+    (18-digit string, X) with v ~ d.ddd * 10^X."""
+    k = decimal_exponent(v)
     scaled = v / Fraction(10) ** (k - 17)
     q, r = divmod(scaled.numerator, scaled.denominator)
     if 2 * r > scaled.denominator or (2 * r == scaled.denominator and q % 2 == 1):
@@ -115,11 +121,7 @@ def case_extended(neg, exp, sig):
 
 def direct15(v):
     """v rounded straight to 15 significant digits, half up."""
-    k = len(str(v.numerator)) - len(str(v.denominator))
-    while Fraction(10) ** k > v:
-        k -= 1
-    while Fraction(10) ** (k + 1) <= v:
-        k += 1
+    k = decimal_exponent(v)
     scaled = v / Fraction(10) ** (k - 14)
     q, r = divmod(scaled.numerator, scaled.denominator)
     return q + (2 * r >= scaled.denominator)
