@@ -17,9 +17,25 @@ std::shared_ptr<TMemorySource> randomBytes()
     return std::make_shared<TMemorySource>(std::move(bytes));
 }
 
-void readElements(benchmark::State& state, TTypeIndex type, TDisplayFormat format)
+// Extended values of everyday magnitude (about 1E-9 to 1E9) with full
+// 64-bit significands, as x87 code produces them.
+std::shared_ptr<TMemorySource> everydayExtendedBytes()
 {
-    static const auto source = randomBytes();
+    std::mt19937_64 random(2);
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < 100000; ++i) {
+        const std::uint64_t significand = random() | (std::uint64_t{1} << 63);
+        const auto exponent = static_cast<std::uint16_t>(16383 - 30 + random() % 60);
+        for (int k = 0; k < 8; ++k) bytes.push_back(static_cast<std::uint8_t>(significand >> (8 * k)));
+        bytes.push_back(static_cast<std::uint8_t>(exponent));
+        bytes.push_back(static_cast<std::uint8_t>(exponent >> 8));
+    }
+    return std::make_shared<TMemorySource>(std::move(bytes));
+}
+
+void read(benchmark::State& state, const std::shared_ptr<TMemorySource>& source, TTypeIndex type,
+          TDisplayFormat format)
+{
     TFileStream stream(source);
     TInterpContext context;
     context.displayFormat = format;
@@ -32,6 +48,19 @@ void readElements(benchmark::State& state, TTypeIndex type, TDisplayFormat forma
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+void readElements(benchmark::State& state, TTypeIndex type, TDisplayFormat format)
+{
+    static const auto source = randomBytes();
+    read(state, source, type, format);
+}
+
+void readEverydayExtended(benchmark::State& state)
+{
+    static const auto source = everydayExtendedBytes();
+    read(state, source, tiExtended, dfBase10);
+}
+BENCHMARK(readEverydayExtended);
 
 BENCHMARK_CAPTURE(readElements, uInt8_decimal, tiUInt8, dfBase10);
 BENCHMARK_CAPTURE(readElements, Int32_hex, tiInt32, dfHex);
