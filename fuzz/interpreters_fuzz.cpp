@@ -2,6 +2,7 @@
 // that is not): nothing may crash, and every text stays within its type's
 // bounds. Input: byte 0 = number of struct entries, then the entries, then
 // the file.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>

@@ -19,7 +19,6 @@ public:
     [[nodiscard]] std::uint64_t Position() const { return fPosition; }
     void setPosition(std::uint64_t position) { fPosition = position; }
     [[nodiscard]] std::uint64_t Size() const { return fSource->size(); }
-    [[nodiscard]] const std::shared_ptr<const TByteSource>& source() const { return fSource; }
 
 private:
     std::shared_ptr<const TByteSource> fSource;

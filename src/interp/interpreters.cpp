@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <limits>
-#include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <type_traits>
 
 #include "interp/float_text.h"
@@ -35,7 +35,7 @@ T littleEndian(const std::array<std::uint8_t, N>& bytes)
 // What one reserved width is made of: the width of a sample text, or a
 // number of "0" widths.
 struct TWidthRule {
-    const char* sample;
+    std::string_view sample;  // empty: count zeros instead
     std::int32_t zeros;
 };
 
@@ -44,20 +44,20 @@ struct TWidthRules {
 };
 
 constexpr std::array<TWidthRules, kTypeCount> kWidthRules = {{
-    {{"127", 0}, {nullptr, 3}, {nullptr, 8}},                                     // Int8
-    {{"255", 0}, {nullptr, 2}, {nullptr, 8}},                                     // uInt8
-    {{"2147483647", 0}, {nullptr, 9}, {nullptr, 32}},                             // Int32
-    {{"4294967295", 0}, {nullptr, 8}, {nullptr, 32}},                             // uInt32
-    {{"9223372036854775807", 0}, {nullptr, 17}, {nullptr, 64}},                   // Int64
-    {{"18446744073709551615", 0}, {nullptr, 16}, {nullptr, 64}},                  // uInt64
-    {{nullptr, 20}, {"use another data type", 0}, {nullptr, 32}},                 // Single
-    {{nullptr, 22}, {"use another data type", 0}, {nullptr, 64}},                 // Double
-    {{nullptr, 22}, {"use another data type", 0}, {nullptr, 80}},                 // Extended
+    {{"127", 0}, {{}, 3}, {{}, 8}},  // Int8
+    {{"255", 0}, {{}, 2}, {{}, 8}},  // uInt8
+    {{"2147483647", 0}, {{}, 9}, {{}, 32}},  // Int32
+    {{"4294967295", 0}, {{}, 8}, {{}, 32}},  // uInt32
+    {{"9223372036854775807", 0}, {{}, 17}, {{}, 64}},  // Int64
+    {{"18446744073709551615", 0}, {{}, 16}, {{}, 64}},  // uInt64
+    {{{}, 20}, {texts::kUseAnotherType, 0}, {{}, 32}},  // Single
+    {{{}, 22}, {texts::kUseAnotherType, 0}, {{}, 64}},  // Double
+    {{{}, 22}, {texts::kUseAnotherType, 0}, {{}, 80}},  // Extended
 }};
 
 std::int32_t widthOf(const TWidthRule& rule, const TTextMetrics& canvas)
 {
-    if (rule.sample) return canvas.TextWidth(rule.sample);
+    if (!rule.sample.empty()) return canvas.TextWidth(rule.sample);
     return rule.zeros * canvas.TextWidth("0");
 }
 
@@ -132,12 +132,18 @@ constexpr TInterpreter integerInterpreter{readInteger<Type, T>, primitiveMaxWidt
 template <TTypeIndex Type>
 constexpr TInterpreter floatInterpreter{readFloat<Type>, primitiveMaxWidth<Type>, primitiveSize<Type>};
 
+// Elements without a value of their own still consume one byte each.
+void skipOneByte(TFileStream& stream)
+{
+    std::uint8_t discarded = 0;
+    stream.read(&discarded, 1);
+}
+
 // A struct element is its entries' values back to back, "[ a | b ]".
 void structReadText(TFileStream& stream, const TInterpContext& context, std::string& text)
 {
     if (context.currentStruct.empty()) {
-        std::uint8_t discarded = 0;
-        stream.read(&discarded, 1);
+        skipOneByte(stream);
         text = texts::kNoItems;
         return;
     }
@@ -173,8 +179,7 @@ std::uint64_t structSize(const TInterpContext& context)
 
 void unknownReadText(TFileStream& stream, const TInterpContext&, std::string& text)
 {
-    std::uint8_t discarded = 0;
-    stream.read(&discarded, 1);
+    skipOneByte(stream);
     text = texts::kUnknown;
 }
 
