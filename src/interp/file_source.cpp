@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +15,17 @@ std::shared_ptr<TFileSource> TFileSource::open(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    // Only what has a fixed size and reads like a file: no FIFOs, sockets,
+    // terminals or directories.
+    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {
+        ::close(fd);
+        return nullptr;
+    }
+    // Nobody else may load the file while we do. Filesystems without locks
+    // still open, unlocked; only another holder refuses.
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) break;
         ::close(fd);
         return nullptr;
     }
@@ -30,6 +41,8 @@ std::shared_ptr<TFileSource> TFileSource::open(const std::string& path)
 TFileSource::TFileSource(int fd, std::uint64_t size) : fFd(fd), fSize(size) {}
 
 TFileSource::~TFileSource() { ::close(fFd); }
+
+void TFileSource::releaseLock() const { ::flock(fFd, LOCK_UN); }
 
 std::uint64_t TFileSource::size() const { return fSize; }
 

@@ -1,0 +1,78 @@
+#include "view/run.h"
+
+#include <algorithm>
+
+#include "view/limit.h"
+#include "view/type_names.h"
+
+namespace tessary {
+
+TInterpContext TPanelPlan::context() const
+{
+    TInterpContext context;
+    context.displayFormat = displayFormat;
+    context.decimalSeparator = decimalSeparator;
+    if (structEntries) context.currentStruct = *structEntries;
+    return context;
+}
+
+TRunPlan planRun(std::uint64_t fileSize, std::span<const TPanelFormat> format,
+                 const TUserStructs& userStructs, const TRunSettings& settings)
+{
+    TRunPlan run;
+    std::uint64_t position = 0;
+    for (const TPanelFormat& panel : format) {
+        const TLimit limit = readLimit(panel.limit);
+        const TResolvedType type = resolveType(panel.dataType, userStructs);
+        TPanelPlan plan;
+        plan.interpreter = type.interpreter;
+        plan.displayFormat = settings.displayFormat;
+        plan.decimalSeparator = settings.decimalSeparator;
+        if (type.userStruct)
+            plan.structEntries = std::make_shared<const std::vector<TTypeIndex>>(type.userStruct->Value);
+        plan.start = position;
+        plan.elementSize = plan.interpreter->elementSize(plan.context());
+
+        // Elements that start before the end of the file, the last possibly short.
+        const std::uint64_t left = fileSize - position;
+        const std::uint64_t available = left / plan.elementSize + (left % plan.elementSize != 0);
+        const std::uint64_t wanted = limit.untilEnd ? available : static_cast<std::uint64_t>(limit.count);
+        const std::uint64_t count = std::min(available, wanted);
+        plan.count = static_cast<std::int64_t>(count);
+        position = count == available ? fileSize : position + count * plan.elementSize;
+        run.panels.push_back(std::move(plan));
+
+        if (!limit.untilEnd && count < static_cast<std::uint64_t>(limit.count)) {
+            run.limitNotReached = true;
+            break;
+        }
+    }
+    return run;
+}
+
+std::vector<TSection> buildSections(const TRunPlan& plan, std::shared_ptr<const TByteSource> file,
+                                    const TTextMetrics& metrics, TTextPainter* canvas,
+                                    std::int32_t width)
+{
+    std::vector<TSection> sections;
+    sections.reserve(plan.panels.size());
+    for (const TPanelPlan& panel : plan.panels) {
+        TSection& section = sections.emplace_back(canvas, width);
+        auto context = std::make_shared<const TInterpContext>(panel.context());
+        const std::int32_t elementWidth = panel.interpreter->maxWidth(metrics, *context);
+        // The lambda owns what the context's span refers to.
+        section.setUniformRun(
+            panel.count, elementWidth,
+            [file, context, entries = panel.structEntries, interpreter = panel.interpreter,
+             start = panel.start, size = panel.elementSize](std::int64_t index) {
+                TFileStream stream(file, start + static_cast<std::uint64_t>(index) * size);
+                std::string text;
+                interpreter->readText(stream, *context, text);
+                return text;
+            });
+        section.calcHeight();
+    }
+    return sections;
+}
+
+}  // namespace tessary

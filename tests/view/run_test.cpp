@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include "interp/file_source.h"
+#include "support/interp_support.h"
+#include "support/recording_painter.h"
+#include "support/temp_file.h"
+#include "view/display_scroll.h"
+#include "view/run.h"
+#include "view/type_names.h"
+
+namespace tessary {
+namespace {
+
+const TPanelFormat kDefaultFormat[] = {{"uInt32", "1"}, {"uInt8", "EOF"}};
+
+struct TRunFixture {
+    explicit TRunFixture(std::vector<std::uint8_t> bytes) :
+        file(std::make_shared<TMemorySource>(std::move(bytes)))
+    {
+    }
+    TRunPlan plan(std::span<const TPanelFormat> format, const TUserStructs& structs = {},
+                  TDisplayFormat displayFormat = dfBase10) const
+    {
+        return planRun(file->size(), format, structs, {displayFormat, "."});
+    }
+    std::shared_ptr<TMemorySource> file;
+};
+
+TEST(Run, DefaultFormatOnTenBytes)
+{
+    TRunFixture fixture(test::bytesFromHex("01000000 0A0B0C0D0E0F"));
+    const TRunPlan plan = fixture.plan(kDefaultFormat);
+    ASSERT_EQ(plan.panels.size(), 2u);
+    EXPECT_FALSE(plan.limitNotReached);
+    EXPECT_EQ(plan.panels[0].start, 0u);
+    EXPECT_EQ(plan.panels[0].count, 1);
+    EXPECT_EQ(plan.panels[1].start, 4u);
+    EXPECT_EQ(plan.panels[1].count, 6);
+
+    test::TFixedPitchMetrics metrics(7);
+    test::TRecordingPainter painter;
+    const auto sections = buildSections(plan, fixture.file, metrics, &painter, 358);
+    ASSERT_EQ(sections.size(), 2u);
+    sections[1].draw(0, 0, 1);
+    ASSERT_EQ(painter.calls.size(), 6u);
+    EXPECT_EQ(painter.calls.front().text, "10");
+    EXPECT_EQ(painter.calls.back().text, "15");
+}
+
+TEST(Run, DefaultFormatOnTwoBytesReadsAShortElementAndNothingMore)
+{
+    TRunFixture fixture(test::bytesFromHex("3412"));
+    const TRunPlan plan = fixture.plan(kDefaultFormat);
+    ASSERT_EQ(plan.panels.size(), 2u);
+    EXPECT_FALSE(plan.limitNotReached);
+    EXPECT_EQ(plan.panels[0].count, 1);
+    EXPECT_EQ(plan.panels[1].start, 2u);
+    EXPECT_EQ(plan.panels[1].count, 0);
+
+    test::TFixedPitchMetrics metrics(7);
+    test::TRecordingPainter painter;
+    const auto sections = buildSections(plan, fixture.file, metrics, &painter, 358);
+    sections[0].draw(0, 0, 1);
+    ASSERT_EQ(painter.calls.size(), 1u);
+    EXPECT_EQ(painter.calls[0].text, "4660");
+    EXPECT_EQ(sections[1].Height(), 20);
+    EXPECT_EQ(sections[1].LinesCount(), 0);
+}
+
+TEST(Run, AnUnreachedLimitEndsTheRunAfterItsPanel)
+{
+    TRunFixture fixture({1, 2, 3});
+    const TPanelFormat format[] = {{"uInt8", "5"}, {"uInt8", "EOF"}, {"Int32", "1"}};
+    const TRunPlan plan = fixture.plan(format);
+    EXPECT_TRUE(plan.limitNotReached);
+    ASSERT_EQ(plan.panels.size(), 1u);
+    EXPECT_EQ(plan.panels[0].count, 3);
+}
+
+TEST(Run, LimitsAfterTheEndOfTheFile)
+{
+    TRunFixture fixture({1, 2, 3});
+    const TPanelFormat zero[] = {{"uInt8", "EOF"}, {"Int8", "0"}, {"Int8", "abc"}, {"Int8", "-3"}, {"uInt8", "EOF"}};
+    const TRunPlan afterZero = fixture.plan(zero);
+    EXPECT_FALSE(afterZero.limitNotReached);
+    ASSERT_EQ(afterZero.panels.size(), 5u);
+    for (std::size_t i = 1; i < 5; ++i) EXPECT_EQ(afterZero.panels[i].count, 0) << i;
+
+    const TPanelFormat one[] = {{"uInt8", "EOF"}, {"Int8", "1"}, {"Int8", "EOF"}};
+    const TRunPlan afterOne = fixture.plan(one);
+    EXPECT_TRUE(afterOne.limitNotReached);
+    ASSERT_EQ(afterOne.panels.size(), 2u);
+    EXPECT_EQ(afterOne.panels[1].count, 0);
+
+    // The largest limit reads everything and then reports the shortfall.
+    const TPanelFormat largest[] = {{"uInt8", "2147483647"}};
+    const TRunPlan all = fixture.plan(largest);
+    EXPECT_TRUE(all.limitNotReached);
+    EXPECT_EQ(all.panels[0].count, 3);
+}
+
+TEST(Run, AShortLastElementThatReachesTheLimitRaisesNoMessage)
+{
+    TRunFixture fixture({1, 2, 3, 4, 5, 6});
+    const TPanelFormat reached[] = {{"Int32", "2"}, {"uInt8", "1"}};
+    const TRunPlan plan = fixture.plan(reached);
+    ASSERT_EQ(plan.panels.size(), 2u);
+    EXPECT_EQ(plan.panels[0].count, 2);
+    EXPECT_TRUE(plan.limitNotReached);  // the second panel starts at the end
+    const TPanelFormat exact[] = {{"Int32", "2"}};
+    EXPECT_FALSE(fixture.plan(exact).limitNotReached);
+}
+
+TEST(TypeNames, PrimitivesFirstThenStructsInCatalogOrder)
+{
+    const TUserStructs structs = {{"Int8", {tiUInt32}}, {"Header", {tiInt8}}, {"HEADER", {tiInt64}},
+                                  {"", {tiDouble}}, {"h\xC3\xA9", {tiUInt8}}};
+    struct TCase {
+        const char* name;
+        const TInterpreter* interpreter;
+        const TDb* userStruct;
+    };
+    const TCase cases[] = {
+        {"Int32", &typeInterpreters[tiInt32], nullptr},
+        {"int32", &typeInterpreters[tiInt32], nullptr},
+        {"INT32", &typeInterpreters[tiInt32], nullptr},
+        {"extended", &typeInterpreters[tiExtended], nullptr},
+        {"Int32 ", &unknownInterpreter, nullptr},
+        {" Int32", &unknownInterpreter, nullptr},
+        {"Int8", &typeInterpreters[tiInt8], nullptr},  // never the struct named Int8
+        {"header", &structInterpreter, &structs[1]},
+        {"HEADER", &structInterpreter, &structs[1]},
+        {"", &structInterpreter, &structs[3]},
+        {"H\xC3\xA9", &structInterpreter, &structs[4]},  // only a to z change case
+        {"H\xC3\x89", &unknownInterpreter, nullptr},
+        {"nothing", &unknownInterpreter, nullptr},
+    };
+    for (const TCase& c : cases) {
+        const TResolvedType type = resolveType(c.name, structs);
+        EXPECT_EQ(type.interpreter, c.interpreter) << '"' << c.name << '"';
+        EXPECT_EQ(type.userStruct, c.userStruct) << '"' << c.name << '"';
+    }
+}
+
+TEST(Run, StructEntriesAreCopiedWhenTheRunReadsThem)
+{
+    TRunFixture fixture(test::bytesFromHex("FF01000000"));
+    TUserStructs structs = {{"Pair", {tiInt8, tiUInt32}}};
+    const TPanelFormat format[] = {{"pAIR", "EOF"}};
+    const TRunPlan plan = fixture.plan(format, structs, dfHex);
+    ASSERT_EQ(plan.panels.size(), 1u);
+    EXPECT_EQ(plan.panels[0].elementSize, 5u);
+    EXPECT_EQ(plan.panels[0].count, 1);
+
+    test::TFixedPitchMetrics metrics(7);
+    test::TRecordingPainter painter;
+    const auto sections = buildSections(plan, fixture.file, metrics, &painter, 358);
+    structs[0].Value = {tiUInt8};  // an edit after the run
+    structs.clear();
+    sections[0].draw(0, 0, 1);
+    ASSERT_EQ(painter.calls.size(), 1u);
+    EXPECT_EQ(painter.calls[0].text, "[ -01 | 00000001 ]");
+}
+
+TEST(Run, CountsAreSixtyFourBit)
+{
+    // 10 GiB as uInt8, and a terabyte as Extended with a short last element.
+    TRunFixture none({});
+    const TPanelFormat bytes[] = {{"uInt8", "EOF"}};
+    const TRunPlan tenGiB = planRun(10ull << 30, bytes, {}, {});
+    EXPECT_EQ(tenGiB.panels[0].count, 10737418240);
+    const TPanelFormat extended[] = {{"Extended", "EOF"}, {"uInt8", "1"}};
+    const TRunPlan terabyte = planRun(1ull << 40, extended, {}, {});
+    EXPECT_EQ(terabyte.panels[0].count, static_cast<std::int64_t>(((1ull << 40) + 9) / 10));
+    EXPECT_TRUE(terabyte.limitNotReached);
+}
+
+TEST(Run, ASparseTenGibFileShowsItsLastByte)
+{
+    test::TTempFile file;
+    constexpr std::uint64_t kSize = 10ull << 30;
+    ASSERT_EQ(::ftruncate(file.fd(), static_cast<off_t>(kSize)), 0);
+    ASSERT_EQ(::pwrite(file.fd(), "\xFE", 1, static_cast<off_t>(kSize - 1)), 1);
+    const auto source = TFileSource::open(file.path());
+    ASSERT_NE(source, nullptr);
+
+    const TPanelFormat format[] = {{"uInt8", "EOF"}};
+    const TRunPlan plan = planRun(source->size(), format, {}, {});
+    test::TFixedPitchMetrics metrics(7);  // "255": 21 px + 5 = 26 per element
+    test::TRecordingPainter painter;
+    const auto sections = buildSections(plan, source, metrics, &painter, 358);
+    ASSERT_EQ(sections[0].elementCount(), 10737418240);
+    const std::int64_t last = sections[0].LinesCount() - 1;
+    sections[0].draw(last, 0, 1);
+    ASSERT_FALSE(painter.calls.empty());
+    EXPECT_EQ(painter.calls.back().text, "254");
+}
+
+struct TScrollCase {
+    std::int64_t total;
+    std::int32_t displayHeight;
+    std::int32_t lines;
+    std::int64_t n;
+    bool enabled;
+};
+
+TEST(DisplayScroll, RangeFollowsHeights)
+{
+    const TScrollCase cases[] = {
+        {20 + 605, 391, 26, 16, true},   // 1 and 40 lines
+        {20, 391, 26, -24, false},       // everything visible
+        {15 * 26 + 5, 391, 26, 1, true}, // 26 lines fill the view; the range still has one step
+        {0, 391, 26, -25, false},
+        {1000, 14, 0, 67, true},         // a display under one line high
+        {(1ll << 40) * 15 + 5, 391, 26, (1ll << 40) - 25, true},
+    };
+    for (const TScrollCase& c : cases) {
+        const TDisplayScroll scroll = displayScroll(c.total, c.displayHeight);
+        EXPECT_EQ(scroll.DisplayLinesCount, c.lines) << c.total;
+        EXPECT_EQ(scroll.n, c.n) << c.total;
+        EXPECT_EQ(scroll.enabled(), c.enabled) << c.total;
+    }
+}
+
+}  // namespace
+}  // namespace tessary
