@@ -2,13 +2,14 @@
 JOBS ?= 2
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+RELEASE_BUILD ?= build-release
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
 SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 
-.PHONY: deps build test asan-test bench fuzz clean
+.PHONY: deps build run test asan-test bench fuzz screenshot clean
 
 deps:
 	@scripts/install-deps.sh
@@ -16,6 +17,17 @@ deps:
 build: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# A release build of the viewer, started on this display.
+run: deps
+	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARY_TESTS=OFF > /dev/null
+	@cmake --build $(RELEASE_BUILD) -j $(JOBS) --target tessary
+	@scripts/run.sh $(RELEASE_BUILD)
+
+screenshot: deps
+	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARY_TESTS=OFF > /dev/null
+	@cmake --build $(RELEASE_BUILD) -j $(JOBS) --target tessary
+	@scripts/screenshot.sh $(RELEASE_BUILD) docs/screenshot.png
 
 test: build
 	@ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
@@ -41,4 +53,4 @@ fuzz: deps
 	  echo "== $$f"; "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(RELEASE_BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -1,0 +1,107 @@
+#include "app/dump_args.h"
+
+#include "app/dump_texts.h"
+#include "view/type_names.h"
+
+namespace tessary {
+
+namespace {
+
+using namespace dump_texts;
+
+// NAME=TYPE[,TYPE...]; NAME is everything before the first "=".
+std::optional<TDb> parseStruct(std::string_view spec, std::string& error)
+{
+    const std::size_t equals = spec.find('=');
+    if (equals == std::string_view::npos) {
+        error = std::string(kStructNoName) + std::string(spec);
+        return std::nullopt;
+    }
+    TDb userStruct{std::string(spec.substr(0, equals)), {}};
+    std::string_view entries = spec.substr(equals + 1);
+    if (entries.empty()) return userStruct;
+    while (true) {
+        const std::size_t comma = entries.find(',');
+        const std::string_view name = entries.substr(0, comma);
+        const std::optional<TTypeIndex> type = primitiveTypeIndex(name);
+        if (!type) {
+            error = std::string(kStructBadType) + '"' + std::string(name) + '"';
+            return std::nullopt;
+        }
+        userStruct.Value.push_back(*type);
+        if (comma == std::string_view::npos) return userStruct;
+        entries.remove_prefix(comma + 1);
+    }
+}
+
+}  // namespace
+
+std::optional<TTypeIndex> primitiveTypeIndex(std::string_view name)
+{
+    const std::string upper = asciiUpper(name);
+    for (std::size_t i = 0; i < kTypeCount; ++i)
+        if (upper == typeNames[i]) return static_cast<TTypeIndex>(i);
+    return std::nullopt;
+}
+
+TDumpCommand parseDumpArgs(std::span<const std::string_view> args)
+{
+    TDumpCommand command;
+    TDumpOptions& options = command.options;
+    constexpr std::string_view kStructEquals = "--struct=";
+    std::size_t i = 0;
+    for (; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        // "-" alone names a file, as everywhere else.
+        if (arg.size() < 2 || arg[0] != '-') break;
+        if (arg == "--") {
+            ++i;
+            break;
+        }
+        if (arg == "--hex") {
+            options.displayFormat = dfHex;
+        } else if (arg == "--binary") {
+            options.displayFormat = dfBinary;
+        } else if (arg == "-h" || arg == "--help") {
+            command.help = true;
+            return command;
+        } else if (arg == "--struct" || arg.starts_with(kStructEquals)) {
+            std::string_view spec;
+            if (arg == "--struct") {
+                if (++i == args.size()) {
+                    command.error = kStructMissing;
+                    return command;
+                }
+                spec = args[i];
+            } else {
+                spec = arg.substr(kStructEquals.size());
+            }
+            std::optional<TDb> userStruct = parseStruct(spec, command.error);
+            if (!userStruct) return command;
+            options.userStructs.push_back(std::move(*userStruct));
+        } else {
+            command.error = std::string(kUnknownOption) + std::string(arg);
+            return command;
+        }
+    }
+
+    if (i == args.size()) {
+        command.error = kMissingFile;
+        return command;
+    }
+    options.path = args[i++];
+
+    for (; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        const std::size_t colon = arg.rfind(':');
+        if (colon == std::string_view::npos) {
+            command.error = std::string(kPanelNoColon) + std::string(arg);
+            return command;
+        }
+        options.format.push_back({std::string(arg.substr(0, colon)), std::string(arg.substr(colon + 1))});
+    }
+    if (options.format.empty()) options.format = {{"uInt32", "1"}, {"uInt8", "EOF"}};
+    return command;
+}
+
+}  // namespace tessary

@@ -1,0 +1,46 @@
+// tessary-dump: the interpretation run on the command line.
+#include <clocale>
+#include <csignal>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+#include "app/dump_args.h"
+#include "app/dump_run.h"
+#include "app/dump_texts.h"
+#include "app/dump_writer.h"
+
+namespace {
+
+using namespace tessary;
+
+std::string localeDecimalSeparator()
+{
+    const std::lconv* conventions = std::localeconv();
+    if (!conventions || !conventions->decimal_point || !*conventions->decimal_point) return ".";
+    return conventions->decimal_point;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // A closed pipe shows as EPIPE from write, which ends the dump quietly.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Only the numeric conventions: everything else keeps the C locale.
+    std::setlocale(LC_NUMERIC, "");
+
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const TDumpCommand command = parseDumpArgs(args);
+    if (!command.usable()) {
+        writeFully(STDERR_FILENO, std::string(dump_texts::kProgram) + command.error + "\n" +
+                                    std::string(dump_texts::kUsage));
+        return dsUsage;
+    }
+    if (command.help) {
+        writeFully(STDOUT_FILENO, std::string(dump_texts::kUsage));
+        return dsDone;
+    }
+    return runDump(command.options, localeDecimalSeparator(), STDOUT_FILENO, STDERR_FILENO);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// tessary-dump's work: the run over the whole file, streamed as text.
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "app/dump_args.h"
+#include "app/dump_writer.h"
+#include "interp/byte_source.h"
+#include "view/run.h"
+
+namespace tessary {
+
+// Exit statuses.
+enum TDumpStatus : int {
+    dsDone = 0,
+    dsLimitNotReached = 1,
+    dsUsage = 2,
+    dsCannotOpen = 3,
+    dsWriteFailed = 4,
+};
+
+// "# panel K: TYPE LIMIT, N elements from offset O"
+[[nodiscard]] std::string sectionHeader(std::size_t k, const TPanelFormat& panel, const TPanelPlan& plan);
+
+// Every planned panel's header and element texts, one per line, read in one
+// pass through file. format holds the panels that plan was made from. Stops
+// early once out has failed.
+void writeSections(const TRunPlan& plan, std::span<const TPanelFormat> format,
+                   const std::shared_ptr<const TByteSource>& file, TDumpWriter& out);
+
+// Opens options.path, dumps it to outFd and reports failures on errFd.
+[[nodiscard]] TDumpStatus runDump(const TDumpOptions& options, const std::string& decimalSeparator, int outFd,
+                                  int errFd);
+
+}  // namespace tessary

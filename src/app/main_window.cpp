@@ -1,0 +1,301 @@
+#include "app/main_window.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/splitter.h"
+#include "app/window_texts.h"
+#include "editor/panel_stack.h"
+#include "structs/struct_editor.h"
+#include "view/display_scroll.h"
+#include "view/display_scroll_bar.h"
+#include "view/display_view.h"
+#include "view/messages.h"
+#include "view/run.h"
+
+namespace tessary {
+
+namespace {
+
+constexpr int kClientWidth = 630;
+constexpr int kClientHeight = 424;
+constexpr int kMinWidth = 350;
+constexpr int kFileBarHeight = 33;
+constexpr int kColumnWidth = 262;
+constexpr int kFormatChoiceHeight = 63;
+
+QFrame* raisedPanel(QWidget* parent)
+{
+    auto* panel = new QFrame(parent);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setLineWidth(1);
+    return panel;
+}
+
+QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent)
+{
+    setWindowTitle(QString::fromLatin1(windowTexts::kTitle));
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+    ShowMessage = [this](const QString& text) {
+        QMessageBox::information(this, QString::fromLatin1(windowTexts::kTitle), text);
+    };
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildFileBar();
+    fSplitter1 = new TSplitter(this);
+    layout->addWidget(fPanel1);
+    layout->addWidget(fSplitter1, 1);
+    buildDisplay();
+    buildColumn();
+    fSplitter1->addWidget(fPanelDisplay);
+    fSplitter1->addWidget(fPanel2);
+    fSplitter1->setStretchFactor(0, 1);
+    fSplitter1->setStretchFactor(1, 0);
+    fSplitter1->setSizes({kClientWidth - kColumnWidth - fSplitter1->handleWidth(), kColumnWidth});
+    fSplitter1->clientWidth = [this] { return width(); };
+    fSplitter1->onMoved = [this] { Splitter1Moved(); };
+
+    setMinimumWidth(kMinWidth);
+    resize(kClientWidth, kClientHeight);
+    FormCreate();
+    buildTabOrder();
+}
+
+TForm1::~TForm1()
+{
+    // Shutdown: the file first, then the sections that read it; the panels
+    // and the structs go with their owners.
+    closeFile();
+    fSections.clear();
+    fUserStructs.clear();
+}
+
+void TForm1::buildFileBar()
+{
+    fPanel1 = raisedPanel(this);
+    fPanel1->setFixedHeight(kFileBarHeight);
+    fEditFile = new QLineEdit(fPanel1);
+    fButton1 = new QPushButton(QString::fromLatin1(windowTexts::kLoad), fPanel1);
+    connect(fButton1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    fPanel1->installEventFilter(this);
+}
+
+void TForm1::buildDisplay()
+{
+    fPanelDisplay = new QWidget(this);
+    fPanelDisplay->setAutoFillBackground(true);
+    fPanelDisplay->setBackgroundRole(QPalette::Base);
+    auto* layout = new QHBoxLayout(fPanelDisplay);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    fImageDisplay = new TImageDisplay(fPanelDisplay);
+    layout->addWidget(fImageDisplay, 1);
+    connect(fImageDisplay, &TImageDisplay::clicked, this, [this] { ImageDisplayClick(); });
+    connect(fImageDisplay, &TImageDisplay::wheeled, this, [this](int delta) {
+        if (fScrollBarDisplay) fScrollBarDisplay->applyWheel(delta);
+    });
+}
+
+void TForm1::buildColumn()
+{
+    fPanel2 = new QWidget(this);
+    auto* layout = new QVBoxLayout(fPanel2);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    fPanelStack = new TPanelStack(fPanel2);
+    fPanel4 = new TStructEditor(fPanel2);
+    fPanel5 = raisedPanel(fPanel2);
+    fPanel5->setFixedHeight(kFormatChoiceHeight);
+    layout->addWidget(fPanelStack, 1);
+    layout->addWidget(fPanel4);
+    layout->addWidget(fPanel5);
+
+    fRadioButton1 = new QRadioButton(QString::fromLatin1(windowTexts::kBase10), fPanel5);
+    fRadioButton1->setGeometry(6, 1, 59, 17);
+    fRadioButton1->setChecked(true);
+    fRadioButton2 = new QRadioButton(QString::fromLatin1(windowTexts::kHex), fPanel5);
+    fRadioButton2->setGeometry(71, 1, 42, 17);
+    fRadioButton3 = new QRadioButton(QString::fromLatin1(windowTexts::kBinary), fPanel5);
+    fRadioButton3->setGeometry(119, 1, 59, 17);
+    for (QRadioButton* button : {fRadioButton1, fRadioButton2, fRadioButton3}) {
+        // Only the button that becomes checked reports, so one change makes one run.
+        connect(button, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked) RadioButton1Click();
+        });
+    }
+    fLabel3 = new QLabel(QString::fromLatin1(windowTexts::kExactBytesNote), fPanel5);
+    fLabel3->setWordWrap(true);
+    fLabel3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    fLabel4 = new QLabel(QString::fromLatin1(windowTexts::kByteOrderNote), fPanel5);
+    fLabel4->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    fPanel5->installEventFilter(this);
+}
+
+void TForm1::buildTabOrder()
+{
+    setTabOrder(fEditFile, fButton1);
+    setTabOrder(fButton1, fPanel4->ListBoxUserSt());
+    setTabOrder(fPanel4->ButtonStAdd(), fRadioButton1);
+    setTabOrder(fRadioButton1, fRadioButton2);
+    setTabOrder(fRadioButton2, fRadioButton3);
+    setTabOrder(fRadioButton3, fPanelStack);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == fPanel1) placePanel1Children();
+        else if (watched == fPanel5) placePanel5Children();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The path field stretches with the bar; "Load" keeps to the right edge.
+void TForm1::placePanel1Children()
+{
+    const int w = fPanel1->width();
+    fEditFile->setGeometry(3, 6, w - 87, 21);
+    fButton1->setGeometry(w - 78, 4, 75, 25);
+}
+
+void TForm1::placePanel5Children()
+{
+    const int w = fPanel5->width();
+    const int h = fPanel5->height();
+    fLabel3->setGeometry(6, 18, w - 35, 26);
+    fLabel4->setGeometry(w - 206, h - 15, 202, 13);
+}
+
+void TForm1::FormCreate()
+{
+    fFileStream.reset();
+    fDisplayLinesCount = 0;
+    fSections.clear();
+    fPanelStack->onRun = [this] { parseFile(); };
+    fPanelStack->stPanelAdd(QStringLiteral("uInt32"), QStringLiteral("1"));
+    fPanelStack->stPanelAdd(QStringLiteral("uInt8"), QStringLiteral("EOF"));
+
+    fScrollBarDisplay = new TMyScrollBar(fPanelDisplay);
+    fPanelDisplay->layout()->addWidget(fScrollBarDisplay);
+    fScrollBarDisplay->setEnabled(false);
+    connect(fScrollBarDisplay, &TMyScrollBar::onChange, this, [this] { ScrollBarDisplayChange(); });
+    connect(fScrollBarDisplay, &TMyScrollBar::onScroll, this, [this] { ScrollBarDisplayScroll(); });
+
+    fDisplayFormat = dfBase10;
+    fUserStructs.clear();
+    fCreated = true;
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (fCreated) FormResize();
+}
+
+void TForm1::FormResize()
+{
+    fPanelStack->rearangePanels();
+    parseFile();
+}
+
+void TForm1::Splitter1Moved() { parseFile(); }
+
+void TForm1::closeFile()
+{
+    // Others may load the file at once, even while the sections on screen
+    // still read through this handle.
+    if (fFileStream) fFileStream->releaseLock();
+    fFileStream.reset();
+}
+
+void TForm1::Button1Click()
+{
+    closeFile();
+    const QByteArray path = QFile::encodeName(fEditFile->text());
+    bool loaded = false;
+    if (auto source = TFileSource::open(path.toStdString())) {
+        fFileStream = std::move(source);
+        try {
+            parseFile();
+            loaded = true;
+        } catch (const std::exception&) {
+        }
+    }
+    if (!loaded) {
+        closeFile();
+        ShowMessage(fromView(messages::kFileNotOpened));
+    }
+}
+
+void TForm1::RadioButton1Click()
+{
+    if (fRadioButton1->isChecked()) fDisplayFormat = dfBase10;
+    else if (fRadioButton2->isChecked()) fDisplayFormat = dfHex;
+    else fDisplayFormat = dfBinary;
+    parseFile();
+}
+
+void TForm1::parseFile()
+{
+    if (!fFileStream) return;
+    ++fRunCount;
+    fSections.clear();
+
+    std::vector<TPanelFormat> format;
+    for (const TInterpStruct* panel : fPanelStack->stPanels())
+        format.push_back({panel->dataType().toStdString(), panel->limit().toStdString()});
+    TRunSettings settings;
+    settings.displayFormat = fDisplayFormat;
+    settings.decimalSeparator = QLocale().decimalPoint().toStdString();
+    const TRunPlan plan = planRun(fFileStream->size(), format, fUserStructs, settings);
+    fSections = buildSections(plan, fFileStream, fImageDisplay->metrics(), fImageDisplay->canvas(),
+                              fImageDisplay->width());
+    if (plan.limitNotReached) ShowMessage(fromView(messages::kLimitNotReached));
+
+    fScrollBarDisplay->setPosition(0);
+    const TDisplayScroll scroll = displayScroll(totalHeight(fSections), fPanelDisplay->height());
+    fDisplayLinesCount = scroll.DisplayLinesCount;
+    if (scroll.enabled()) {
+        fScrollBarDisplay->setEnabled(true);
+        fScrollBarDisplay->setPageSize(1);
+        fScrollBarDisplay->setMax(scroll.n);
+    } else {
+        fScrollBarDisplay->setEnabled(false);
+    }
+    redrawDisplay();
+}
+
+void TForm1::redrawDisplay()
+{
+    const auto& panels = fPanelStack->stPanels();
+    const QColor shown = palette().color(QPalette::Highlight);
+    const QColor hidden = palette().color(QPalette::Button);
+    fImageDisplay->redrawDisplay(fSections, fScrollBarDisplay->Position(), fDisplayLinesCount, panels.size(),
+                                 [&](std::size_t i, bool visible) { panels[i]->setColor(visible ? shown : hidden); });
+}
+
+void TForm1::ScrollBarDisplayChange() { redrawDisplay(); }
+
+void TForm1::ScrollBarDisplayScroll() { redrawDisplay(); }
+
+void TForm1::ImageDisplayClick()
+{
+    if (fScrollBarDisplay && fScrollBarDisplay->isEnabled()) fScrollBarDisplay->setFocus();
+}
+
+}  // namespace tessary

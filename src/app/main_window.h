@@ -1,0 +1,111 @@
+#pragma once
+// The one window: the file bar, the display, the splitter and the column
+// with the format editor, the struct editor and the choice of display format.
+// It owns the program's state and runs the interpretation.
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "interp/file_source.h"
+#include "interp/types.h"
+#include "structs/catalog.h"
+#include "view/section.h"
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace tessary {
+
+class TImageDisplay;
+class TMyScrollBar;
+class TPanelStack;
+class TSplitter;
+class TStructEditor;
+
+class TForm1 final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Modal message with the application's title; tests replace it.
+    std::function<void(const QString& text)> ShowMessage;
+
+    void parseFile();
+    void redrawDisplay();
+    void Button1Click();
+    void RadioButton1Click();
+    void ImageDisplayClick();
+
+    // State, for the layers that read it and for tests.
+    [[nodiscard]] const std::shared_ptr<TFileSource>& fileStream() const { return fFileStream; }
+    [[nodiscard]] const std::vector<TSection>& sections() const { return fSections; }
+    [[nodiscard]] std::int32_t DisplayLinesCount() const { return fDisplayLinesCount; }
+    [[nodiscard]] TDisplayFormat displayFormat() const { return fDisplayFormat; }
+    [[nodiscard]] TUserStructs& userStructs() { return fUserStructs; }
+    // Runs that found a file open, since the window was made.
+    [[nodiscard]] std::uint64_t runCount() const { return fRunCount; }
+
+    [[nodiscard]] QLineEdit* EditFile() const { return fEditFile; }
+    [[nodiscard]] QPushButton* Button1() const { return fButton1; }
+    [[nodiscard]] TSplitter* Splitter1() const { return fSplitter1; }
+    [[nodiscard]] QWidget* Panel2() const { return fPanel2; }
+    [[nodiscard]] TPanelStack* panelStack() const { return fPanelStack; }
+    [[nodiscard]] TStructEditor* Panel4() const { return fPanel4; }
+    [[nodiscard]] QRadioButton* RadioButton1() const { return fRadioButton1; }
+    [[nodiscard]] QRadioButton* RadioButton2() const { return fRadioButton2; }
+    [[nodiscard]] QRadioButton* RadioButton3() const { return fRadioButton3; }
+    [[nodiscard]] QWidget* PanelDisplay() const { return fPanelDisplay; }
+    [[nodiscard]] TImageDisplay* ImageDisplay() const { return fImageDisplay; }
+    [[nodiscard]] TMyScrollBar* ScrollBarDisplay() const { return fScrollBarDisplay; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildFileBar();
+    void buildColumn();
+    void buildDisplay();
+    void buildTabOrder();
+    void FormCreate();
+    void FormResize();
+    void Splitter1Moved();
+    void ScrollBarDisplayChange();
+    void ScrollBarDisplayScroll();
+    void closeFile();
+    void placePanel1Children();
+    void placePanel5Children();
+
+    std::shared_ptr<TFileSource> fFileStream;
+    std::vector<TSection> fSections;
+    std::int32_t fDisplayLinesCount = 0;
+    TDisplayFormat fDisplayFormat = dfBase10;
+    TUserStructs fUserStructs;
+    bool fCreated = false;
+    std::uint64_t fRunCount = 0;
+
+    QFrame* fPanel1;
+    QLineEdit* fEditFile;
+    QPushButton* fButton1;
+    TSplitter* fSplitter1;
+    QWidget* fPanel2;
+    TPanelStack* fPanelStack;
+    TStructEditor* fPanel4;
+    QFrame* fPanel5;
+    QLabel* fLabel3;
+    QLabel* fLabel4;
+    QRadioButton* fRadioButton1;
+    QRadioButton* fRadioButton2;
+    QRadioButton* fRadioButton3;
+    QWidget* fPanelDisplay;
+    TImageDisplay* fImageDisplay;
+    TMyScrollBar* fScrollBarDisplay = nullptr;
+};
+
+}  // namespace tessary

@@ -1,0 +1,15 @@
+#pragma once
+// The main window's own texts.
+
+namespace tessary::windowTexts {
+
+inline constexpr const char* kTitle = "Tessary";
+inline constexpr const char* kLoad = "Load";
+inline constexpr const char* kBase10 = "Base 10";
+inline constexpr const char* kHex = "Hex";
+inline constexpr const char* kBinary = "Binary";
+inline constexpr const char* kExactBytesNote =
+    "Only unsigned types and binary formatting are displaying the exact byte value!";
+inline constexpr const char* kByteOrderNote = "Packed little-endian values";
+
+}  // namespace tessary::windowTexts

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "app/dump_args.h"
+#include "app/dump_texts.h"
+
+namespace tessary {
+namespace {
+
+using namespace dump_texts;
+
+const std::vector<TPanelFormat> kDefaultFormat = {{"uInt32", "1"}, {"uInt8", "EOF"}};
+
+struct TArgsCase {
+    std::vector<std::string_view> args;
+    TDisplayFormat displayFormat;
+    TUserStructs structs;
+    std::string path;
+    std::vector<TPanelFormat> format;
+};
+
+TDumpCommand parse(const std::vector<std::string_view>& args) { return parseDumpArgs(args); }
+
+std::string describe(const std::vector<std::string_view>& args)
+{
+    std::string text;
+    for (const std::string_view arg : args) text += "<" + std::string(arg) + ">";
+    return text;
+}
+
+TEST(DumpArgs, UsableCommandLines)
+{
+    const TArgsCase cases[] = {
+        {{"f"}, dfBase10, {}, "f", kDefaultFormat},
+        {{"--hex", "f"}, dfHex, {}, "f", kDefaultFormat},
+        {{"--binary", "f"}, dfBinary, {}, "f", kDefaultFormat},
+        // Of the two display formats the last one wins.
+        {{"--hex", "--binary", "f"}, dfBinary, {}, "f", kDefaultFormat},
+        {{"--binary", "--hex", "f"}, dfHex, {}, "f", kDefaultFormat},
+        // "--" ends the options; "-" is a file name.
+        {{"--", "--hex"}, dfBase10, {}, "--hex", kDefaultFormat},
+        {{"--hex", "--", "-x", "a:1"}, dfHex, {}, "-x", {{"a", "1"}}},
+        {{"-", "uInt8:EOF"}, dfBase10, {}, "-", {{"uInt8", "EOF"}}},
+        {{""}, dfBase10, {}, "", kDefaultFormat},
+        // Panels split at the last colon and keep every character.
+        {{"f", "Pair:x:EOF", ":", " uInt8 : 5 ", "a:"}, dfBase10, {}, "f",
+         {{"Pair:x", "EOF"}, {"", ""}, {" uInt8 ", " 5 "}, {"a", ""}}},
+        // After FILE nothing is an option.
+        {{"f", "--hex:1", "--struct:2"}, dfBase10, {}, "f", {{"--hex", "1"}, {"--struct", "2"}}},
+        // Structs in order, names as typed, types in any letter case.
+        {{"--struct", "Pair=Int8,UINT32", "--struct=E=", "--struct", "=double", "--struct", "a:b c=sInGlE,eXtEnDeD,int64,uint64,uint8,int32",
+          "f"},
+         dfBase10,
+         {{"Pair", {tiInt8, tiUInt32}},
+          {"E", {}},
+          {"", {tiDouble}},
+          {"a:b c", {tiSingle, tiExtended, tiInt64, tiUInt64, tiUInt8, tiInt32}}},
+         "f",
+         kDefaultFormat},
+        {{"--struct", "P=Int8", "--struct", "P=Int8", "f"}, dfBase10, {{"P", {tiInt8}}, {"P", {tiInt8}}}, "f", kDefaultFormat},
+    };
+    for (const TArgsCase& c : cases) {
+        SCOPED_TRACE(describe(c.args));
+        const TDumpCommand command = parse(c.args);
+        ASSERT_TRUE(command.usable()) << command.error;
+        EXPECT_FALSE(command.help);
+        EXPECT_EQ(command.options.displayFormat, c.displayFormat);
+        EXPECT_EQ(command.options.path, c.path);
+        ASSERT_EQ(command.options.format.size(), c.format.size());
+        for (std::size_t k = 0; k < c.format.size(); ++k) {
+            EXPECT_EQ(command.options.format[k].dataType, c.format[k].dataType) << k;
+            EXPECT_EQ(command.options.format[k].limit, c.format[k].limit) << k;
+        }
+        ASSERT_EQ(command.options.userStructs.size(), c.structs.size());
+        for (std::size_t s = 0; s < c.structs.size(); ++s) {
+            EXPECT_EQ(command.options.userStructs[s].Key, c.structs[s].Key) << s;
+            EXPECT_EQ(command.options.userStructs[s].Value, c.structs[s].Value) << s;
+        }
+    }
+}
+
+TEST(DumpArgs, RefusedCommandLines)
+{
+    const std::string badType(kStructBadType);
+    const struct {
+        std::vector<std::string_view> args;
+        std::string error;
+    } cases[] = {
+        {{}, std::string(kMissingFile)},
+        {{"--hex"}, std::string(kMissingFile)},
+        {{"--hex", "--"}, std::string(kMissingFile)},
+        {{"--struct"}, std::string(kStructMissing)},
+        {{"f", "--struct"}, std::string(kPanelNoColon) + "--struct"},
+        {{"--struct", "Pair", "f"}, std::string(kStructNoName) + "Pair"},
+        {{"--struct=", "f"}, std::string(kStructNoName)},
+        {{"--struct", "P=Int16", "f"}, badType + "\"Int16\""},
+        {{"--struct", "P=Int8,", "f"}, badType + "\"\""},
+        {{"--struct", "P=,Int8", "f"}, badType + "\"\""},
+        {{"--struct", "P=Int8,,uInt8", "f"}, badType + "\"\""},
+        {{"--struct", "P=Int8 ", "f"}, badType + "\"Int8 \""},
+        {{"--struct", "P= Int8", "f"}, badType + "\" Int8\""},
+        {{"--struct", "P=Int8;uInt8", "f"}, badType + "\"Int8;uInt8\""},
+        {{"--struct", "A=Int8", "--struct", "B=A", "f"}, badType + "\"A\""},  // structs do not nest
+        {{"--struct", "a=b=Int8", "f"}, badType + "\"b=Int8\""},
+        {{"--bogus", "f"}, std::string(kUnknownOption) + "--bogus"},
+        {{"-x", "f"}, std::string(kUnknownOption) + "-x"},
+        {{"--hex=1", "f"}, std::string(kUnknownOption) + "--hex=1"},
+        {{"--HEX", "f"}, std::string(kUnknownOption) + "--HEX"},
+        {{"f", "uInt8"}, std::string(kPanelNoColon) + "uInt8"},
+        {{"f", "uInt8:1", "EOF"}, std::string(kPanelNoColon) + "EOF"},
+        {{"f", "--hex"}, std::string(kPanelNoColon) + "--hex"},
+        {{"f", ""}, std::string(kPanelNoColon)},
+    };
+    for (const auto& c : cases) {
+        const TDumpCommand command = parse(c.args);
+        EXPECT_FALSE(command.usable()) << describe(c.args);
+        EXPECT_EQ(command.error, c.error) << describe(c.args);
+    }
+}
+
+TEST(DumpArgs, HelpOnlyAmongTheOptions)
+{
+    for (const std::vector<std::string_view> args : {std::vector<std::string_view>{"-h"}, {"--help"}, {"--hex", "--help", "f"}}) {
+        const TDumpCommand command = parse(args);
+        EXPECT_TRUE(command.usable()) << describe(args);
+        EXPECT_TRUE(command.help) << describe(args);
+    }
+    EXPECT_FALSE(parse({"--", "--help"}).help);
+    EXPECT_FALSE(parse({"f", "-h"}).usable());
+}
+
+TEST(DumpArgs, PrimitiveTypeNamesInAnyLetterCase)
+{
+    const std::string_view names[] = {"Int8", "uInt8", "Int32", "uInt32", "Int64", "uInt64", "Single", "Double", "Extended"};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        std::string lower(names[i]), upper(names[i]);
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (const std::string& name : {std::string(names[i]), lower, upper})
+            EXPECT_EQ(primitiveTypeIndex(name), static_cast<TTypeIndex>(i)) << name;
+    }
+    for (const char* name : {"", "Int16", "Int8 ", " Int8", "UInt", "Float", "Int\xC3\xB8"})
+        EXPECT_EQ(primitiveTypeIndex(name), std::nullopt) << name;
+}
+
+}  // namespace
+}  // namespace tessary
