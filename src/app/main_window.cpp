@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFile>
@@ -31,6 +33,7 @@ constexpr int kMinWidth = 350;
 constexpr int kFileBarHeight = 33;
 constexpr int kColumnWidth = 262;
 constexpr int kFormatChoiceHeight = 63;
+constexpr int kFontPixelSize = 11;
 
 QFrame* raisedPanel(QWidget* parent)
 {
@@ -47,6 +50,11 @@ QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), 
 TForm1::TForm1(QWidget* parent) : QWidget(parent)
 {
     setWindowTitle(QString::fromLatin1(windowTexts::kTitle));
+    // The controls are placed for a face 11 pixels high (text height 13);
+    // the display measures and paints in the same font.
+    QFont face = font();
+    face.setPixelSize(kFontPixelSize);
+    setFont(face);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     ShowMessage = [this](const QString& text) {
@@ -126,12 +134,19 @@ void TForm1::buildColumn()
     layout->addWidget(fPanel5);
 
     fRadioButton1 = new QRadioButton(QString::fromLatin1(windowTexts::kBase10), fPanel5);
-    fRadioButton1->setGeometry(6, 1, 59, 17);
     fRadioButton1->setChecked(true);
     fRadioButton2 = new QRadioButton(QString::fromLatin1(windowTexts::kHex), fPanel5);
-    fRadioButton2->setGeometry(71, 1, 42, 17);
     fRadioButton3 = new QRadioButton(QString::fromLatin1(windowTexts::kBinary), fPanel5);
-    fRadioButton3->setGeometry(119, 1, 59, 17);
+    // Side by side, 6 pixels apart; a style whose indicator needs more room
+    // than the designed width widens the button rather than clipping it.
+    const int designedWidths[] = {59, 42, 59};
+    int left = 6;
+    int i = 0;
+    for (QRadioButton* button : {fRadioButton1, fRadioButton2, fRadioButton3}) {
+        const int w = std::max(designedWidths[i++], button->sizeHint().width());
+        button->setGeometry(left, 1, w, 17);
+        left += w + 6;
+    }
     for (QRadioButton* button : {fRadioButton1, fRadioButton2, fRadioButton3}) {
         // Only the button that becomes checked reports, so one change makes one run.
         connect(button, &QRadioButton::toggled, this, [this](bool checked) {

@@ -1,1 +1,132 @@
-// in progress
+#include "editor/interp_panel.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <algorithm>
+
+namespace tessary {
+
+namespace {
+
+constexpr int kMargin = 5;
+constexpr int kLimitRowTop = 25;
+// The edits keep their natural width but no more than the row spacing in
+// height, so the type edit's lower border is not hidden by the limit edit.
+constexpr int kMaxEditHeight = kLimitRowTop - kMargin;
+constexpr int kCloseSize = 20;
+// A plain panel's width until the stack gives it the width of its view.
+constexpr int kCreationWidth = 185;
+
+// Shows a text the program wrote, with no change notification. An equal text
+// is left alone: while the user types, the edit already holds it, and
+// assigning it again would move the caret to the end and drop the selection.
+void showText(QLineEdit* edit, const QString& text)
+{
+    if (edit->text() == text) return;
+    const QSignalBlocker blocker(edit);
+    edit->setText(text);
+}
+
+QLabel* makeLabel(const char* caption, int top, QWidget* parent)
+{
+    auto* label = new QLabel(QString::fromUtf8(caption), parent);
+    label->move(kMargin, top);
+    label->adjustSize();
+    return label;
+}
+
+QLineEdit* makeEdit(int left, int top, const char* hint, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setToolTip(QString::fromUtf8(hint));
+    const QSize natural = edit->sizeHint();
+    edit->setGeometry(left, top, natural.width(), std::min(natural.height(), kMaxEditHeight));
+    return edit;
+}
+
+}  // namespace
+
+TInterpStruct::TInterpStruct(QWidget* parent)
+    : QFrame(parent)
+{
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(1);
+    resize(kCreationWidth, kHeight);
+
+    fLabelData = makeLabel(editor_texts::kTypeLabel, kMargin, this);
+    fLabelLimit = makeLabel(editor_texts::kLimitLabel, kLimitRowTop, this);
+    // Both edits start flush with the end of "Type: ", measured once here.
+    const int editLeft = fLabelData->width() + kMargin;
+    fEditData = makeEdit(editLeft, kMargin, editor_texts::kDataTypeHint, this);
+    fEditLimit = makeEdit(editLeft, fLabelLimit->y(), editor_texts::kLimitHint, this);
+    fButtonClose = new QPushButton(QString::fromUtf8(editor_texts::kClose), this);
+    fButtonClose->resize(kCloseSize, kCloseSize);
+    placeButtonClose();
+
+    connect(fEditData, &QLineEdit::textChanged, this, &TInterpStruct::editChange);
+    connect(fEditLimit, &QLineEdit::textChanged, this, &TInterpStruct::editChange);
+    connect(fButtonClose, &QPushButton::clicked, this, &TInterpStruct::buttonCloseClick);
+
+    setDataType(QString());
+    setLimit(QString());
+    // The panel paints its own background, so the display view's colour shows.
+    setAutoFillBackground(true);
+    setColor(palette().color(QPalette::Button));
+}
+
+void TInterpStruct::setDataType(const QString& value)
+{
+    fDataType = value;
+    showText(fEditData, fDataType);
+}
+
+void TInterpStruct::setLimit(const QString& value)
+{
+    fLimit = value;
+    showText(fEditLimit, fLimit);
+}
+
+void TInterpStruct::setColor(const QColor& value)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, value);
+    setPalette(pal);
+}
+
+QColor TInterpStruct::color() const
+{
+    return palette().color(QPalette::Window);
+}
+
+void TInterpStruct::buttonCloseClick()
+{
+    if (onClose) onClose(this);
+}
+
+void TInterpStruct::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    placeButtonClose();
+}
+
+void TInterpStruct::editChange()
+{
+    updateFromEdits();
+}
+
+void TInterpStruct::updateFromEdits()
+{
+    setDataType(fEditData->text());
+    setLimit(fEditLimit->text());
+}
+
+void TInterpStruct::placeButtonClose()
+{
+    // Kept 5 pixels inside the right edge whatever the panel's width.
+    fButtonClose->move(width() - kCloseSize - kMargin, kMargin);
+}
+
+}  // namespace tessary

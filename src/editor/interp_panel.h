@@ -1,1 +1,76 @@
 #pragma once
+// One entry of the format: a data type name and a limit, both edited as
+// free text in place. The panel knows nothing of the stack or the run; it
+// asks its owner to close it through onClose.
+
+#include <QColor>
+#include <QFrame>
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tessary {
+
+// The fixed texts of the format editor.
+namespace editor_texts {
+inline constexpr char kTypeLabel[] = "Type: ";
+inline constexpr char kLimitLabel[] = "Limit: ";
+inline constexpr char kDataTypeHint[] = "Insert data type or data struct name";
+inline constexpr char kLimitHint[] = "Insert the item count or \"EOF\" (End of file)";
+inline constexpr char kClose[] = "x";
+inline constexpr char kAddPanel[] = "+";
+inline constexpr char kUpdateFormat[] = "update format";
+// What "+" appends.
+inline constexpr char kNewPanelType[] = "Int32";
+inline constexpr char kNewPanelLimit[] = "EOF";
+}  // namespace editor_texts
+
+class TInterpStruct : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 50;
+
+    explicit TInterpStruct(QWidget* parent = nullptr);
+
+    [[nodiscard]] QString dataType() const { return fDataType; }
+    void setDataType(const QString& value);
+    [[nodiscard]] QString limit() const { return fLimit; }
+    void setLimit(const QString& value);
+
+    // The background the panel paints itself in; the display view marks the
+    // panels whose results are on screen with it.
+    void setColor(const QColor& value);
+    [[nodiscard]] QColor color() const;
+
+    // Asks the owner to remove the panel; unset means "x" does nothing.
+    std::function<void(TInterpStruct* sender)> onClose;
+
+    void buttonCloseClick();
+
+    [[nodiscard]] QLabel* labelData() const { return fLabelData; }
+    [[nodiscard]] QLabel* labelLimit() const { return fLabelLimit; }
+    [[nodiscard]] QLineEdit* editData() const { return fEditData; }
+    [[nodiscard]] QLineEdit* editLimit() const { return fEditLimit; }
+    [[nodiscard]] QPushButton* buttonClose() const { return fButtonClose; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void editChange();
+    void updateFromEdits();
+    void placeButtonClose();
+
+    QString fDataType;
+    QString fLimit;
+    QLabel* fLabelData;
+    QLabel* fLabelLimit;
+    QLineEdit* fEditData;
+    QLineEdit* fEditLimit;
+    QPushButton* fButtonClose;
+};
+
+}  // namespace tessary

@@ -1,1 +1,214 @@
-// in progress
+#include "editor/panel_stack.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QPalette>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <algorithm>
+
+namespace tessary {
+
+namespace {
+
+// Sizes at which the stack is laid out before its owner sizes it.
+constexpr int kViewWidth = 245;
+constexpr int kViewHeight = 196;
+constexpr int kStripWidth = 243;
+constexpr int kStripHeight = 24;
+constexpr int kStripTop = 101;
+constexpr int kAddSize = 24;
+constexpr int kUpdateWidth = 87;
+constexpr int kUpdateHeight = 25;
+
+QFrame* makeFilledFrame(QWidget* parent, QPalette::ColorRole colour)
+{
+    auto* frame = new QFrame(parent);
+    QPalette pal = frame->palette();
+    pal.setColor(QPalette::Window, pal.color(colour));
+    frame->setPalette(pal);
+    frame->setAutoFillBackground(true);
+    return frame;
+}
+
+QPushButton* makeButton(const char* caption, QWidget* parent)
+{
+    return new QPushButton(QString::fromUtf8(caption), parent);
+}
+
+}  // namespace
+
+TPanelStack::TPanelStack(QWidget* parent)
+    : QWidget(parent)
+    , fStPanelsHeight(kStripHeight)
+{
+    fPanelStruct = makeFilledFrame(this, QPalette::Base);
+    fPanelStruct->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    fPanelStruct->setGeometry(0, 0, kViewWidth, kViewHeight);
+
+    fPanelStrNew = makeFilledFrame(fPanelStruct, QPalette::Button);
+    fPanelStrNew->setGeometry(0, kStripTop, kStripWidth, kStripHeight);
+    fButton3 = makeButton(editor_texts::kAddPanel, fPanelStrNew);
+    fButton3->setGeometry(0, 0, kAddSize, kStripHeight);
+    fButton4 = makeButton(editor_texts::kUpdateFormat, fPanelStrNew);
+    fButton4->resize(kUpdateWidth, kUpdateHeight);
+    PanelStrNewResize();
+
+    fScrollBar1 = new QScrollBar(Qt::Vertical, this);
+    fScrollBar1->setGeometry(kViewWidth, 0, kScrollBarWidth, kViewHeight);
+    fScrollBar1->setEnabled(false);
+    syncScrollBar1();
+
+    resize(sizeHint());
+
+    fPanelStruct->installEventFilter(this);
+    fPanelStrNew->installEventFilter(this);
+    connect(fButton3, &QPushButton::clicked, this, &TPanelStack::Button3Click);
+    connect(fButton4, &QPushButton::clicked, this, &TPanelStack::Button4Click);
+    // syncScrollBar1 blocks the scroll bar's signals, so only the user's
+    // scrolling arrives here.
+    connect(fScrollBar1, &QScrollBar::valueChanged, this, &TPanelStack::ScrollBar1Scroll);
+    connect(fScrollBar1, &QScrollBar::actionTriggered, this,
+            &TPanelStack::ScrollBar1ActionTriggered);
+}
+
+QSize TPanelStack::sizeHint() const
+{
+    return {kViewWidth + kScrollBarWidth, kViewHeight};
+}
+
+void TPanelStack::stPanelAdd(const QString& dataType, const QString& limit)
+{
+    auto* panel = new TInterpStruct(fPanelStruct);
+    panel->onClose = [this](TInterpStruct* sender) { stPanelClose(sender); };
+    panel->resize(fPanelStruct->width(), TInterpStruct::kHeight);
+    panel->setDataType(dataType);
+    panel->setLimit(limit);
+    fStPanels.push_back(panel);
+    fStPanelsHeight += panel->height();
+    rearangePanels();
+    panel->show();
+    if (onRun) onRun();
+}
+
+void TPanelStack::stPanelClose(TInterpStruct* sender)
+{
+    const auto it = std::find(fStPanels.begin(), fStPanels.end(), sender);
+    // Only panels in the list carry this callback; anything else is ignored.
+    if (it == fStPanels.end()) return;
+    fStPanelsHeight -= sender->height();
+    fStPanels.erase(it);
+    sender->hide();
+    // The request comes from inside the click on the panel's own "x".
+    sender->deleteLater();
+    rearangePanels();
+    if (onRun) onRun();
+}
+
+void TPanelStack::rearangePanels()
+{
+    const int viewHeight = fPanelStruct->height();
+    if (viewHeight < fStPanelsHeight) {
+        // Compared with the whole height on purpose: a position that still
+        // leaves empty space below the strip stays where the user put it.
+        if (fScrollPosition > fStPanelsHeight) fScrollPosition = fStPanelsHeight - viewHeight;
+        fScrollBar1->setEnabled(true);
+        // A scroll bar refuses a Max below its page size, so the page size is
+        // 1 while Max changes.
+        fScrollPageSize = 1;
+        fScrollMax = fStPanelsHeight;
+        fScrollPageSize = viewHeight;
+    } else {
+        fScrollPosition = 0;
+        fScrollBar1->setEnabled(false);
+    }
+    syncScrollBar1();
+
+    int top = 0;
+    for (TInterpStruct* panel : fStPanels) {
+        panel->move(0, top - fScrollPosition);
+        top += panel->height();
+    }
+    fPanelStrNew->move(0, top - fScrollPosition);
+}
+
+void TPanelStack::Button3Click()
+{
+    stPanelAdd(QString::fromUtf8(editor_texts::kNewPanelType),
+               QString::fromUtf8(editor_texts::kNewPanelLimit));
+}
+
+void TPanelStack::Button4Click()
+{
+    if (onRun) onRun();
+}
+
+void TPanelStack::setScrollBar1Position(int value)
+{
+    fScrollPosition = std::clamp(value, 0, fScrollMax);
+    rearangePanels();
+}
+
+void TPanelStack::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int viewWidth = std::max(0, width() - kScrollBarWidth);
+    fPanelStruct->setGeometry(0, 0, viewWidth, height());
+    fScrollBar1->setGeometry(viewWidth, 0, kScrollBarWidth, height());
+}
+
+bool TPanelStack::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == fPanelStruct) PanelStructResize();
+        if (watched == fPanelStrNew) PanelStrNewResize();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TPanelStack::PanelStructResize()
+{
+    // Widths only: height changes come with a window resize, whose handler
+    // calls rearangePanels.
+    const int viewWidth = fPanelStruct->width();
+    for (TInterpStruct* panel : fStPanels) panel->resize(viewWidth, panel->height());
+    fPanelStrNew->resize(viewWidth, fPanelStrNew->height());
+}
+
+void TPanelStack::PanelStrNewResize()
+{
+    // "update format" keeps to the strip's right edge.
+    fButton4->move(fPanelStrNew->width() - fButton4->width(), 0);
+}
+
+void TPanelStack::ScrollBar1Scroll(int value)
+{
+    fScrollPosition = value;
+    rearangePanels();
+}
+
+void TPanelStack::ScrollBar1ActionTriggered(int action)
+{
+    // Page steps move one pixel, like the arrows; the page size only sets
+    // the thumb's length.
+    if (action == QAbstractSlider::SliderPageStepAdd)
+        fScrollBar1->setSliderPosition(fScrollBar1->value() + 1);
+    else if (action == QAbstractSlider::SliderPageStepSub)
+        fScrollBar1->setSliderPosition(fScrollBar1->value() - 1);
+}
+
+void TPanelStack::syncScrollBar1()
+{
+    // The toolkit's range stops at Max - PageSize so that dragging the thumb
+    // to the end puts the strip's bottom at the view's bottom. Position keeps
+    // its own value above that (the stack may stand scrolled past the end
+    // until the user scrolls), so the thumb only shows it clamped.
+    const QSignalBlocker blocker(fScrollBar1);
+    fScrollBar1->setRange(0, std::max(0, fScrollMax - fScrollPageSize));
+    fScrollBar1->setPageStep(fScrollPageSize);
+    fScrollBar1->setSingleStep(1);
+    fScrollBar1->setValue(fScrollPosition);
+}
+
+}  // namespace tessary

@@ -1,1 +1,86 @@
 #pragma once
+// The format editor as the user sees it: the interpretation panels one below
+// the other inside PanelStruct, the strip with "+" and "update format" right
+// under the last one, and ScrollBar1 that scrolls the stack pixel by pixel.
+// The stack owns the format, stPanels, and decides when a panel dies.
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "editor/interp_panel.h"
+
+class QFrame;
+class QPushButton;
+class QScrollBar;
+
+namespace tessary {
+
+class TPanelStack : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kScrollBarWidth = 17;
+
+    explicit TPanelStack(QWidget* parent = nullptr);
+
+    [[nodiscard]] QSize sizeHint() const override;
+
+    // The interpretation run (parseFile); unset does nothing.
+    std::function<void()> onRun;
+
+    // Appends a panel with these texts, re-places the stack, runs.
+    void stPanelAdd(const QString& dataType, const QString& limit);
+    // The close request of a panel, arriving from inside the click on its
+    // "x": the panel leaves the list and the view at once and is destroyed
+    // once that click has been handled. Then re-places and runs.
+    void stPanelClose(TInterpStruct* sender);
+    // Sets up ScrollBar1 from stPanelsHeight and places the panels and the strip.
+    void rearangePanels();
+
+    void Button3Click();
+    void Button4Click();
+
+    // The format, top to bottom.
+    [[nodiscard]] const std::vector<TInterpStruct*>& stPanels() const { return fStPanels; }
+    // Height of every panel plus the strip's.
+    [[nodiscard]] int stPanelsHeight() const { return fStPanelsHeight; }
+
+    // ScrollBar1's state: Position is the number of pixels by which the stack
+    // is scrolled up, 0..Max.
+    [[nodiscard]] int ScrollBar1Position() const { return fScrollPosition; }
+    [[nodiscard]] int ScrollBar1Max() const { return fScrollMax; }
+    [[nodiscard]] int ScrollBar1PageSize() const { return fScrollPageSize; }
+    // Scrolls as the arrow steps would: any position from 0 to Max, then
+    // re-places the stack.
+    void setScrollBar1Position(int value);
+
+    [[nodiscard]] QFrame* PanelStruct() const { return fPanelStruct; }
+    [[nodiscard]] QFrame* PanelStrNew() const { return fPanelStrNew; }
+    [[nodiscard]] QPushButton* Button3() const { return fButton3; }
+    [[nodiscard]] QPushButton* Button4() const { return fButton4; }
+    [[nodiscard]] QScrollBar* ScrollBar1() const { return fScrollBar1; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void PanelStructResize();
+    void PanelStrNewResize();
+    void ScrollBar1Scroll(int value);
+    void ScrollBar1ActionTriggered(int action);
+    void syncScrollBar1();
+
+    std::vector<TInterpStruct*> fStPanels;  // children of PanelStruct
+    int fStPanelsHeight;
+    int fScrollPosition = 0;
+    int fScrollMax = 10;
+    int fScrollPageSize = 5;
+    QFrame* fPanelStruct;
+    QFrame* fPanelStrNew;
+    QPushButton* fButton3;
+    QPushButton* fButton4;
+    QScrollBar* fScrollBar1;
+};
+
+}  // namespace tessary

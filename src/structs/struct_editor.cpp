@@ -23,9 +23,11 @@ TStructEditor::TStructEditor(QWidget* parent) : QFrame(parent)
     setFixedHeight(kHeight);
 
     fLabel1 = new QLabel(QStringLiteral("Name"), this);
-    fLabel1->setGeometry(133, 5, 27, 13);
+    fLabel1->move(133, 5);
+    fLabel1->adjustSize();  // labels take the size of their caption
     fLabel2 = new QLabel(QStringLiteral("Data structs"), this);
-    fLabel2->setGeometry(6, 5, 59, 13);
+    fLabel2->move(6, 5);
+    fLabel2->adjustSize();
     fListBoxUserSt = new QListWidget(this);
     fListBoxUserSt->setGeometry(6, 24, 121, 76);
     fButton2 = new QPushButton(QStringLiteral("New"), this);
