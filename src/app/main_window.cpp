@@ -55,8 +55,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     QFont face = font();
     face.setPixelSize(kFontPixelSize);
     setFont(face);
-    setAutoFillBackground(true);
-    setBackgroundRole(QPalette::Button);
     ShowMessage = [this](const QString& text) {
         QMessageBox::information(this, QString::fromLatin1(windowTexts::kTitle), text);
     };
@@ -192,7 +190,9 @@ void TForm1::placePanel5Children()
 {
     const int w = fPanel5->width();
     const int h = fPanel5->height();
-    fLabel3->setGeometry(6, 18, w - 35, 26);
+    // Up to 6 pixels from the right edge (the design left 29): the note must
+    // fit its two lines in fonts wider than the one it was laid out for.
+    fLabel3->setGeometry(6, 18, w - 12, 26);
     fLabel4->setGeometry(w - 206, h - 15, 202, 13);
 }
 

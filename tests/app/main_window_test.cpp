@@ -105,6 +105,10 @@ TEST_F(MainWindow, LoadShowsTheDefaultFormat)
     EXPECT_EQ(panelColor(0), highlight());
     EXPECT_EQ(panelColor(1), highlight());
     EXPECT_FALSE(fForm->ScrollBarDisplay()->isEnabled());
+    // The colours show on screen, inside the panels' bevels.
+    const QImage window = fForm->grab().toImage();
+    for (const TInterpStruct* panel : fForm->panelStack()->stPanels())
+        EXPECT_EQ(window.pixel(panel->mapTo(fForm.get(), QPoint(3, 45))), highlight().rgb());
 
     // One line each: separators under them at y = 24 and y = 39.
     const QImage image = fForm->ImageDisplay()->image();
