@@ -2,6 +2,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QWheelEvent>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -248,6 +249,36 @@ TEST_F(MainWindow, ATerabyteFileScrollsToItsLastLine)
     }
     EXPECT_TRUE(inkedLast);
     EXPECT_FALSE(inkedBelow);
+}
+
+TEST_F(MainWindow, AClickOnTheImageFocusesAnEnabledScrollBarAndTheWheelScrolls)
+{
+    test::TTempFile small("ab");
+    load(small.path());
+    fForm->activateWindow();
+    fForm->EditFile()->setFocus();
+    QTest::mouseClick(fForm->ImageDisplay(), Qt::LeftButton);
+    EXPECT_FALSE(fForm->ScrollBarDisplay()->hasFocus());
+
+    test::TTempFile large(std::string(5000, '\x09'));
+    load(large.path());
+    TMyScrollBar* bar = fForm->ScrollBarDisplay();
+    ASSERT_TRUE(bar->isEnabled());
+    QTest::mouseClick(fForm->ImageDisplay(), Qt::LeftButton);
+    EXPECT_TRUE(bar->hasFocus());
+
+    // Wheel notches over the image move the display line by line.
+    struct TNotch {
+        int delta;
+        std::int64_t position;
+    };
+    const TNotch notches[] = {{-240, 2}, {120, 1}, {60, 1}, {60, 0}, {120, 0}};
+    for (const TNotch& notch : notches) {
+        QWheelEvent wheel(QPointF(20, 20), fForm->ImageDisplay()->mapToGlobal(QPointF(20, 20)), QPoint(),
+                          QPoint(0, notch.delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(fForm->ImageDisplay(), &wheel);
+        EXPECT_EQ(bar->Position(), notch.position) << notch.delta;
+    }
 }
 
 TEST(SplitterLimits, JudgesEveryProposedWidth)
