@@ -43,7 +43,7 @@ void writeByteElements(const TPanelPlan& panel, const TInterpContext& context, c
 }
 
 // The elements of one panel. All follow each other, so one stream walks
-// them; the text is reused so that no element allocates.
+// them, and one text keeps its buffer from element to element.
 void writeElements(const TPanelPlan& panel, const std::shared_ptr<const TByteSource>& file, TDumpWriter& out)
 {
     const TInterpContext context = panel.context();
@@ -60,15 +60,16 @@ void writeElements(const TPanelPlan& panel, const std::shared_ptr<const TByteSou
 
 std::string sectionHeader(std::size_t k, const TPanelFormat& panel, const TPanelPlan& plan)
 {
-    std::string header = "# panel ";
+    using namespace dump_texts;
+    std::string header(kHeaderPanel);
     header += std::to_string(k);
-    header += ": ";
+    header += kHeaderType;
     header += panel.dataType;
-    header += ' ';
+    header += kHeaderLimit;
     header += panel.limit;
-    header += ", ";
+    header += kHeaderCount;
     header += std::to_string(plan.count);
-    header += " elements from offset ";
+    header += kHeaderOffset;
     header += std::to_string(plan.start);
     return header;
 }

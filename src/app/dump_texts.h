@@ -31,6 +31,13 @@ inline constexpr std::string_view kUsage =
     "file ended before a limit, 2 bad command line, 3 the file cannot be opened,\n"
     "4 the output cannot be written.\n";
 
+// A section's header: "# panel K: TYPE LIMIT, N elements from offset O".
+inline constexpr std::string_view kHeaderPanel = "# panel ";
+inline constexpr std::string_view kHeaderType = ": ";
+inline constexpr std::string_view kHeaderLimit = " ";
+inline constexpr std::string_view kHeaderCount = ", ";
+inline constexpr std::string_view kHeaderOffset = " elements from offset ";
+
 inline constexpr std::string_view kProgram = "tessary-dump: ";
 
 // Why a command line is refused; each goes before the usage text.

@@ -119,7 +119,7 @@ TEST(DumpArgs, RefusedCommandLines)
 
 TEST(DumpArgs, HelpOnlyAmongTheOptions)
 {
-    for (const std::vector<std::string_view> args : {std::vector<std::string_view>{"-h"}, {"--help"}, {"--hex", "--help", "f"}}) {
+    for (const std::vector<std::string_view>& args : {std::vector<std::string_view>{"-h"}, {"--help"}, {"--hex", "--help", "f"}}) {
         const TDumpCommand command = parse(args);
         EXPECT_TRUE(command.usable()) << describe(args);
         EXPECT_TRUE(command.help) << describe(args);

@@ -101,18 +101,23 @@ TEST(DumpRun, WritesTheTextsTheSectionsPaint)
     }
 }
 
-TEST(DumpRun, ShortAndVanishedBytesReadAsZeros)
+TEST(DumpRun, VanishedBytesReadAsZeros)
 {
-    // The file is shorter than the plan says, as when it shrinks under us.
-    const auto memory = std::make_shared<TMemorySource>(std::vector<std::uint8_t>{0xFF, 0x01});
+    // The file holds less than the plan says, as when it shrinks under us:
+    // the missing bytes read as zeros, whatever was read before them.
+    constexpr std::size_t kHeld = 70000, kPlanned = 2 * kHeld + 3;
+    const auto memory = std::make_shared<TMemorySource>(std::vector<std::uint8_t>(kHeld, 0xFF));
     const TPanelFormat format[] = {{"uInt8", "EOF"}, {"Int32", "EOF"}};
-    const TRunPlan plan = planRun(9, format, {}, {});
+    const TRunPlan plan = planRun(kPlanned, format, {}, {});
     test::TTempFile output;
     TDumpWriter out(output.fd());
     writeSections(plan, format, memory, out);
     ASSERT_TRUE(out.flush());
-    EXPECT_EQ(contentOf(output), "# panel 0: uInt8 EOF, 9 elements from offset 0\n255\n1\n0\n0\n0\n0\n0\n0\n0\n"
-                                 "# panel 1: Int32 EOF, 0 elements from offset 9\n");
+
+    std::string expected = "# panel 0: uInt8 EOF, " + std::to_string(kPlanned) + " elements from offset 0\n";
+    for (std::size_t i = 0; i < kPlanned; ++i) expected += i < kHeld ? "255\n" : "0\n";
+    expected += "# panel 1: Int32 EOF, 0 elements from offset " + std::to_string(kPlanned) + "\n";
+    EXPECT_TRUE(contentOf(output) == expected);
 }
 
 struct TPipe {

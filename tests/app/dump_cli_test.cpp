@@ -1,0 +1,422 @@
+// tessary-dump run as a program: its output, exit status and error texts.
+#include <fcntl.h>
+#include <filesystem>
+#include <langinfo.h>
+#include <locale.h>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "app/dump_texts.h"
+#include "support/interp_support.h"
+#include "support/temp_file.h"
+
+extern char** environ;
+
+namespace tessary {
+namespace {
+
+constexpr std::string_view kLimitMessage = "Reached end of file but not the requested limit\n";
+constexpr std::string_view kOpenMessage = "The file does not exist or is already opened\n";
+
+struct TOutcome {
+    int status = -1;  // exit status; 128 + the signal that ended it
+    std::string out, err;
+};
+
+int statusOf(int waitStatus)
+{
+    if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
+    if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
+    return -1;
+}
+
+// The child's environment: vars, and the sanitizer settings this test runs with.
+std::vector<std::string> childEnvironment(std::vector<std::string> vars)
+{
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = std::getenv(name)) vars.push_back(std::string(name) + '=' + value);
+    return vars;
+}
+
+// tessary-dump with args ("@" stands for path) and exactly the variables of
+// env. Its stdout goes to stdoutFd or to a new pipe (out), its stderr to a
+// new pipe (err) or, with errToOut, where its stdout goes.
+class TDumpProcess {
+public:
+    TDumpProcess(const std::vector<std::string>& args, const std::string& path,
+                 const std::vector<std::string>& env = {"LC_ALL=C"}, int stdoutFd = -1, bool errToOut = false)
+    {
+        std::vector<std::string> argv = {TESSARY_DUMP_PROGRAM};
+        for (const std::string& arg : args) argv.push_back(arg == "@" ? path : arg);
+        std::vector<char*> argp, envp;
+        for (std::string& arg : argv) argp.push_back(arg.data());
+        argp.push_back(nullptr);
+        std::vector<std::string> vars = childEnvironment(env);
+        for (std::string& var : vars) envp.push_back(var.data());
+        envp.push_back(nullptr);
+
+        int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
+        if (stdoutFd < 0 && ::pipe2(outPipe, O_CLOEXEC) != 0) std::abort();
+        if (!errToOut && ::pipe2(errPipe, O_CLOEXEC) != 0) std::abort();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, stdoutFd < 0 ? outPipe[1] : stdoutFd, 1);
+        posix_spawn_file_actions_adddup2(&actions, errToOut ? 1 : errPipe[1], 2);
+        if (::posix_spawn(&fPid, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0) std::abort();
+        posix_spawn_file_actions_destroy(&actions);
+        for (int fd : {outPipe[1], errPipe[1]})
+            if (fd >= 0) ::close(fd);
+        out = outPipe[0];
+        err = errPipe[0];
+    }
+    ~TDumpProcess()
+    {
+        closeOut();
+        if (err >= 0) ::close(err);
+        if (fPid > 0) {
+            ::kill(fPid, SIGKILL);
+            wait();
+        }
+    }
+    TDumpProcess(const TDumpProcess&) = delete;
+    TDumpProcess& operator=(const TDumpProcess&) = delete;
+
+    void closeOut()
+    {
+        if (out >= 0) ::close(out);
+        out = -1;
+    }
+
+    // Everything on the pipes until the child closes them, then its status.
+    TOutcome finish(rusage* usage = nullptr)
+    {
+        TOutcome outcome;
+        std::vector<pollfd> fds;
+        if (out >= 0) fds.push_back({out, POLLIN, 0});
+        if (err >= 0) fds.push_back({err, POLLIN, 0});
+        char buffer[65536];
+        while (!fds.empty()) {
+            if (::poll(fds.data(), fds.size(), -1) < 0) {
+                if (errno == EINTR) continue;
+                std::abort();
+            }
+            for (std::size_t i = 0; i < fds.size();) {
+                const ssize_t n = fds[i].revents ? ::read(fds[i].fd, buffer, sizeof buffer) : -2;
+                if (n > 0) (fds[i].fd == out ? outcome.out : outcome.err).append(buffer, static_cast<std::size_t>(n));
+                if (n == 0 || (n == -1 && errno != EINTR)) fds.erase(fds.begin() + static_cast<std::ptrdiff_t>(i));
+                else ++i;
+            }
+        }
+        outcome.status = wait(usage);
+        return outcome;
+    }
+
+    int wait(rusage* usage = nullptr)
+    {
+        int status = 0;
+        while (::wait4(fPid, &status, 0, usage) < 0)
+            if (errno != EINTR) return -1;
+        fPid = -1;
+        return statusOf(status);
+    }
+
+    int out = -1, err = -1;
+
+private:
+    pid_t fPid = -1;
+};
+
+TOutcome runDump(const std::vector<std::string>& args, const std::string& path = {},
+                 const std::vector<std::string>& env = {"LC_ALL=C"})
+{
+    return TDumpProcess(args, path, env).finish();
+}
+
+std::string describe(const std::vector<std::string>& args)
+{
+    std::string text;
+    for (const std::string& arg : args) text += "<" + arg + ">";
+    return text;
+}
+
+std::string bytesOf(std::string_view hex)
+{
+    const auto bytes = test::bytesFromHex(hex);
+    return {bytes.begin(), bytes.end()};
+}
+
+struct TDumpCase {
+    const char* file;  // the fixture's bytes in hexadecimal
+    std::vector<std::string> args;
+    const char* out;
+    std::string_view err;
+    int status;
+};
+
+TEST(DumpCli, PrintsTheSectionsAndTellsHowTheRunEnded)
+{
+    constexpr const char* kBytes = "01000000 0AFF80";
+    constexpr const char* kPair = "FF01000000";
+    constexpr const char* kDoubles = "000000000000F83F 0000000000000240";  // 1.5 and 2.25
+    const TDumpCase cases[] = {
+        {kBytes, {"@"},
+         "# panel 0: uInt32 1, 1 elements from offset 0\n1\n"
+         "# panel 1: uInt8 EOF, 3 elements from offset 4\n10\n255\n128\n", "", 0},
+        {kBytes, {"--hex", "@", "Int8:2", "Int32:eof"},
+         "# panel 0: Int8 2, 2 elements from offset 0\n01\n00\n"
+         "# panel 1: Int32 eof, 2 elements from offset 2\n-00F60000\n00000080\n", "", 0},
+        {kBytes, {"--binary", "@", "uInt8:2", "Int8:1"},
+         "# panel 0: uInt8 2, 2 elements from offset 0\n00000001\n00000000\n"
+         "# panel 1: Int8 1, 1 elements from offset 2\n00000000\n", "", 0},
+        {kBytes, {"--hex", "--binary", "@", "uInt8:1"}, "# panel 0: uInt8 1, 1 elements from offset 0\n00000001\n", "", 0},
+        {kBytes, {"--binary", "--hex", "@", "uInt8:1"}, "# panel 0: uInt8 1, 1 elements from offset 0\n01\n", "", 0},
+        // The file ends before a limit: the sections read so far, then the message.
+        {kBytes, {"@", "uInt32:1", "uInt8:5", "Int8:EOF"},
+         "# panel 0: uInt32 1, 1 elements from offset 0\n1\n"
+         "# panel 1: uInt8 5, 3 elements from offset 4\n10\n255\n128\n", kLimitMessage, 1},
+        {kBytes, {"@", "uInt8:EOF", "uInt8:0", "uInt8:1", "uInt8:EOF"},
+         "# panel 0: uInt8 EOF, 7 elements from offset 0\n1\n0\n0\n0\n10\n255\n128\n"
+         "# panel 1: uInt8 0, 0 elements from offset 7\n"
+         "# panel 2: uInt8 1, 0 elements from offset 7\n", kLimitMessage, 1},
+        {"", {"@"}, "# panel 0: uInt32 1, 0 elements from offset 0\n", kLimitMessage, 1},
+        {"", {"@", "uInt8:EOF"}, "# panel 0: uInt8 EOF, 0 elements from offset 0\n", "", 0},
+        {"3412", {"@"},
+         "# panel 0: uInt32 1, 1 elements from offset 0\n4660\n"
+         "# panel 1: uInt8 EOF, 0 elements from offset 2\n", "", 0},
+        // Limits and names go through the engine's rules, untrimmed.
+        {kBytes, {"@", "uInt8:abc", "nothing:2", "uInt8: 1", "Int32 :1", "uInt8:1 ", "uInt8:$2", "UINT8:x1"},
+         "# panel 0: uInt8 abc, 0 elements from offset 0\n"
+         "# panel 1: nothing 2, 2 elements from offset 0\nunknown\nunknown\n"
+         "# panel 2: uInt8  1, 1 elements from offset 2\n0\n"
+         "# panel 3: Int32  1, 1 elements from offset 3\nunknown\n"
+         "# panel 4: uInt8 1 , 0 elements from offset 4\n"
+         "# panel 5: uInt8 $2, 2 elements from offset 4\n10\n255\n"
+         "# panel 6: UINT8 x1, 1 elements from offset 6\n128\n", "", 0},
+        {kBytes, {"--struct", "a:b=uInt8", "@", "A:B:3"},
+         "# panel 0: A:B 3, 3 elements from offset 0\n[ 1 ]\n[ 0 ]\n[ 0 ]\n", "", 0},
+        // Struct catalogs.
+        {kPair, {"--struct", "Pair=Int8,uInt32", "@", "pAIR:EOF"},
+         "# panel 0: pAIR EOF, 1 elements from offset 0\n[ -1 | 1 ]\n", "", 0},
+        {kPair, {"--hex", "--struct", "Pair=Int8,uInt32", "@", "pAIR:EOF"},
+         "# panel 0: pAIR EOF, 1 elements from offset 0\n[ -01 | 00000001 ]\n", "", 0},
+        {kPair, {"--binary", "--struct=Pair=Int8,uInt32", "@", "Pair:1"},
+         "# panel 0: Pair 1, 1 elements from offset 0\n[ 11111111 | 00000000000000000000000000000001 ]\n", "", 0},
+        {kPair, {"--struct", "E=", "@", "e:EOF"},
+         "# panel 0: e EOF, 5 elements from offset 0\n"
+         "no items to display\nno items to display\nno items to display\nno items to display\nno items to display\n",
+         "", 0},
+        {kPair, {"--struct", "Int8=uInt32", "@", "int8:1"}, "# panel 0: int8 1, 1 elements from offset 0\n-1\n", "", 0},
+        {kPair, {"--struct", "P=Int8", "--struct", "p=uInt8", "@", "p:2"},
+         "# panel 0: p 2, 2 elements from offset 0\n[ -1 ]\n[ 1 ]\n", "", 0},
+        {kPair, {"--struct", "=uInt8,Int8", "@", ":2"},
+         "# panel 0:  2, 2 elements from offset 0\n[ 255 | 1 ]\n[ 0 | 0 ]\n", "", 0},
+        // Floats, and a short last element.
+        {kDoubles, {"@", "Double:EOF", "Single:1"},
+         "# panel 0: Double EOF, 2 elements from offset 0\n1.5\n2.25\n"
+         "# panel 1: Single 1, 0 elements from offset 16\n", kLimitMessage, 1},
+        {kDoubles, {"--hex", "@", "double:1", "Extended:EOF"},
+         "# panel 0: double 1, 1 elements from offset 0\nuse another data type\n"
+         "# panel 1: Extended EOF, 1 elements from offset 8\nuse another data type\n", "", 0},
+    };
+    for (const TDumpCase& c : cases) {
+        SCOPED_TRACE(describe(c.args) + " on " + c.file);
+        const test::TTempFile file(bytesOf(c.file));
+        const TOutcome outcome = runDump(c.args, file.path());
+        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_EQ(outcome.status, c.status);
+    }
+}
+
+TEST(DumpCli, TheMessageComesAfterTheSectionsThatWereRead)
+{
+    const test::TTempFile file(bytesOf("0102"));
+    TDumpProcess process({"@", "uInt8:EOF", "Int8:3"}, file.path(), {"LC_ALL=C"}, -1, true);
+    const TOutcome outcome = process.finish();
+    EXPECT_EQ(outcome.out, "# panel 0: uInt8 EOF, 2 elements from offset 0\n1\n2\n"
+                           "# panel 1: Int8 3, 0 elements from offset 2\n" + std::string(kLimitMessage));
+    EXPECT_EQ(outcome.status, 1);
+}
+
+TEST(DumpCli, BadCommandLinesGetTheUsage)
+{
+    const test::TTempFile file(bytesOf("01"));
+    const std::vector<std::string> cases[] = {
+        {},
+        {"--hex"},
+        {"--struct"},
+        {"--struct", "P", "@"},
+        {"--struct", "P=Int16", "@"},
+        {"--struct", "P=Int8,", "@"},
+        {"--struct", "P=int8 ", "@"},
+        {"--bogus", "@"},
+        {"@", "uInt8"},
+        {"@", "uInt8:1", "--hex"},
+        {"--struct", "P=x", "/nonexistent/file"},  // the command line is judged before the file
+    };
+    const std::string usage(dump_texts::kUsage);
+    for (const auto& args : cases) {
+        SCOPED_TRACE(describe(args));
+        const TOutcome outcome = runDump(args, file.path());
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.out, "");
+        // "tessary-dump: " and one line on what is wrong, then the usage.
+        ASSERT_GT(outcome.err.size(), usage.size());
+        const std::string reason = outcome.err.substr(0, outcome.err.size() - usage.size());
+        EXPECT_TRUE(reason.starts_with("tessary-dump: ")) << reason;
+        EXPECT_EQ(reason.find('\n'), reason.size() - 1) << reason;
+        EXPECT_TRUE(outcome.err.ends_with(usage));
+    }
+
+    const TOutcome help = runDump({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, usage);
+    EXPECT_EQ(help.err, "");
+}
+
+// A directory for one test, removed with everything in it.
+struct TScratchDir {
+    TScratchDir()
+    {
+        char name[] = "/tmp/tessary-dump-test-XXXXXX";
+        if (!::mkdtemp(name)) std::abort();
+        path = name;
+    }
+    ~TScratchDir() { std::filesystem::remove_all(path); }
+    std::string path;
+};
+
+TEST(DumpCli, FilesThatCannotBeOpened)
+{
+    TScratchDir dir;
+    const std::string fifo = dir.path + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const test::TTempFile locked(bytesOf("01"));
+    ASSERT_EQ(::flock(locked.fd(), LOCK_EX | LOCK_NB), 0);
+
+    for (const std::string& path : {dir.path + "/missing", dir.path, std::string(), fifo, locked.path()}) {
+        SCOPED_TRACE('"' + path + '"');
+        const TOutcome outcome = runDump({"@", "uInt8:EOF"}, path);
+        EXPECT_EQ(outcome.status, 3);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, kOpenMessage);
+    }
+    // The lock was what refused the file.
+    ASSERT_EQ(::flock(locked.fd(), LOCK_UN), 0);
+    EXPECT_EQ(runDump({"@", "uInt8:EOF"}, locked.path()).out, "# panel 0: uInt8 EOF, 1 elements from offset 0\n1\n");
+}
+
+TEST(DumpCli, AnOutputThatCannotBeWrittenIsAnError)
+{
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (full < 0) GTEST_SKIP() << "no /dev/full";
+    const test::TTempFile file(bytesOf("0102"));
+    TDumpProcess process({"@", "uInt8:5"}, file.path(), {"LC_ALL=C"}, full);
+    ::close(full);
+    const TOutcome outcome = process.finish();
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_TRUE(outcome.err.starts_with("tessary-dump: cannot write the output: ")) << outcome.err;
+    EXPECT_TRUE(outcome.err.ends_with("\n")) << outcome.err;
+    EXPECT_EQ(outcome.err.find(kLimitMessage), std::string::npos);
+}
+
+TEST(DumpCli, AClosedPipeEndsATerabyteDumpQuietlyInLittleMemory)
+{
+    test::TTempFile file;
+    ASSERT_EQ(::ftruncate(file.fd(), static_cast<off_t>(std::uint64_t{1} << 40)), 0);
+    constexpr std::size_t kRead = std::size_t{32} << 20;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"@"}, {"@", "Int64:EOF"}}) {
+        SCOPED_TRACE(describe(args));
+        TDumpProcess process(args, file.path());
+        std::size_t got = 0;
+        char buffer[65536];
+        while (got < kRead) {
+            const ssize_t n = ::read(process.out, buffer, sizeof buffer);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        ASSERT_GE(got, kRead);
+        process.closeOut();
+        rusage usage{};
+        const TOutcome outcome = process.finish(&usage);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.status, 0);
+        // In KiB. The texts of the elements printed alone would take some
+        // hundreds of MiB; a streaming dump holds its buffers and no more.
+        EXPECT_LT(usage.ru_maxrss, 64 * 1024);
+    }
+}
+
+// A locale whose decimal separator is ",": an installed one, or one that
+// localedef builds into dir. Its name and the LOCPATH it needs, if any.
+std::optional<std::pair<std::string, std::string>> commaLocale(const std::string& dir)
+{
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8", "de_DE"}) {
+        const locale_t locale = ::newlocale(LC_NUMERIC_MASK, name, nullptr);
+        if (!locale) continue;
+        const bool comma = std::string_view(::nl_langinfo_l(RADIXCHAR, locale)) == ",";
+        ::freelocale(locale);
+        if (comma) return std::pair{std::string(name), std::string()};
+    }
+    const std::string target = dir + "/de_DE.UTF-8";
+    const char* argv[] = {"localedef", "-i", "de_DE", "-f", "UTF-8", target.c_str(), nullptr};
+    pid_t pid = 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = ::posix_spawnp(&pid, "localedef", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return std::nullopt;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    // localedef may warn and still build the locale.
+    if (!std::filesystem::exists(target + "/LC_NUMERIC")) return std::nullopt;
+    return std::pair{std::string("de_DE.UTF-8"), dir};
+}
+
+TEST(DumpCli, TheDecimalSeparatorComesFromTheLocale)
+{
+    TScratchDir dir;
+    const auto locale = commaLocale(dir.path);
+    if (!locale) GTEST_SKIP() << "no locale with a decimal comma, and none could be built";
+    const auto& [name, locpath] = *locale;
+
+    // 1.5 and 2.25, then 1000000 as an integer (never grouped).
+    const test::TTempFile file(bytesOf("000000000000F83F 0000000000000240 40420F00"));
+    const struct {
+        std::vector<std::string> env;
+        char separator;
+    } cases[] = {
+        {{"LC_ALL=C"}, '.'},
+        {{}, '.'},
+        {{"LC_ALL=" + name}, ','},
+        {{"LC_NUMERIC=" + name}, ','},
+        {{"LANG=" + name}, ','},
+        {{"LANG=" + name, "LC_NUMERIC=C"}, '.'},
+        {{"LC_ALL=C", "LC_NUMERIC=" + name}, '.'},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> env = c.env;
+        if (!locpath.empty()) env.push_back("LOCPATH=" + locpath);
+        SCOPED_TRACE(describe(env));
+        const TOutcome outcome = runDump({"@", "Double:2", "uInt32:1"}, file.path(), env);
+        const std::string s(1, c.separator);
+        EXPECT_EQ(outcome.out, "# panel 0: Double 2, 2 elements from offset 0\n1" + s + "5\n2" + s + "25\n"
+                               "# panel 1: uInt32 1, 1 elements from offset 16\n1000000\n");
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.status, 0);
+    }
+}
+
+}  // namespace
+}  // namespace tessary
