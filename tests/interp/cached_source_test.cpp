@@ -31,7 +31,7 @@ std::vector<std::uint8_t> randomBytes(std::size_t n, std::mt19937& random)
     return bytes;
 }
 
-TEST(DumpCachedSource, DeliversWhatTheSourceDeliversForAnyRead)
+TEST(CachedSource, DeliversWhatTheSourceDeliversForAnyRead)
 {
     std::mt19937 random(7);
     for (const std::size_t window : {1u, 7u, 64u}) {
@@ -51,7 +51,7 @@ TEST(DumpCachedSource, DeliversWhatTheSourceDeliversForAnyRead)
     }
 }
 
-TEST(DumpCachedSource, AWalkThroughTheFileAsksTheSourceOncePerWindow)
+TEST(CachedSource, AWalkThroughTheFileAsksTheSourceOncePerWindow)
 {
     std::mt19937 random(8);
     const auto source = std::make_shared<TCountingSource>(randomBytes(1000, random));
@@ -79,7 +79,7 @@ TEST(DumpCachedSource, AWalkThroughTheFileAsksTheSourceOncePerWindow)
     EXPECT_EQ(source->reads, 12);
 }
 
-TEST(DumpCachedSource, ReadsLargerThanTheWindowGoStraightThrough)
+TEST(CachedSource, ReadsLargerThanTheWindowGoStraightThrough)
 {
     std::mt19937 random(9);
     const auto source = std::make_shared<TCountingSource>(randomBytes(50, random));
