@@ -100,7 +100,7 @@ TDumpCommand parseDumpArgs(std::span<const std::string_view> args)
         }
         options.format.push_back({std::string(arg.substr(0, colon)), std::string(arg.substr(colon + 1))});
     }
-    if (options.format.empty()) options.format = {{"uInt32", "1"}, {"uInt8", "EOF"}};
+    if (options.format.empty()) options.format = kDefaultFormat;
     return command;
 }
 

@@ -25,6 +25,9 @@ struct TPanelFormat {
     std::string limit;
 };
 
+// What a new window starts with: one unsigned 32-bit count, then every byte.
+inline const std::vector<TPanelFormat> kDefaultFormat = {{"uInt32", "1"}, {"uInt8", "EOF"}};
+
 // What one panel reads: count elements of elementSize bytes from start.
 // The last element may run past the end of the file; its missing bytes read
 // as zeros.

@@ -11,7 +11,6 @@
 namespace tessary {
 namespace {
 
-const TPanelFormat kDefaultFormat[] = {{"uInt32", "1"}, {"uInt8", "EOF"}};
 
 struct TRunFixture {
     explicit TRunFixture(std::vector<std::uint8_t> bytes) :
