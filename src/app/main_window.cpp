@@ -124,7 +124,7 @@ void TForm1::buildColumn()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     fPanelStack = new TPanelStack(fPanel2);
-    fPanel4 = new TStructEditor(fPanel2);
+    fPanel4 = new TStructEditor(fUserStructs, fPanel2);
     fPanel5 = raisedPanel(fPanel2);
     fPanel5->setFixedHeight(kFormatChoiceHeight);
     layout->addWidget(fPanelStack, 1);
@@ -202,8 +202,8 @@ void TForm1::FormCreate()
     fDisplayLinesCount = 0;
     fSections.clear();
     fPanelStack->onRun = [this] { parseFile(); };
-    fPanelStack->stPanelAdd(QStringLiteral("uInt32"), QStringLiteral("1"));
-    fPanelStack->stPanelAdd(QStringLiteral("uInt8"), QStringLiteral("EOF"));
+    for (const TPanelFormat& panel : kDefaultFormat)
+        fPanelStack->stPanelAdd(QString::fromStdString(panel.dataType), QString::fromStdString(panel.limit));
 
     fScrollBarDisplay = new TMyScrollBar(fPanelDisplay);
     fPanelDisplay->layout()->addWidget(fScrollBarDisplay);
@@ -303,6 +303,8 @@ void TForm1::redrawDisplay()
     fImageDisplay->redrawDisplay(fSections, fScrollBarDisplay->Position(), fDisplayLinesCount, panels.size(),
                                  [&](std::size_t i, bool visible) { panels[i]->setColor(visible ? shown : hidden); });
 }
+
+void TForm1::setCurrentUserSt(std::int32_t idx) { fPanel4->setCurrentUserSt(idx); }
 
 void TForm1::ScrollBarDisplayChange() { redrawDisplay(); }
 

@@ -41,6 +41,8 @@ public:
     void Button1Click();
     void RadioButton1Click();
     void ImageDisplayClick();
+    // Shows the struct at catalog index idx in the struct editor (-1: none).
+    void setCurrentUserSt(std::int32_t idx);
 
     // State, for the layers that read it and for tests.
     [[nodiscard]] const std::shared_ptr<TFileSource>& fileStream() const { return fFileStream; }

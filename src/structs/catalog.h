@@ -1,7 +1,10 @@
 #pragma once
-// The user's structs: named, ordered lists of primitive types.
+// The user's structs: named, ordered lists of primitive types, and the edits
+// the struct editor makes to them.
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "interp/types.h"
@@ -15,5 +18,32 @@ struct TDb {
 
 // In catalog order; names are matched after ASCII upper-casing, first match winning.
 using TUserStructs = std::vector<TDb>;
+
+// Indices are those of the editor's lists, -1 for none. Every edit below
+// checks its indices and changes nothing (returning false) when one is
+// outside the lists, so a missing selection is never an error.
+
+// "Struct" and count in decimal: the name "New" gives the struct it appends
+// after count others. Unique only until a struct is deleted or renamed.
+[[nodiscard]] std::string newStructName(std::size_t count);
+
+// Appends a struct without entries named by newStructName; returns its index.
+std::int32_t appendNewStruct(TUserStructs& userStructs);
+
+// The later structs move up by one.
+bool deleteStruct(TUserStructs& userStructs, std::int32_t index);
+
+// Any text is a name: empty, duplicate or a primitive type's name alike.
+bool renameStruct(TUserStructs& userStructs, std::int32_t index, std::string name);
+
+// typeIndex must be a primitive type, 0 to 8; anything else (the editor's
+// "[Remove]" item among them) appends nothing.
+bool appendEntry(TUserStructs& userStructs, std::int32_t index, std::int32_t typeIndex);
+
+// The later entries move up by one.
+bool removeEntry(TUserStructs& userStructs, std::int32_t index, std::int32_t entry);
+
+// How the editor lists a struct's entries: the upper-case type names.
+[[nodiscard]] std::vector<std::string_view> entryNames(const TDb& userStruct);
 
 }  // namespace tessary

@@ -1,57 +1,75 @@
 #include "structs/struct_editor.h"
 
+#include <memory>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
+
+#include "structs/struct_texts.h"
 
 namespace tessary {
 
 namespace {
 
-// The primitive types in type-index order, then the entry that removes.
-const char* const kComboItems[] = {"Int8",   "uInt8",  "Int32",  "uInt32",   "Int64",
-                                   "uInt64", "Single", "Double", "Extended", "[Remove]"};
+[[nodiscard]] std::int32_t selectedRow(const QListWidget* list)
+{
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.first());
+}
+
+[[nodiscard]] QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 }  // namespace
 
-TStructEditor::TStructEditor(QWidget* parent) : QFrame(parent)
+TStructEditor::TStructEditor(TUserStructs& userStructs, QWidget* parent) :
+    QFrame(parent), fUserStructs(&userStructs)
+{
+    buildControls();
+    connectHandlers();
+}
+
+void TStructEditor::buildControls()
 {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
     setFixedHeight(kHeight);
 
-    fLabel1 = new QLabel(QStringLiteral("Name"), this);
+    fLabel1 = new QLabel(QString::fromLatin1(struct_texts::kName), this);
     fLabel1->move(133, 5);
     fLabel1->adjustSize();  // labels take the size of their caption
-    fLabel2 = new QLabel(QStringLiteral("Data structs"), this);
+    fLabel2 = new QLabel(QString::fromLatin1(struct_texts::kDataStructs), this);
     fLabel2->move(6, 5);
     fLabel2->adjustSize();
     fListBoxUserSt = new QListWidget(this);
     fListBoxUserSt->setGeometry(6, 24, 121, 76);
-    fButton2 = new QPushButton(QStringLiteral("New"), this);
+    fListBoxUserSt->setSelectionMode(QAbstractItemView::SingleSelection);
+    fButton2 = new QPushButton(QString::fromLatin1(struct_texts::kNew), this);
     fButton2->setGeometry(6, 106, 59, 25);
-    fButton5 = new QPushButton(QStringLiteral("Delete"), this);
+    fButton5 = new QPushButton(QString::fromLatin1(struct_texts::kDelete), this);
     fButton5->setGeometry(71, 106, 58, 25);
-    fEditStName = new QLineEdit(QStringLiteral("StructName"), this);
+    fEditStName = new QLineEdit(QString::fromLatin1(struct_texts::kStartName), this);
     fEditStName->setGeometry(166, 2, 91, 21);
-    fEditStName->setEnabled(false);
     fListBoxStEntr = new QListWidget(this);
     fListBoxStEntr->setGeometry(133, 24, 124, 76);
-    fListBoxStEntr->setEnabled(false);
+    fListBoxStEntr->setSelectionMode(QAbstractItemView::SingleSelection);
     fComboBoxSt = new QComboBox(this);
     fComboBoxSt->setGeometry(135, 106, 99, 21);
-    for (const char* item : kComboItems) fComboBoxSt->addItem(QString::fromLatin1(item));
-    fComboBoxSt->setMaxVisibleItems(10);
+    for (const char* item : struct_texts::kComboItems) fComboBoxSt->addItem(QString::fromLatin1(item));
+    fComboBoxSt->setMaxVisibleItems(static_cast<int>(struct_texts::kComboItems.size()));
     fComboBoxSt->setCurrentIndex(0);
-    fComboBoxSt->setEnabled(false);
     fPanel3 = new QFrame(this);
     fPanel3->setGeometry(129, 0, 2, 137);
     fPanel3->setFrameStyle(QFrame::VLine | QFrame::Sunken);
-    fButtonStAdd = new QPushButton(QStringLiteral("+"), this);
+    fButtonStAdd = new QPushButton(QString::fromLatin1(struct_texts::kAddEntry), this);
     fButtonStAdd->setGeometry(236, 106, 21, 21);
-    fButtonStAdd->setEnabled(false);
+    setEditing(false);
 
     setTabOrder(fListBoxUserSt, fButton2);
     setTabOrder(fButton2, fButton5);
@@ -59,6 +77,119 @@ TStructEditor::TStructEditor(QWidget* parent) : QFrame(parent)
     setTabOrder(fEditStName, fListBoxStEntr);
     setTabOrder(fListBoxStEntr, fComboBoxSt);
     setTabOrder(fComboBoxSt, fButtonStAdd);
+}
+
+void TStructEditor::connectHandlers()
+{
+    connect(fListBoxUserSt, &QListWidget::itemSelectionChanged, this, [this] { ListBoxUserStClick(); });
+    connect(fButton2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(fButton5, &QPushButton::clicked, this, [this] { Button5Click(); });
+    connect(fEditStName, &QLineEdit::textChanged, this, [this] { EditStNameChange(); });
+    connect(fButtonStAdd, &QPushButton::clicked, this, [this] { ButtonStAddClick(); });
+    connect(fComboBoxSt, &QComboBox::activated, this, [this] { ComboBoxStClick(); });
+    connect(fListBoxStEntr, &QListWidget::itemSelectionChanged, this, [this] { ListBoxStEntrClick(); });
+}
+
+std::int32_t TStructEditor::selectedStruct() const { return selectedRow(fListBoxUserSt); }
+
+std::int32_t TStructEditor::selectedEntry() const { return selectedRow(fListBoxStEntr); }
+
+void TStructEditor::setEditing(bool enabled)
+{
+    fEditStName->setEnabled(enabled);
+    fListBoxStEntr->setEnabled(enabled);
+    fComboBoxSt->setEnabled(enabled);
+    fButtonStAdd->setEnabled(enabled);
+}
+
+void TStructEditor::selectStruct(std::int32_t idx)
+{
+    if (selectedStruct() == idx) return;
+    const QSignalBlocker blocker(fListBoxUserSt);
+    if (idx < 0) {
+        fListBoxUserSt->clearSelection();
+        fListBoxUserSt->setCurrentItem(nullptr);
+    } else {
+        fListBoxUserSt->setCurrentRow(idx);
+    }
+}
+
+void TStructEditor::setCurrentUserSt(std::int32_t idx)
+{
+    {
+        const QSignalBlocker blocker(fListBoxStEntr);
+        fListBoxStEntr->clear();
+    }
+    if (idx < 0 || static_cast<std::size_t>(idx) >= fUserStructs->size()) idx = -1;
+    selectStruct(idx);
+    if (idx < 0) {
+        // The name field keeps its text, the type list its item.
+        setEditing(false);
+        return;
+    }
+    setEditing(true);
+    const TDb& shown = (*fUserStructs)[static_cast<std::size_t>(idx)];
+    fEditStName->setText(QString::fromStdString(shown.Key));
+    const QSignalBlocker blocker(fListBoxStEntr);
+    for (const std::string_view name : entryNames(shown)) fListBoxStEntr->addItem(fromUtf8(name));
+}
+
+void TStructEditor::ListBoxUserStClick() { setCurrentUserSt(selectedStruct()); }
+
+void TStructEditor::Button2Click()
+{
+    const std::int32_t idx = appendNewStruct(*fUserStructs);
+    fListBoxUserSt->addItem(QString::fromStdString((*fUserStructs)[static_cast<std::size_t>(idx)].Key));
+    selectStruct(idx);
+    fListBoxUserSt->scrollToItem(fListBoxUserSt->item(idx));
+    setCurrentUserSt(idx);
+}
+
+void TStructEditor::Button5Click()
+{
+    const std::int32_t idx = selectedStruct();
+    if (!deleteStruct(*fUserStructs, idx)) return;
+    {
+        const QSignalBlocker blocker(fListBoxUserSt);
+        const std::unique_ptr<QListWidgetItem> removed(fListBoxUserSt->takeItem(idx));
+        fListBoxUserSt->clearSelection();
+        fListBoxUserSt->setCurrentItem(nullptr);
+    }
+    setCurrentUserSt(selectedStruct());
+}
+
+void TStructEditor::EditStNameChange()
+{
+    const std::int32_t idx = selectedStruct();
+    const QString name = fEditStName->text();
+    if (!renameStruct(*fUserStructs, idx, name.toStdString())) return;
+    fListBoxUserSt->item(idx)->setText(name);
+}
+
+void TStructEditor::ButtonStAddClick()
+{
+    const std::int32_t idx = selectedStruct();
+    appendEntry(*fUserStructs, idx, fComboBoxSt->currentIndex());
+    setCurrentUserSt(idx);
+}
+
+void TStructEditor::ComboBoxStClick()
+{
+    const std::int32_t idx = selectedStruct();
+    if (fComboBoxSt->currentIndex() == static_cast<int>(struct_texts::kRemoveItem))
+        removeEntry(*fUserStructs, idx, selectedEntry());
+    setCurrentUserSt(idx);
+}
+
+void TStructEditor::ListBoxStEntrClick()
+{
+    const std::int32_t idx = selectedStruct();
+    const std::int32_t entry = selectedEntry();
+    if (idx < 0 || entry < 0) return;
+    const TDb& shown = (*fUserStructs)[static_cast<std::size_t>(idx)];
+    if (static_cast<std::size_t>(entry) >= shown.Value.size()) return;
+    const QSignalBlocker blocker(fComboBoxSt);
+    fComboBoxSt->setCurrentIndex(shown.Value[static_cast<std::size_t>(entry)]);
 }
 
 }  // namespace tessary

@@ -1,8 +1,19 @@
 #pragma once
-// The struct editor's controls: the list of structs with "New" and "Delete",
-// and for the selected struct its name, its entries and the type to append.
+// The struct editor: the list of structs with "New" and "Delete", and for the
+// selected struct its name, its entries and the type to append. It edits the
+// catalog that the main window owns; the edits reach the display only with
+// the next run.
+//
+// Only the user's actions raise the handlers: the lists report selections
+// through itemSelectionChanged and the type list through activated, and
+// where the program itself selects or refills it blocks the lists' signals.
+// The name field's change handler runs for the program's writes as well; it
+// then writes the same name back.
 
 #include <QFrame>
+#include <cstdint>
+
+#include "structs/catalog.h"
 
 class QComboBox;
 class QLabel;
@@ -16,7 +27,25 @@ class TStructEditor final : public QFrame {
     Q_OBJECT
 public:
     static constexpr int kHeight = 132;
-    explicit TStructEditor(QWidget* parent = nullptr);
+    // userStructs is borrowed and must outlive the editor's handlers.
+    explicit TStructEditor(TUserStructs& userStructs, QWidget* parent = nullptr);
+
+    // Shows the struct at catalog index idx, or disables the editor for -1.
+    // The struct list's selection follows idx, so name edits always go to
+    // the struct on show.
+    void setCurrentUserSt(std::int32_t idx);
+
+    void ListBoxUserStClick();
+    void Button2Click();
+    void Button5Click();
+    void EditStNameChange();
+    void ButtonStAddClick();
+    void ComboBoxStClick();
+    void ListBoxStEntrClick();
+
+    // The selected rows of the two lists, -1 for none.
+    [[nodiscard]] std::int32_t selectedStruct() const;
+    [[nodiscard]] std::int32_t selectedEntry() const;
 
     [[nodiscard]] QListWidget* ListBoxUserSt() const { return fListBoxUserSt; }
     [[nodiscard]] QPushButton* Button2() const { return fButton2; }
@@ -27,6 +56,12 @@ public:
     [[nodiscard]] QPushButton* ButtonStAdd() const { return fButtonStAdd; }
 
 private:
+    void buildControls();
+    void connectHandlers();
+    void setEditing(bool enabled);
+    void selectStruct(std::int32_t idx);
+
+    TUserStructs* fUserStructs;
     QLabel* fLabel1;
     QLabel* fLabel2;
     QListWidget* fListBoxUserSt;

@@ -13,6 +13,7 @@
 #include "editor/panel_stack.h"
 #include "structs/struct_editor.h"
 #include "support/temp_file.h"
+#include "support/window_fixture.h"
 #include "view/display_scroll_bar.h"
 #include "view/display_view.h"
 #include "view/messages.h"
@@ -27,20 +28,8 @@ const QString kFileNotOpened = QString::fromUtf8(messages::kFileNotOpened.data()
 const QString kLimitNotReached = QString::fromUtf8(messages::kLimitNotReached.data());
 
 // The window at its design size, shown offscreen, with messages collected.
-class MainWindow : public ::testing::Test {
+class MainWindow : public test::TWindowTest {
 protected:
-    void SetUp() override
-    {
-        fForm = std::make_unique<TForm1>();
-        fForm->ShowMessage = [this](const QString& text) { fMessages.push_back(text); };
-        fForm->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(fForm.get()));
-    }
-    void load(const std::string& path)
-    {
-        fForm->EditFile()->setText(QString::fromStdString(path));
-        QTest::mouseClick(fForm->Button1(), Qt::LeftButton);
-    }
     [[nodiscard]] QColor panelColor(std::size_t i) const
     {
         return fForm->panelStack()->stPanels().at(i)->color();
@@ -48,8 +37,6 @@ protected:
     [[nodiscard]] QColor highlight() const { return fForm->palette().color(QPalette::Highlight); }
     [[nodiscard]] QColor buttonFace() const { return fForm->palette().color(QPalette::Button); }
 
-    std::unique_ptr<TForm1> fForm;
-    std::vector<QString> fMessages;
 };
 
 TEST_F(MainWindow, StartsWithTheDefaultFormatAndNothingOpen)
