@@ -10,15 +10,15 @@ namespace {
 using namespace dump_texts;
 
 // NAME=TYPE[,TYPE...]; NAME is everything before the first "=".
-std::optional<TDb> parseStruct(std::string_view spec, std::string& error)
+std::optional<TDb> parseStruct(std::string_view definition, std::string& error)
 {
-    const std::size_t equals = spec.find('=');
+    const std::size_t equals = definition.find('=');
     if (equals == std::string_view::npos) {
-        error = std::string(kStructNoName) + std::string(spec);
+        error = std::string(kStructNoName) + std::string(definition);
         return std::nullopt;
     }
-    TDb userStruct{std::string(spec.substr(0, equals)), {}};
-    std::string_view entries = spec.substr(equals + 1);
+    TDb userStruct{std::string(definition.substr(0, equals)), {}};
+    std::string_view entries = definition.substr(equals + 1);
     if (entries.empty()) return userStruct;
     while (true) {
         const std::size_t comma = entries.find(',');
@@ -66,17 +66,17 @@ TDumpCommand parseDumpArgs(std::span<const std::string_view> args)
             command.help = true;
             return command;
         } else if (arg == "--struct" || arg.starts_with(kStructEquals)) {
-            std::string_view spec;
+            std::string_view definition;
             if (arg == "--struct") {
                 if (++i == args.size()) {
                     command.error = kStructMissing;
                     return command;
                 }
-                spec = args[i];
+                definition = args[i];
             } else {
-                spec = arg.substr(kStructEquals.size());
+                definition = arg.substr(kStructEquals.size());
             }
-            std::optional<TDb> userStruct = parseStruct(spec, command.error);
+            std::optional<TDb> userStruct = parseStruct(definition, command.error);
             if (!userStruct) return command;
             options.userStructs.push_back(std::move(*userStruct));
         } else {

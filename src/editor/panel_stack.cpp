@@ -114,9 +114,6 @@ void TPanelStack::rearangePanels()
         // leaves empty space below the strip stays where the user put it.
         if (fScrollPosition > fStPanelsHeight) fScrollPosition = fStPanelsHeight - viewHeight;
         fScrollBar1->setEnabled(true);
-        // A scroll bar refuses a Max below its page size, so the page size is
-        // 1 while Max changes.
-        fScrollPageSize = 1;
         fScrollMax = fStPanelsHeight;
         fScrollPageSize = viewHeight;
     } else {
