@@ -2,13 +2,9 @@
 // plan the panels, build the sections, set the scroll range and make the
 // texts of the first 26 lines at a width of 358 px. On a terabyte this must
 // cost about what it costs on a megabyte.
-#include <fcntl.h>
-#include <random>
-#include <string>
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
+#include "bench_file.h"
 #include "interp/file_source.h"
 #include "view/display_scroll.h"
 #include "view/run.h"
@@ -37,48 +33,20 @@ public:
     }
 };
 
-// A file in /tmp for one benchmark: random bytes up to 1 MiB, a sparse file beyond.
-class TBenchFile {
-public:
-    explicit TBenchFile(std::uint64_t size)
-    {
-        char name[] = "/tmp/tessary-bench-XXXXXX";
-        const int fd = ::mkstemp(name);
-        fPath = name;
-        bool written = fd >= 0 && ::ftruncate(fd, static_cast<off_t>(size)) == 0;
-        if (written && size <= (std::uint64_t{1} << 20)) {
-            std::mt19937_64 random(3);
-            std::string bytes(size, '\0');
-            for (char& b : bytes) b = static_cast<char>(random());
-            written = ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
-        }
-        if (fd >= 0) ::close(fd);
-        if (written) fSource = TFileSource::open(fPath);
-    }
-    ~TBenchFile() { ::unlink(fPath.c_str()); }
-    TBenchFile(const TBenchFile&) = delete;
-    TBenchFile& operator=(const TBenchFile&) = delete;
-
-    [[nodiscard]] const std::shared_ptr<TFileSource>& source() const { return fSource; }
-
-private:
-    std::string fPath;
-    std::shared_ptr<TFileSource> fSource;
-};
-
 void runAndFirstScreen(benchmark::State& state, std::uint64_t size)
 {
-    const TBenchFile file(size);
-    if (!file.source()) {
+    const bench::TBenchFile file(size);
+    const std::shared_ptr<TFileSource> source = file.written() ? TFileSource::open(file.path()) : nullptr;
+    if (!source) {
         state.SkipWithError("cannot create the file in /tmp");
         return;
     }
-    const TPanelFormat format[] = {{"uInt32", "1"}, {"uInt8", "EOF"}};
+    const std::vector<TPanelFormat>& format = kDefaultFormat;
     TPitchMetrics metrics;
     TNullPainter painter;
     for (auto _ : state) {
-        const TRunPlan plan = planRun(file.source()->size(), format, {}, {dfBase10, "."});
-        const std::vector<TSection> sections = buildSections(plan, file.source(), metrics, &painter, kWidth);
+        const TRunPlan plan = planRun(source->size(), format, {}, {dfBase10, "."});
+        const std::vector<TSection> sections = buildSections(plan, source, metrics, &painter, kWidth);
         benchmark::DoNotOptimize(displayScroll(totalHeight(sections), kDisplayHeight));
         // The first screen: the lines of the sections from the top.
         std::int64_t line = 0;

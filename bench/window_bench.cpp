@@ -3,40 +3,17 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <fcntl.h>
 #include <memory>
 #include <string>
-#include <unistd.h>
-#include <vector>
 
 #include "app/main_window.h"
+#include "bench_file.h"
 #include "view/display_scroll_bar.h"
 
 namespace {
 
 constexpr std::int64_t kMiB = std::int64_t{1} << 20;
 constexpr std::int64_t kTiB = std::int64_t{1} << 40;
-
-// Sparse files in /tmp, removed when the program ends.
-struct TSparseFiles {
-    ~TSparseFiles()
-    {
-        for (const auto& path : paths) ::unlink(path.c_str());
-    }
-    std::vector<std::string> paths;
-};
-
-std::string sparseFile(std::int64_t size)
-{
-    static TSparseFiles files;
-    char name[] = "/tmp/tessary-bench-XXXXXX";
-    const int fd = ::mkstemp(name);
-    if (fd < 0 || ::ftruncate(fd, size) != 0 || ::pwrite(fd, "\x01\x02\x03\x04\x05", 5, 0) != 5) std::abort();
-    ::close(fd);
-    files.paths.emplace_back(name);
-    return name;
-}
 
 std::unique_ptr<tessary::TForm1> windowOn(const std::string& path)
 {
@@ -49,16 +26,16 @@ std::unique_ptr<tessary::TForm1> windowOn(const std::string& path)
 
 void BM_LoadAndFirstPaint(benchmark::State& state)
 {
-    const std::string path = sparseFile(state.range(0));
-    auto form = windowOn(path);
+    const tessary::bench::TBenchFile file(static_cast<std::uint64_t>(state.range(0)));
+    auto form = windowOn(file.path());
     for (auto _ : state) form->Button1Click();
     benchmark::DoNotOptimize(form->sections().size());
 }
 
 void BM_ResizeStep(benchmark::State& state)
 {
-    const std::string path = sparseFile(state.range(0));
-    auto form = windowOn(path);
+    const tessary::bench::TBenchFile file(static_cast<std::uint64_t>(state.range(0)));
+    auto form = windowOn(file.path());
     form->Button1Click();
     int step = 0;
     for (auto _ : state) {
@@ -69,8 +46,8 @@ void BM_ResizeStep(benchmark::State& state)
 
 void BM_ScrollStep(benchmark::State& state)
 {
-    const std::string path = sparseFile(state.range(0));
-    auto form = windowOn(path);
+    const tessary::bench::TBenchFile file(static_cast<std::uint64_t>(state.range(0)));
+    auto form = windowOn(file.path());
     form->Button1Click();
     tessary::TMyScrollBar* bar = form->ScrollBarDisplay();
     std::int64_t position = 0;

@@ -73,7 +73,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     fSplitter1->setStretchFactor(0, 1);
     fSplitter1->setStretchFactor(1, 0);
     fSplitter1->setSizes({kClientWidth - kColumnWidth - fSplitter1->handleWidth(), kColumnWidth});
-    fSplitter1->clientWidth = [this] { return width(); };
     fSplitter1->onMoved = [this] { Splitter1Moved(); };
 
     setMinimumWidth(kMinWidth);

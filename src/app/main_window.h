@@ -49,7 +49,7 @@ public:
     [[nodiscard]] const std::vector<TSection>& sections() const { return fSections; }
     [[nodiscard]] std::int32_t DisplayLinesCount() const { return fDisplayLinesCount; }
     [[nodiscard]] TDisplayFormat displayFormat() const { return fDisplayFormat; }
-    [[nodiscard]] TUserStructs& userStructs() { return fUserStructs; }
+    [[nodiscard]] const TUserStructs& userStructs() const { return fUserStructs; }
     // Runs that found a file open, since the window was made.
     [[nodiscard]] std::uint64_t runCount() const { return fRunCount; }
 

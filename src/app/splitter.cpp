@@ -66,8 +66,8 @@ int TSplitter::columnWidth() const { return count() > 1 ? widget(1)->width() : 0
 
 bool TSplitter::dragColumnTo(int newSize)
 {
-    const int client = clientWidth ? clientWidth() : width();
-    if (!splitterAccepts(client, newSize)) return false;
+    // Judged against the window's client width, not the splitter's own.
+    if (!splitterAccepts(window()->width(), newSize)) return false;
     const int before = columnWidth();
     if (newSize == before) return true;
     moveSplitter(width() - handleWidth() - newSize, 1);

@@ -29,8 +29,6 @@ class TSplitter final : public QSplitter {
 public:
     explicit TSplitter(QWidget* parent);
 
-    // The width of the window the limits are judged against.
-    std::function<int()> clientWidth;
     // Called after every accepted move that changed the column's width, and
     // once more when the drag ends.
     std::function<void()> onMoved;

@@ -32,7 +32,6 @@ public:
     // Paints on painter, whose device is area (logical pixels) large, until end.
     void begin(QPainter& painter, QSize area);
     void end();
-    [[nodiscard]] bool isActive() const { return fPainter != nullptr; }
 
     // Top-left corner at (x, y): the baseline lies at y + ascent. Texts that
     // lie wholly outside the area are skipped, so far-away coordinates

@@ -12,6 +12,7 @@
 #include "app/dump_run.h"
 #include "interp/cached_source.h"
 #include "support/interp_support.h"
+#include "support/random_format.h"
 #include "support/recording_painter.h"
 #include "support/temp_file.h"
 
@@ -29,15 +30,6 @@ std::string contentOf(const test::TTempFile& file)
         text.append(buffer, static_cast<std::size_t>(n));
         offset += n;
     }
-}
-
-std::string randomCase(std::string_view name, std::mt19937& random)
-{
-    std::string text(name);
-    for (char& c : text)
-        c = static_cast<char>(random() % 2 ? std::toupper(static_cast<unsigned char>(c))
-                                           : std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 // The texts the display would paint, line after line, with the headers.
@@ -61,29 +53,11 @@ std::string paintedSections(const TRunPlan& plan, std::span<const TPanelFormat> 
 
 TEST(DumpRun, WritesTheTextsTheSectionsPaint)
 {
-    const TUserStructs structs = {
-        {"Pair", {tiInt8, tiUInt32}},
-        {"Empty", {}},
-        {"pair", {tiDouble}},  // shadowed by Pair
-        {"Wide", {tiExtended, tiSingle, tiUInt64, tiInt64, tiUInt8}},
-        {"Byte", {tiInt8}},    // one-byte elements that are not a primitive
-    };
-    const std::string_view names[] = {"Int8",   "uInt8",  "Int32", "uInt32", "Int64", "uInt64",  "Single",
-                                      "Double", "Extended", "Pair", "Empty", "Wide",  "Byte",    "Int32 ",
-                                      "nothing", ""};
-    const char* limits[] = {"EOF", "eof", "0", "1", "2", "3", "7", "13", "40", "$10", "x3",
-                            "-1", "abc", " 5", "5 ", "", "2147483647", "300"};
-
+    const TUserStructs& structs = test::kRandomStructs;
     std::mt19937 random(1214);
     for (int round = 0; round < 600; ++round) {
-        std::vector<std::uint8_t> bytes(random() % 301);
-        for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
-        const auto memory = std::make_shared<TMemorySource>(bytes);
-        std::vector<TPanelFormat> format(1 + random() % 6);
-        for (auto& panel : format) {
-            panel.dataType = randomCase(names[random() % std::size(names)], random);
-            panel.limit = limits[random() % std::size(limits)];
-        }
+        const auto memory = std::make_shared<TMemorySource>(test::randomBytes(random));
+        const std::vector<TPanelFormat> format = test::randomFormat(random);
         const TRunSettings settings{static_cast<TDisplayFormat>(random() % 3), random() % 2 ? "." : ","};
         const TRunPlan plan = planRun(memory->size(), format, structs, settings);
 

@@ -1,10 +1,10 @@
 // The run against a literal element-by-element reading of the file.
-#include <cctype>
 #include <random>
 
 #include <gtest/gtest.h>
 
 #include "support/interp_support.h"
+#include "support/random_format.h"
 #include "support/recording_painter.h"
 #include "view/limit.h"
 #include "view/run.h"
@@ -51,40 +51,14 @@ TReferenceRun referenceRun(const std::shared_ptr<const TByteSource>& file,
     return run;
 }
 
-std::string randomCase(std::string_view name, std::mt19937& random)
-{
-    std::string text(name);
-    for (char& c : text)
-        if (random() % 2) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        else c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 TEST(RunReference, SectionsEqualTheElementByElementRun)
 {
-    const TUserStructs structs = {
-        {"Pair", {tiInt8, tiUInt32}},
-        {"Empty", {}},
-        {"pair", {tiDouble}},  // shadowed by Pair
-        {"Wide", {tiExtended, tiSingle, tiUInt64, tiInt64, tiUInt8}},
-    };
-    const std::string_view names[] = {"Int8",   "uInt8", "Int32", "uInt32", "Int64",  "uInt64",
-                                      "Single", "Double", "Extended", "Pair", "Empty", "Wide",
-                                      "Int32 ", "nothing", ""};
-    const char* limits[] = {"EOF", "eof", "0", "1", "2", "3", "7", "13", "40", "$10", "x3",
-                            "-1", "abc", " 5", "5 ", "", "2147483647", "300"};
-
+    const TUserStructs& structs = test::kRandomStructs;
     std::mt19937 random(20261214);
     test::TFixedPitchMetrics metrics(6);
     for (int round = 0; round < 1500; ++round) {
-        std::vector<std::uint8_t> bytes(random() % 301);
-        for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
-        const auto file = std::make_shared<TMemorySource>(bytes);
-        std::vector<TPanelFormat> format(1 + random() % 6);
-        for (auto& panel : format) {
-            panel.dataType = randomCase(names[random() % std::size(names)], random);
-            panel.limit = limits[random() % std::size(limits)];
-        }
+        const auto file = std::make_shared<TMemorySource>(test::randomBytes(random));
+        const std::vector<TPanelFormat> format = test::randomFormat(random);
         const auto displayFormat = static_cast<TDisplayFormat>(random() % 3);
         const auto width = static_cast<std::int32_t>(random() % 401);
 

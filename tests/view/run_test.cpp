@@ -11,7 +11,8 @@
 namespace tessary {
 namespace {
 
-
+// A file in memory, and sections built over it at 358 px that paint into a
+// recorder.
 struct TRunFixture {
     explicit TRunFixture(std::vector<std::uint8_t> bytes) :
         file(std::make_shared<TMemorySource>(std::move(bytes)))
@@ -22,6 +23,21 @@ struct TRunFixture {
     {
         return planRun(file->size(), format, structs, {displayFormat, "."});
     }
+    std::vector<TSection> sections(const TRunPlan& plan)
+    {
+        return buildSections(plan, file, metrics, &painter, 358);
+    }
+    // The texts of a section's first line, in painting order.
+    std::vector<std::string> firstLine(const TSection& section)
+    {
+        painter.calls.clear();
+        section.draw(0, 0, 1);
+        std::vector<std::string> texts;
+        for (const test::TTextCall& call : painter.calls) texts.push_back(call.text);
+        return texts;
+    }
+    test::TFixedPitchMetrics metrics{7};
+    test::TRecordingPainter painter;
     std::shared_ptr<TMemorySource> file;
 };
 
@@ -36,14 +52,12 @@ TEST(Run, DefaultFormatOnTenBytes)
     EXPECT_EQ(plan.panels[1].start, 4u);
     EXPECT_EQ(plan.panels[1].count, 6);
 
-    test::TFixedPitchMetrics metrics(7);
-    test::TRecordingPainter painter;
-    const auto sections = buildSections(plan, fixture.file, metrics, &painter, 358);
+    const auto sections = fixture.sections(plan);
     ASSERT_EQ(sections.size(), 2u);
-    sections[1].draw(0, 0, 1);
-    ASSERT_EQ(painter.calls.size(), 6u);
-    EXPECT_EQ(painter.calls.front().text, "10");
-    EXPECT_EQ(painter.calls.back().text, "15");
+    const auto texts = fixture.firstLine(sections[1]);
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts.front(), "10");
+    EXPECT_EQ(texts.back(), "15");
 }
 
 TEST(Run, DefaultFormatOnTwoBytesReadsAShortElementAndNothingMore)
@@ -56,12 +70,8 @@ TEST(Run, DefaultFormatOnTwoBytesReadsAShortElementAndNothingMore)
     EXPECT_EQ(plan.panels[1].start, 2u);
     EXPECT_EQ(plan.panels[1].count, 0);
 
-    test::TFixedPitchMetrics metrics(7);
-    test::TRecordingPainter painter;
-    const auto sections = buildSections(plan, fixture.file, metrics, &painter, 358);
-    sections[0].draw(0, 0, 1);
-    ASSERT_EQ(painter.calls.size(), 1u);
-    EXPECT_EQ(painter.calls[0].text, "4660");
+    const auto sections = fixture.sections(plan);
+    EXPECT_EQ(fixture.firstLine(sections[0]), std::vector<std::string>{"4660"});
     EXPECT_EQ(sections[1].Height(), 20);
     EXPECT_EQ(sections[1].LinesCount(), 0);
 }
@@ -151,20 +161,15 @@ TEST(Run, StructEntriesAreCopiedWhenTheRunReadsThem)
     EXPECT_EQ(plan.panels[0].elementSize, 5u);
     EXPECT_EQ(plan.panels[0].count, 1);
 
-    test::TFixedPitchMetrics metrics(7);
-    test::TRecordingPainter painter;
-    const auto sections = buildSections(plan, fixture.file, metrics, &painter, 358);
+    const auto sections = fixture.sections(plan);
     structs[0].Value = {tiUInt8};  // an edit after the run
     structs.clear();
-    sections[0].draw(0, 0, 1);
-    ASSERT_EQ(painter.calls.size(), 1u);
-    EXPECT_EQ(painter.calls[0].text, "[ -01 | 00000001 ]");
+    EXPECT_EQ(fixture.firstLine(sections[0]), std::vector<std::string>{"[ -01 | 00000001 ]"});
 }
 
 TEST(Run, CountsAreSixtyFourBit)
 {
     // 10 GiB as uInt8, and a terabyte as Extended with a short last element.
-    TRunFixture none({});
     const TPanelFormat bytes[] = {{"uInt8", "EOF"}};
     const TRunPlan tenGiB = planRun(10ull << 30, bytes, {}, {});
     EXPECT_EQ(tenGiB.panels[0].count, 10737418240);
