@@ -36,7 +36,7 @@ std::shared_ptr<TMemorySource> everydayExtendedBytes()
 void read(benchmark::State& state, const std::shared_ptr<TMemorySource>& source, TTypeIndex type,
           TDisplayFormat format)
 {
-    TFileStream stream(source);
+    TReadCursor stream(source);
     TInterpContext context;
     context.displayFormat = format;
     const std::uint64_t last = source->size() - typeSizes[type];

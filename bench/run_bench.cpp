@@ -7,7 +7,8 @@
 #include "bench_file.h"
 #include "interp/file_source.h"
 #include "view/display_scroll.h"
-#include "view/run.h"
+#include "run/run_plan.h"
+#include "view/run_sections.h"
 
 namespace tessary {
 namespace {

@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 check(format > dfBinary);
             }
             const std::uint64_t elementSize = interpreter.elementSize(context);
-            TFileStream stream(source);
+            TReadCursor stream(source);
             while (stream.Position() < stream.Size()) {
                 const std::uint64_t before = stream.Position();
                 std::string text = "unchanged";

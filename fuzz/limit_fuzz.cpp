@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "view/limit.h"
-#include "view/type_names.h"
+#include "run/limit.h"
+#include "interp/type_names.h"
 
 namespace {
 

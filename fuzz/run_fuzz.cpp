@@ -18,9 +18,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/dump_run.h"
-#include "view/limit.h"
-#include "view/run.h"
+#include "dump/dump_run.h"
+#include "run/limit.h"
+#include "run/run_plan.h"
+#include "view/run_sections.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QString::fromLatin1(tessary::windowTexts::kTitle));
+    QApplication::setApplicationName(QString::fromLatin1(tessary::window_texts::kTitle));
     tessary::TForm1 form;
     form.show();
     const QStringList arguments = QApplication::arguments();

@@ -20,8 +20,7 @@
 #include "view/display_scroll.h"
 #include "view/display_scroll_bar.h"
 #include "view/display_view.h"
-#include "view/messages.h"
-#include "view/run.h"
+#include "run/run_texts.h"
 
 namespace tessary {
 
@@ -49,14 +48,14 @@ QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), 
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent)
 {
-    setWindowTitle(QString::fromLatin1(windowTexts::kTitle));
+    setWindowTitle(QString::fromLatin1(window_texts::kTitle));
     // The controls are placed for a face 11 pixels high (text height 13);
     // the display measures and paints in the same font.
     QFont face = font();
     face.setPixelSize(kFontPixelSize);
     setFont(face);
     ShowMessage = [this](const QString& text) {
-        QMessageBox::information(this, QString::fromLatin1(windowTexts::kTitle), text);
+        QMessageBox::information(this, QString::fromLatin1(window_texts::kTitle), text);
     };
 
     auto* layout = new QVBoxLayout(this);
@@ -81,21 +80,16 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     buildTabOrder();
 }
 
-TForm1::~TForm1()
-{
-    // Shutdown: the file first, then the sections that read it; the panels
-    // and the structs go with their owners.
-    closeFile();
-    fSections.clear();
-    fUserStructs.clear();
-}
+// Shutdown: the document frees the file first, then the sections that read
+// it; the panels go with their owners.
+TForm1::~TForm1() = default;
 
 void TForm1::buildFileBar()
 {
     fPanel1 = raisedPanel(this);
     fPanel1->setFixedHeight(kFileBarHeight);
     fEditFile = new QLineEdit(fPanel1);
-    fButton1 = new QPushButton(QString::fromLatin1(windowTexts::kLoad), fPanel1);
+    fButton1 = new QPushButton(QString::fromLatin1(window_texts::kLoad), fPanel1);
     connect(fButton1, &QPushButton::clicked, this, [this] { Button1Click(); });
     fPanel1->installEventFilter(this);
 }
@@ -123,17 +117,17 @@ void TForm1::buildColumn()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     fPanelStack = new TPanelStack(fPanel2);
-    fPanel4 = new TStructEditor(fUserStructs, fPanel2);
+    fPanel4 = new TStructEditor(fDocument.userStructs(), fPanel2);
     fPanel5 = raisedPanel(fPanel2);
     fPanel5->setFixedHeight(kFormatChoiceHeight);
     layout->addWidget(fPanelStack, 1);
     layout->addWidget(fPanel4);
     layout->addWidget(fPanel5);
 
-    fRadioButton1 = new QRadioButton(QString::fromLatin1(windowTexts::kBase10), fPanel5);
+    fRadioButton1 = new QRadioButton(QString::fromLatin1(window_texts::kBase10), fPanel5);
     fRadioButton1->setChecked(true);
-    fRadioButton2 = new QRadioButton(QString::fromLatin1(windowTexts::kHex), fPanel5);
-    fRadioButton3 = new QRadioButton(QString::fromLatin1(windowTexts::kBinary), fPanel5);
+    fRadioButton2 = new QRadioButton(QString::fromLatin1(window_texts::kHex), fPanel5);
+    fRadioButton3 = new QRadioButton(QString::fromLatin1(window_texts::kBinary), fPanel5);
     // Side by side, 6 pixels apart; a style whose indicator needs more room
     // than the designed width widens the button rather than clipping it.
     const int designedWidths[] = {59, 42, 59};
@@ -150,10 +144,10 @@ void TForm1::buildColumn()
             if (checked) RadioButton1Click();
         });
     }
-    fLabel3 = new QLabel(QString::fromLatin1(windowTexts::kExactBytesNote), fPanel5);
+    fLabel3 = new QLabel(QString::fromLatin1(window_texts::kExactBytesNote), fPanel5);
     fLabel3->setWordWrap(true);
     fLabel3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    fLabel4 = new QLabel(QString::fromLatin1(windowTexts::kByteOrderNote), fPanel5);
+    fLabel4 = new QLabel(QString::fromLatin1(window_texts::kByteOrderNote), fPanel5);
     fLabel4->setAlignment(Qt::AlignRight | Qt::AlignTop);
     fPanel5->installEventFilter(this);
 }
@@ -197,9 +191,11 @@ void TForm1::placePanel5Children()
 
 void TForm1::FormCreate()
 {
-    fFileStream.reset();
+    fDocument.close();
+    fDocument.setDecimalSeparator(QLocale().decimalPoint().toStdString());
+    fDocument.setPanels({});
     fDisplayLinesCount = 0;
-    fSections.clear();
+    fPanelStack->onFormatChange = [this] { fDocument.setPanels(fPanelStack->panelFormats()); };
     fPanelStack->onRun = [this] { parseFile(); };
     for (const TPanelFormat& panel : kDefaultFormat)
         fPanelStack->stPanelAdd(QString::fromStdString(panel.dataType), QString::fromStdString(panel.limit));
@@ -210,8 +206,8 @@ void TForm1::FormCreate()
     connect(fScrollBarDisplay, &TMyScrollBar::onChange, this, [this] { ScrollBarDisplayChange(); });
     connect(fScrollBarDisplay, &TMyScrollBar::onScroll, this, [this] { ScrollBarDisplayScroll(); });
 
-    fDisplayFormat = dfBase10;
-    fUserStructs.clear();
+    fDocument.setDisplayFormat(dfBase10);
+    fDocument.userStructs().clear();
     fCreated = true;
 }
 
@@ -229,21 +225,11 @@ void TForm1::FormResize()
 
 void TForm1::Splitter1Moved() { parseFile(); }
 
-void TForm1::closeFile()
-{
-    // Others may load the file at once, even while the sections on screen
-    // still read through this handle.
-    if (fFileStream) fFileStream->releaseLock();
-    fFileStream.reset();
-}
-
 void TForm1::Button1Click()
 {
-    closeFile();
     const QByteArray path = QFile::encodeName(fEditFile->text());
     bool loaded = false;
-    if (auto source = TFileSource::open(path.toStdString())) {
-        fFileStream = std::move(source);
+    if (fDocument.load(path.toStdString()) == TOpenError::None) {
         try {
             parseFile();
             loaded = true;
@@ -251,38 +237,35 @@ void TForm1::Button1Click()
         }
     }
     if (!loaded) {
-        closeFile();
-        ShowMessage(fromView(messages::kFileNotOpened));
+        fDocument.close();
+        ShowMessage(fromView(run_texts::kFileNotOpened));
     }
 }
 
 void TForm1::RadioButton1Click()
 {
-    if (fRadioButton1->isChecked()) fDisplayFormat = dfBase10;
-    else if (fRadioButton2->isChecked()) fDisplayFormat = dfHex;
-    else fDisplayFormat = dfBinary;
+    if (fRadioButton1->isChecked()) fDocument.setDisplayFormat(dfBase10);
+    else if (fRadioButton2->isChecked()) fDocument.setDisplayFormat(dfHex);
+    else fDocument.setDisplayFormat(dfBinary);
     parseFile();
 }
 
 void TForm1::parseFile()
 {
-    if (!fFileStream) return;
-    ++fRunCount;
-    fSections.clear();
+    // The panels' texts as they stand, whoever wrote them.
+    fDocument.setPanels(fPanelStack->panelFormats());
+    fDocument.run(fImageDisplay->metrics(), fImageDisplay->canvas(),
+                  {fImageDisplay->width(), fPanelDisplay->height()}, [this] { presentRun(); });
+}
 
-    std::vector<TPanelFormat> format;
-    for (const TInterpStruct* panel : fPanelStack->stPanels())
-        format.push_back({panel->dataType().toStdString(), panel->limit().toStdString()});
-    TRunSettings settings;
-    settings.displayFormat = fDisplayFormat;
-    settings.decimalSeparator = QLocale().decimalPoint().toStdString();
-    const TRunPlan plan = planRun(fFileStream->size(), format, fUserStructs, settings);
-    fSections = buildSections(plan, fFileStream, fImageDisplay->metrics(), fImageDisplay->canvas(),
-                              fImageDisplay->width());
-    if (plan.limitNotReached) ShowMessage(fromView(messages::kLimitNotReached));
+// The run's effects on the window, in order: the message, the scroll bar
+// back at line 0, its range, the repaint.
+void TForm1::presentRun()
+{
+    if (fDocument.limitNotReached()) ShowMessage(fromView(run_texts::kLimitNotReached));
 
     fScrollBarDisplay->setPosition(0);
-    const TDisplayScroll scroll = displayScroll(totalHeight(fSections), fPanelDisplay->height());
+    const TDisplayScroll& scroll = fDocument.scroll();
     fDisplayLinesCount = scroll.DisplayLinesCount;
     if (scroll.enabled()) {
         fScrollBarDisplay->setEnabled(true);
@@ -299,7 +282,7 @@ void TForm1::redrawDisplay()
     const auto& panels = fPanelStack->stPanels();
     const QColor shown = palette().color(QPalette::Highlight);
     const QColor hidden = palette().color(QPalette::Button);
-    fImageDisplay->redrawDisplay(fSections, fScrollBarDisplay->Position(), fDisplayLinesCount, panels.size(),
+    fImageDisplay->redrawDisplay(fDocument.sections(), fScrollBarDisplay->Position(), fDisplayLinesCount, panels.size(),
                                  [&](std::size_t i, bool visible) { panels[i]->setColor(visible ? shown : hidden); });
 }
 

@@ -1,17 +1,15 @@
 #pragma once
 // The one window: the file bar, the display, the splitter and the column
 // with the format editor, the struct editor and the choice of display format.
-// It owns the program's state and runs the interpretation.
+// A view of the document: it shows the document's state and forwards the
+// user's actions to it.
 
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "interp/file_source.h"
-#include "interp/types.h"
-#include "structs/catalog.h"
-#include "view/section.h"
+#include "document/document.h"
 
 class QFrame;
 class QLabel;
@@ -45,13 +43,14 @@ public:
     void setCurrentUserSt(std::int32_t idx);
 
     // State, for the layers that read it and for tests.
-    [[nodiscard]] const std::shared_ptr<TFileSource>& fileStream() const { return fFileStream; }
-    [[nodiscard]] const std::vector<TSection>& sections() const { return fSections; }
+    [[nodiscard]] const TDocument& document() const { return fDocument; }
+    [[nodiscard]] const std::shared_ptr<TFileSource>& fileStream() const { return fDocument.fileStream(); }
+    [[nodiscard]] const std::vector<TSection>& sections() const { return fDocument.sections(); }
     [[nodiscard]] std::int32_t DisplayLinesCount() const { return fDisplayLinesCount; }
-    [[nodiscard]] TDisplayFormat displayFormat() const { return fDisplayFormat; }
-    [[nodiscard]] const TUserStructs& userStructs() const { return fUserStructs; }
+    [[nodiscard]] TDisplayFormat displayFormat() const { return fDocument.displayFormat(); }
+    [[nodiscard]] const TUserStructs& userStructs() const { return fDocument.userStructs(); }
     // Runs that found a file open, since the window was made.
-    [[nodiscard]] std::uint64_t runCount() const { return fRunCount; }
+    [[nodiscard]] std::uint64_t runCount() const { return fDocument.runCount(); }
 
     [[nodiscard]] QLineEdit* EditFile() const { return fEditFile; }
     [[nodiscard]] QPushButton* Button1() const { return fButton1; }
@@ -80,17 +79,13 @@ private:
     void Splitter1Moved();
     void ScrollBarDisplayChange();
     void ScrollBarDisplayScroll();
-    void closeFile();
+    void presentRun();
     void placePanel1Children();
     void placePanel5Children();
 
-    std::shared_ptr<TFileSource> fFileStream;
-    std::vector<TSection> fSections;
+    TDocument fDocument;
     std::int32_t fDisplayLinesCount = 0;
-    TDisplayFormat fDisplayFormat = dfBase10;
-    TUserStructs fUserStructs;
     bool fCreated = false;
-    std::uint64_t fRunCount = 0;
 
     QFrame* fPanel1;
     QLineEdit* fEditFile;

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's own texts.
 
-namespace tessary::windowTexts {
+namespace tessary::window_texts {
 
 inline constexpr const char* kTitle = "Tessary";
 inline constexpr const char* kLoad = "Load";
@@ -12,4 +12,4 @@ inline constexpr const char* kExactBytesNote =
     "Only unsigned types and binary formatting are displaying the exact byte value!";
 inline constexpr const char* kByteOrderNote = "Packed little-endian values";
 
-}  // namespace tessary::windowTexts
+}  // namespace tessary::window_texts

@@ -115,6 +115,7 @@ void TInterpStruct::resizeEvent(QResizeEvent* event)
 void TInterpStruct::editChange()
 {
     updateFromEdits();
+    if (onChange) onChange();
 }
 
 void TInterpStruct::updateFromEdits()

@@ -47,6 +47,8 @@ public:
 
     // Asks the owner to remove the panel; unset means "x" does nothing.
     std::function<void(TInterpStruct* sender)> onClose;
+    // The user changed a text (the program's own writes do not count).
+    std::function<void()> onChange;
 
     void buttonCloseClick();
 

@@ -82,6 +82,9 @@ void TPanelStack::stPanelAdd(const QString& dataType, const QString& limit)
 {
     auto* panel = new TInterpStruct(fPanelStruct);
     panel->onClose = [this](TInterpStruct* sender) { stPanelClose(sender); };
+    panel->onChange = [this] {
+        if (onFormatChange) onFormatChange();
+    };
     panel->resize(fPanelStruct->width(), TInterpStruct::kHeight);
     panel->setDataType(dataType);
     panel->setLimit(limit);
@@ -89,6 +92,7 @@ void TPanelStack::stPanelAdd(const QString& dataType, const QString& limit)
     fStPanelsHeight += panel->height();
     rearangePanels();
     panel->show();
+    if (onFormatChange) onFormatChange();
     if (onRun) onRun();
 }
 
@@ -103,7 +107,17 @@ void TPanelStack::stPanelClose(TInterpStruct* sender)
     // The request comes from inside the click on the panel's own "x".
     sender->deleteLater();
     rearangePanels();
+    if (onFormatChange) onFormatChange();
     if (onRun) onRun();
+}
+
+std::vector<TPanelFormat> TPanelStack::panelFormats() const
+{
+    std::vector<TPanelFormat> panels;
+    panels.reserve(fStPanels.size());
+    for (const TInterpStruct* panel : fStPanels)
+        panels.push_back({panel->dataType().toStdString(), panel->limit().toStdString()});
+    return panels;
 }
 
 void TPanelStack::rearangePanels()

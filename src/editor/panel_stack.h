@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/interp_panel.h"
+#include "run/format.h"
 
 class QFrame;
 class QPushButton;
@@ -27,6 +28,8 @@ public:
 
     // The interpretation run (parseFile); unset does nothing.
     std::function<void()> onRun;
+    // The panels or their texts changed; called before any run they cause.
+    std::function<void()> onFormatChange;
 
     // Appends a panel with these texts, re-places the stack, runs.
     void stPanelAdd(const QString& dataType, const QString& limit);
@@ -42,6 +45,8 @@ public:
 
     // The format, top to bottom.
     [[nodiscard]] const std::vector<TInterpStruct*>& stPanels() const { return fStPanels; }
+    // The panels' texts, top to bottom.
+    [[nodiscard]] std::vector<TPanelFormat> panelFormats() const;
     // Height of every panel plus the strip's.
     [[nodiscard]] int stPanelsHeight() const { return fStPanelsHeight; }
 

@@ -17,4 +17,15 @@ std::size_t TMemorySource::readAt(std::uint64_t offset, void* buffer, std::size_
     return n;
 }
 
+TSizedSource::TSizedSource(std::shared_ptr<const TByteSource> source, std::uint64_t size)
+    : fSource(std::move(source)), fSize(size)
+{
+}
+
+std::size_t TSizedSource::readAt(std::uint64_t offset, void* buffer, std::size_t count) const
+{
+    if (offset >= fSize) return 0;
+    return fSource->readAt(offset, buffer, std::min<std::uint64_t>(count, fSize - offset));
+}
+
 }  // namespace tessary

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tessary {
@@ -25,6 +26,19 @@ public:
 
 private:
     std::vector<std::uint8_t> fBytes;
+};
+
+// The first size bytes of another source, as they are now: reads past size
+// deliver nothing, so a file that grows later shows no more than was planned.
+class TSizedSource final : public TByteSource {
+public:
+    TSizedSource(std::shared_ptr<const TByteSource> source, std::uint64_t size);
+    [[nodiscard]] std::uint64_t size() const override { return fSize; }
+    std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const override;
+
+private:
+    std::shared_ptr<const TByteSource> fSource;
+    std::uint64_t fSize;
 };
 
 }  // namespace tessary

@@ -9,36 +9,91 @@
 
 namespace tessary {
 
-std::shared_ptr<TFileSource> TFileSource::open(const std::string& path)
+namespace {
+
+TOpenError errorOf(int error)
 {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: return TOpenError::Missing;
+    case EISDIR: return TOpenError::Directory;
+    case EACCES:
+    case EPERM: return TOpenError::NoPermission;
+    case EWOULDBLOCK: return TOpenError::Locked;
+    default: return TOpenError::Other;
+    }
+}
+
+std::shared_ptr<TFileSource> refuse(TOpenError* error, TOpenError cause)
+{
+    if (error) *error = cause;
+    return nullptr;
+}
+
+// Block devices report no size in stat; their end is where lseek says.
+std::uint64_t sizeOf(int fd, const struct stat& st)
+{
+    if (S_ISBLK(st.st_mode)) {
+        const off_t end = ::lseek(fd, 0, SEEK_END);
+        return end > 0 ? static_cast<std::uint64_t>(end) : 0;
+    }
+    return st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+}  // namespace
+
+std::string_view openErrorText(TOpenError error)
+{
+    switch (error) {
+    case TOpenError::None: return "";
+    case TOpenError::Missing: return "no such file";
+    case TOpenError::Directory: return "a directory";
+    case TOpenError::NotRegular: return "not a regular file or block device";
+    case TOpenError::NoPermission: return "permission denied";
+    case TOpenError::Locked: return "locked by another program";
+    case TOpenError::Other: break;
+    }
+    return "cannot be read";
+}
+
+std::shared_ptr<TFileSource> TFileSource::open(const std::string& path, TOpenError* error)
+{
+    if (error) *error = TOpenError::None;
     // O_NONBLOCK: opening a FIFO must not hang the program.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) return refuse(error, errorOf(errno));
     struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int cause = errno;
+        ::close(fd);
+        return refuse(error, errorOf(cause));
+    }
     // Only what has a fixed size and reads like a file: no FIFOs, sockets,
     // terminals or directories.
-    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {
+    if (!(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {
         ::close(fd);
-        return nullptr;
+        return refuse(error, S_ISDIR(st.st_mode) ? TOpenError::Directory : TOpenError::NotRegular);
     }
     // Nobody else may load the file while we do. Filesystems without locks
     // still open, unlocked; only another holder refuses.
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
         if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) break;
+        const int cause = errno;
         ::close(fd);
-        return nullptr;
+        return refuse(error, errorOf(cause));
     }
-    std::uint64_t size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-    if (S_ISBLK(st.st_mode)) {
-        // Block devices report no size in stat; their end is where lseek says.
-        const off_t end = ::lseek(fd, 0, SEEK_END);
-        size = end > 0 ? static_cast<std::uint64_t>(end) : 0;
-    }
-    return std::shared_ptr<TFileSource>(new TFileSource(fd, size));
+    return std::shared_ptr<TFileSource>(new TFileSource(fd, sizeOf(fd, st)));
 }
 
 TFileSource::TFileSource(int fd, std::uint64_t size) : fFd(fd), fSize(size) {}
+
+std::uint64_t TFileSource::refreshSize()
+{
+    struct stat st {};
+    if (::fstat(fFd, &st) == 0) fSize = sizeOf(fFd, st);
+    return fSize;
+}
 
 TFileSource::~TFileSource() { ::close(fFd); }
 

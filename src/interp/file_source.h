@@ -4,17 +4,33 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "interp/byte_source.h"
 
 namespace tessary {
 
+// Why a file could not be opened.
+enum class TOpenError {
+    None,
+    Missing,        // no such file (or a folder on the way is missing)
+    Directory,
+    NotRegular,     // a FIFO, socket, terminal or other character device
+    NoPermission,
+    Locked,         // another program holds the lock
+    Other,          // any other system error
+};
+
+// The cause in a few words: "no such file", "a directory", ...
+[[nodiscard]] std::string_view openErrorText(TOpenError error);
+
 class TFileSource final : public TByteSource {
 public:
     // Opens an existing regular file or block device for reading, exactly at
     // path, and takes an exclusive advisory lock on it; nullptr when it cannot
-    // be opened or someone else holds the lock. Never blocks, never creates.
-    static std::shared_ptr<TFileSource> open(const std::string& path);
+    // be opened or someone else holds the lock, with the cause in *error.
+    // Never blocks, never creates.
+    static std::shared_ptr<TFileSource> open(const std::string& path, TOpenError* error = nullptr);
     ~TFileSource() override;
     TFileSource(const TFileSource&) = delete;
     TFileSource& operator=(const TFileSource&) = delete;
@@ -23,7 +39,11 @@ public:
     // on screen) keep reading through this handle.
     void releaseLock() const;
 
+    // The size when the file was opened or last refreshed: runs plan with
+    // one size while other programs may change the file under them.
     [[nodiscard]] std::uint64_t size() const override;
+    // Reads the file's size again (it may have grown or shrunk) and returns it.
+    std::uint64_t refreshSize();
     std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const override;
 
 private:

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "interp/texts.h"
+#include "interp/interp_texts.h"
 
 namespace tessary {
 
@@ -103,8 +103,8 @@ std::optional<std::string> generalFloatText(const TExtendedParts& value,
     if (value.exponent == 0) return std::string("0");  // zero or an extended denormal
     if (value.exponent == kExtendedExponentMax) {
         const bool nan = (value.significand & kIntegerBit) != 0 && (value.significand << 1) != 0;
-        if (nan) return std::string(texts::kNan);
-        return (value.negative ? "-" : "") + std::string(texts::kInf);
+        if (nan) return std::string(interp_texts::kNan);
+        return (value.negative ? "-" : "") + std::string(interp_texts::kInf);
     }
     if ((value.significand & kIntegerBit) == 0) return std::nullopt;  // unnormal
 

@@ -8,7 +8,7 @@
 
 #include "interp/float_text.h"
 #include "interp/number_text.h"
-#include "interp/texts.h"
+#include "interp/interp_texts.h"
 
 namespace tessary {
 
@@ -16,7 +16,7 @@ namespace {
 
 // Reads the type's bytes; what the file does not deliver stays zero.
 template <TTypeIndex Type>
-std::array<std::uint8_t, typeSizes[Type]> readBytes(TFileStream& stream)
+std::array<std::uint8_t, typeSizes[Type]> readBytes(TReadCursor& stream)
 {
     std::array<std::uint8_t, typeSizes[Type]> bytes{};
     stream.read(bytes.data(), bytes.size());
@@ -50,9 +50,9 @@ constexpr std::array<TWidthRules, kTypeCount> kWidthRules = {{
     {{"4294967295", 0}, {{}, 8}, {{}, 32}},  // uInt32
     {{"9223372036854775807", 0}, {{}, 17}, {{}, 64}},  // Int64
     {{"18446744073709551615", 0}, {{}, 16}, {{}, 64}},  // uInt64
-    {{{}, 20}, {texts::kUseAnotherType, 0}, {{}, 32}},  // Single
-    {{{}, 22}, {texts::kUseAnotherType, 0}, {{}, 64}},  // Double
-    {{{}, 22}, {texts::kUseAnotherType, 0}, {{}, 80}},  // Extended
+    {{{}, 20}, {interp_texts::kUseAnotherType, 0}, {{}, 32}},  // Single
+    {{{}, 22}, {interp_texts::kUseAnotherType, 0}, {{}, 64}},  // Double
+    {{{}, 22}, {interp_texts::kUseAnotherType, 0}, {{}, 80}},  // Extended
 }};
 
 std::int32_t widthOf(const TWidthRule& rule, const TTextMetrics& canvas)
@@ -69,7 +69,7 @@ std::int32_t primitiveMaxWidth(const TTextMetrics& canvas, const TInterpContext&
         case dfBase10: return widthOf(rules.base10, canvas);
         case dfHex: return widthOf(rules.hex, canvas);
         case dfBinary: return widthOf(rules.binary, canvas);
-        default: throw std::invalid_argument(std::string(texts::kInvalidType));
+        default: throw std::invalid_argument(std::string(interp_texts::kInvalidType));
     }
 }
 
@@ -80,7 +80,7 @@ std::uint64_t primitiveSize(const TInterpContext&)
 }
 
 template <TTypeIndex Type, typename T>
-void readInteger(TFileStream& stream, const TInterpContext& context, std::string& text)
+void readInteger(TReadCursor& stream, const TInterpContext& context, std::string& text)
 {
     const auto bytes = readBytes<Type>(stream);
     const T value = littleEndian<T>(bytes);
@@ -109,7 +109,7 @@ std::optional<TExtendedParts> toExtended(const std::array<std::uint8_t, typeSize
 }
 
 template <TTypeIndex Type>
-void readFloat(TFileStream& stream, const TInterpContext& context, std::string& text)
+void readFloat(TReadCursor& stream, const TInterpContext& context, std::string& text)
 {
     const auto bytes = readBytes<Type>(stream);
     switch (context.displayFormat) {
@@ -117,10 +117,10 @@ void readFloat(TFileStream& stream, const TInterpContext& context, std::string& 
             std::optional<std::string> value;
             if (const auto extended = toExtended<Type>(bytes))
                 value = generalFloatText(*extended, context.decimalSeparator);
-            text = value ? std::move(*value) : std::string(texts::kInvalid);
+            text = value ? std::move(*value) : std::string(interp_texts::kInvalid);
             break;
         }
-        case dfHex: text = texts::kUseAnotherType; break;
+        case dfHex: text = interp_texts::kUseAnotherType; break;
         case dfBinary: bitsToStr(bytes.data(), 8 * bytes.size(), text); break;
         default: break;
     }
@@ -133,18 +133,18 @@ template <TTypeIndex Type>
 constexpr TInterpreter floatInterpreter{readFloat<Type>, primitiveMaxWidth<Type>, primitiveSize<Type>};
 
 // Elements without a value of their own still consume one byte each.
-void skipOneByte(TFileStream& stream)
+void skipOneByte(TReadCursor& stream)
 {
     std::uint8_t discarded = 0;
     stream.read(&discarded, 1);
 }
 
 // A struct element is its entries' values back to back, "[ a | b ]".
-void structReadText(TFileStream& stream, const TInterpContext& context, std::string& text)
+void structReadText(TReadCursor& stream, const TInterpContext& context, std::string& text)
 {
     if (context.currentStruct.empty()) {
         skipOneByte(stream);
-        text = texts::kNoItems;
+        text = interp_texts::kNoItems;
         return;
     }
     std::string result = "[";
@@ -161,7 +161,7 @@ void structReadText(TFileStream& stream, const TInterpContext& context, std::str
 
 std::int32_t structMaxWidth(const TTextMetrics& canvas, const TInterpContext& context)
 {
-    if (context.currentStruct.empty()) return canvas.TextWidth(texts::kNoItems);
+    if (context.currentStruct.empty()) return canvas.TextWidth(interp_texts::kNoItems);
     // Summed in 64 bits so that a struct of very many entries cannot overflow.
     std::int64_t width = canvas.TextWidth("[ ");
     const std::int64_t separator = canvas.TextWidth(" | ");
@@ -177,15 +177,15 @@ std::uint64_t structSize(const TInterpContext& context)
     return size == 0 ? 1 : size;
 }
 
-void unknownReadText(TFileStream& stream, const TInterpContext&, std::string& text)
+void unknownReadText(TReadCursor& stream, const TInterpContext&, std::string& text)
 {
     skipOneByte(stream);
-    text = texts::kUnknown;
+    text = interp_texts::kUnknown;
 }
 
 std::int32_t unknownMaxWidth(const TTextMetrics& canvas, const TInterpContext&)
 {
-    return canvas.TextWidth(texts::kUnknown);
+    return canvas.TextWidth(interp_texts::kUnknown);
 }
 
 std::uint64_t oneByte(const TInterpContext&) { return 1; }

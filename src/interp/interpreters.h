@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "interp/file_stream.h"
+#include "interp/read_cursor.h"
 #include "interp/text_metrics.h"
 #include "interp/types.h"
 
@@ -26,7 +26,7 @@ struct TInterpreter {
     // Reads one element at the stream's position, moves past the bytes that
     // were delivered and replaces text. Bytes missing at the end of the file
     // read as zero. Under an unknown display format text stays as it was.
-    void (*readText)(TFileStream& stream, const TInterpContext& context, std::string& text);
+    void (*readText)(TReadCursor& stream, const TInterpContext& context, std::string& text);
     // Width in pixels reserved for every element of the type. Throws
     // std::invalid_argument("Invalid type") for an unknown display format.
     std::int32_t (*maxWidth)(const TTextMetrics& canvas, const TInterpContext& context);

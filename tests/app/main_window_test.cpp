@@ -16,7 +16,7 @@
 #include "support/window_fixture.h"
 #include "view/display_scroll_bar.h"
 #include "view/display_view.h"
-#include "view/messages.h"
+#include "run/run_texts.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -24,8 +24,8 @@
 namespace tessary {
 namespace {
 
-const QString kFileNotOpened = QString::fromUtf8(messages::kFileNotOpened.data());
-const QString kLimitNotReached = QString::fromUtf8(messages::kLimitNotReached.data());
+const QString kFileNotOpened = QString::fromUtf8(run_texts::kFileNotOpened.data());
+const QString kLimitNotReached = QString::fromUtf8(run_texts::kLimitNotReached.data());
 
 // The window at its design size, shown offscreen, with messages collected.
 class MainWindow : public test::TWindowTest {

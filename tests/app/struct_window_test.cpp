@@ -18,7 +18,8 @@
 #include "support/temp_file.h"
 #include "support/window_fixture.h"
 #include "view/display_view.h"
-#include "view/run.h"
+#include "run/run_plan.h"
+#include "view/run_sections.h"
 
 namespace tessary {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "interp/cached_source.h"
-#include "interp/file_stream.h"
+#include "interp/read_cursor.h"
 
 namespace tessary {
 namespace {
@@ -56,7 +56,7 @@ TEST(CachedSource, AWalkThroughTheFileAsksTheSourceOncePerWindow)
     std::mt19937 random(8);
     const auto source = std::make_shared<TCountingSource>(randomBytes(1000, random));
     const auto cached = std::make_shared<TCachedSource>(source, 100);
-    TFileStream stream(cached);
+    TReadCursor stream(cached);
     std::vector<std::uint8_t> seen;
     // Ten-byte elements, the last one cut short by the end of the file.
     for (int i = 0; i < 100; ++i) {
@@ -71,7 +71,7 @@ TEST(CachedSource, AWalkThroughTheFileAsksTheSourceOncePerWindow)
 
     // Elements that straddle window borders: a refill starts at the element.
     source->reads = 0;
-    TFileStream odd(std::make_shared<TCachedSource>(source, 100), 0);
+    TReadCursor odd(std::make_shared<TCachedSource>(source, 100), 0);
     std::uint8_t element[7];
     while (odd.read(element, 7) == 7) {}
     // Windows of 14 whole elements start at 0, 98, ..., 980; the short last

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "interp/file_source.h"
-#include "interp/file_stream.h"
+#include "interp/read_cursor.h"
 #include "interp/interpreters.h"
 #include "support/temp_file.h"
 
@@ -26,7 +26,7 @@ TEST(FileSource, ReadsBytesAtAnyOffsetAndShortAtTheEnd)
     ASSERT_TRUE(source);
     EXPECT_EQ(source->size(), 5u);
 
-    TFileStream stream(source, 3);
+    TReadCursor stream(source, 3);
     std::uint8_t buffer[4] = {9, 9, 9, 9};
     EXPECT_EQ(stream.read(buffer, 4), 2u);
     EXPECT_EQ(buffer[0], 4);
@@ -141,7 +141,7 @@ TEST(FileSource, AFileThatShrinksReadsAsZeros)
     EXPECT_EQ(source->size(), 6u);
 
     // The bytes that went missing read as zeros: 11 22 00 00.
-    TFileStream stream(source, 0);
+    TReadCursor stream(source, 0);
     std::string text;
     typeInterpreters[tiUInt32].readText(stream, TInterpContext{}, text);
     EXPECT_EQ(text, "8721");

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "interp/file_stream.h"
+#include "interp/read_cursor.h"
 #include "interp/interpreters.h"
 #include "interp/text_metrics.h"
 
@@ -26,9 +26,9 @@ inline std::vector<std::uint8_t> bytesFromHex(std::string_view hex)
     return bytes;
 }
 
-inline TFileStream streamOf(std::vector<std::uint8_t> bytes)
+inline TReadCursor streamOf(std::vector<std::uint8_t> bytes)
 {
-    return TFileStream(std::make_shared<TMemorySource>(std::move(bytes)));
+    return TReadCursor(std::make_shared<TMemorySource>(std::move(bytes)));
 }
 
 struct TReadResult {
@@ -40,7 +40,7 @@ struct TReadResult {
 inline TReadResult readOne(const TInterpreter& interpreter, std::vector<std::uint8_t> bytes,
                            const TInterpContext& context, std::string text = {})
 {
-    TFileStream stream = streamOf(std::move(bytes));
+    TReadCursor stream = streamOf(std::move(bytes));
     interpreter.readText(stream, context, text);
     return {text, stream.Position()};
 }

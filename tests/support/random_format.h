@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "structs/catalog.h"
-#include "view/run.h"
+#include "run/run_plan.h"
 
 namespace tessary::test {
 

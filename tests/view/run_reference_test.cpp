@@ -6,9 +6,10 @@
 #include "support/interp_support.h"
 #include "support/random_format.h"
 #include "support/recording_painter.h"
-#include "view/limit.h"
-#include "view/run.h"
-#include "view/type_names.h"
+#include "run/limit.h"
+#include "run/run_plan.h"
+#include "view/run_sections.h"
+#include "run/resolve_type.h"
 
 namespace tessary {
 namespace {
@@ -26,7 +27,7 @@ TReferenceRun referenceRun(const std::shared_ptr<const TByteSource>& file,
                            TTextPainter* canvas, std::int32_t width)
 {
     TReferenceRun run;
-    TFileStream stream(file, 0);
+    TReadCursor stream(file, 0);
     for (const TPanelFormat& panel : format) {
         TSection& section = run.sections.emplace_back(canvas, width);
         const TLimit limit = readLimit(panel.limit);

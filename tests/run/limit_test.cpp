@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "view/limit.h"
+#include "run/limit.h"
 
 namespace tessary {
 namespace {

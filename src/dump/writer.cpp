@@ -1,4 +1,4 @@
-#include "app/dump_writer.h"
+#include "dump/writer.h"
 
 #include <algorithm>
 #include <cerrno>

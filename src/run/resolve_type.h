@@ -1,16 +1,12 @@
 #pragma once
 // Resolving a panel's data type name to the interpreter that reads it.
 
-#include <string>
 #include <string_view>
 
 #include "interp/interpreters.h"
 #include "structs/catalog.h"
 
 namespace tessary {
-
-// Upper-cases a to z only; every other byte stays as it is.
-[[nodiscard]] std::string asciiUpper(std::string_view text);
 
 struct TResolvedType {
     const TInterpreter* interpreter = nullptr;

@@ -5,8 +5,9 @@
 #include "support/recording_painter.h"
 #include "support/temp_file.h"
 #include "view/display_scroll.h"
-#include "view/run.h"
-#include "view/type_names.h"
+#include "run/run_plan.h"
+#include "view/run_sections.h"
+#include "run/resolve_type.h"
 
 namespace tessary {
 namespace {

@@ -6,10 +6,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/dump_args.h"
-#include "app/dump_run.h"
-#include "app/dump_texts.h"
-#include "app/dump_writer.h"
+#include "dump/args.h"
+#include "dump/dump_run.h"
+#include "dump/dump_texts.h"
+#include "dump/writer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "view/limit.h"
+#include "run/limit.h"
 
-#include "view/type_names.h"
+#include "interp/type_names.h"
 
 namespace tessary {
 

@@ -8,9 +8,9 @@
 
 namespace tessary {
 
-class TFileStream {
+class TReadCursor {
 public:
-    explicit TFileStream(std::shared_ptr<const TByteSource> source, std::uint64_t position = 0);
+    explicit TReadCursor(std::shared_ptr<const TByteSource> source, std::uint64_t position = 0);
 
     // Copies up to count bytes from the position and advances past them;
     // at the end of the file fewer bytes (possibly none) come back.

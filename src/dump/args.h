@@ -11,7 +11,7 @@
 
 #include "interp/types.h"
 #include "structs/catalog.h"
-#include "view/run.h"
+#include "run/run_plan.h"
 
 namespace tessary {
 
@@ -32,8 +32,5 @@ struct TDumpCommand {
 
 // args: the arguments after the program name.
 [[nodiscard]] TDumpCommand parseDumpArgs(std::span<const std::string_view> args);
-
-// A primitive type name in any letter case.
-[[nodiscard]] std::optional<TTypeIndex> primitiveTypeIndex(std::string_view name);
 
 }  // namespace tessary

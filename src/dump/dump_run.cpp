@@ -1,4 +1,4 @@
-#include "app/dump_run.h"
+#include "dump/dump_run.h"
 
 #include <algorithm>
 #include <array>
@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "app/dump_texts.h"
+#include "dump/dump_texts.h"
 #include "interp/cached_source.h"
-#include "interp/file_source.h"
-#include "view/messages.h"
+#include "document/document.h"
+#include "run/run_texts.h"
 
 namespace tessary {
 
@@ -26,7 +26,7 @@ void writeByteElements(const TPanelPlan& panel, const TInterpContext& context, c
 {
     std::array<std::string, 256> texts;
     for (std::size_t b = 0; b < texts.size(); ++b) {
-        TFileStream one(std::make_shared<TMemorySource>(std::vector{static_cast<std::uint8_t>(b)}));
+        TReadCursor one(std::make_shared<TMemorySource>(std::vector{static_cast<std::uint8_t>(b)}));
         panel.interpreter->readText(one, context, texts[b]);
     }
     constexpr std::size_t kBlock = std::size_t{1} << 16;
@@ -48,7 +48,7 @@ void writeElements(const TPanelPlan& panel, const std::shared_ptr<const TByteSou
 {
     const TInterpContext context = panel.context();
     if (panel.elementSize == 1) return writeByteElements(panel, context, *file, out);
-    TFileStream stream(file, panel.start);
+    TReadCursor stream(file, panel.start);
     std::string text;
     for (std::int64_t i = 0; i < panel.count && !out.failed(); ++i) {
         panel.interpreter->readText(stream, context, text);
@@ -85,15 +85,16 @@ void writeSections(const TRunPlan& plan, std::span<const TPanelFormat> format,
 
 TDumpStatus runDump(const TDumpOptions& options, const std::string& decimalSeparator, int outFd, int errFd)
 {
-    const std::shared_ptr<TFileSource> file = TFileSource::open(options.path);
-    if (!file) {
-        writeError(errFd, messages::kFileNotOpened);
+    TDocument document;
+    document.setDecimalSeparator(decimalSeparator);
+    document.format() = {options.displayFormat, options.userStructs, options.format};
+    if (document.load(options.path) != TOpenError::None) {
+        writeError(errFd, run_texts::kFileNotOpened);
         return dsCannotOpen;
     }
-    const TRunPlan plan = planRun(file->size(), options.format, options.userStructs,
-                                  {options.displayFormat, decimalSeparator});
+    const TRunPlan plan = document.planFormat();
     TDumpWriter out(outFd);
-    writeSections(plan, options.format, std::make_shared<TCachedSource>(file), out);
+    writeSections(plan, options.format, std::make_shared<TCachedSource>(document.fileStream()), out);
     if (!out.flush()) {
         // The reader went away (| head): it has what it wanted.
         if (out.error() == EPIPE) return dsDone;
@@ -102,7 +103,7 @@ TDumpStatus runDump(const TDumpOptions& options, const std::string& decimalSepar
         return dsWriteFailed;
     }
     if (plan.limitNotReached) {
-        writeError(errFd, messages::kLimitNotReached);
+        writeError(errFd, run_texts::kLimitNotReached);
         return dsLimitNotReached;
     }
     return dsDone;

@@ -5,10 +5,10 @@
 #include <span>
 #include <string>
 
-#include "app/dump_args.h"
-#include "app/dump_writer.h"
+#include "dump/args.h"
+#include "dump/writer.h"
 #include "interp/byte_source.h"
-#include "view/run.h"
+#include "run/run_plan.h"
 
 namespace tessary {
 

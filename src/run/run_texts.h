@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-namespace tessary::messages {
+namespace tessary::run_texts {
 
 inline constexpr std::string_view kFileNotOpened = "The file does not exist or is already opened";
 inline constexpr std::string_view kLimitNotReached = "Reached end of file but not the requested limit";
 
-}  // namespace tessary::messages
+}  // namespace tessary::run_texts

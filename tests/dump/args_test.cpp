@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/dump_args.h"
-#include "app/dump_texts.h"
+#include "dump/args.h"
+#include "dump/dump_texts.h"
+#include "interp/type_names.h"
 
 namespace tessary {
 namespace {

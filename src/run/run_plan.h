@@ -1,10 +1,10 @@
 #pragma once
-// The interpretation run: applies the format (panels in order) to the file.
+// Planning the interpretation run: where each panel of the format starts and
+// how many elements it reads.
 //
-// Every element of a panel takes the same number of bytes and reserves the
-// same width, so the run needs no reading to know a panel's element count:
-// it plans each panel from its start offset, the bytes left and its limit,
-// and the sections make the texts of the elements they paint on demand.
+// Every element of a panel takes the same number of bytes, so the run needs
+// no reading to know a panel's element count: it plans each panel from its
+// start offset, the bytes left and its limit.
 
 #include <cstdint>
 #include <memory>
@@ -12,21 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "interp/byte_source.h"
 #include "interp/interpreters.h"
-#include "interp/text_metrics.h"
-#include "structs/catalog.h"
-#include "view/section.h"
+#include "run/format.h"
 
 namespace tessary {
-
-struct TPanelFormat {
-    std::string dataType;
-    std::string limit;
-};
-
-// What a new window starts with: one unsigned 32-bit count, then every byte.
-inline const std::vector<TPanelFormat> kDefaultFormat = {{"uInt32", "1"}, {"uInt8", "EOF"}};
 
 // What one panel reads: count elements of elementSize bytes from start.
 // The last element may run past the end of the file; its missing bytes read
@@ -56,12 +45,5 @@ struct TRunSettings {
 
 [[nodiscard]] TRunPlan planRun(std::uint64_t fileSize, std::span<const TPanelFormat> format,
                                const TUserStructs& userStructs, const TRunSettings& settings);
-
-// One section per planned panel, laid out for width, whose texts read through
-// file on demand (the section keeps its own handle on it).
-[[nodiscard]] std::vector<TSection> buildSections(const TRunPlan& plan,
-                                                  std::shared_ptr<const TByteSource> file,
-                                                  const TTextMetrics& metrics, TTextPainter* canvas,
-                                                  std::int32_t width);
 
 }  // namespace tessary

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace tessary::texts {
+namespace tessary::interp_texts {
 
 inline constexpr std::string_view kUseAnotherType = "use another data type";
 inline constexpr std::string_view kInvalid = "invalid";

@@ -9,7 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/dump_run.h"
+#include "dump/dump_run.h"
+#include "view/run_sections.h"
 #include "interp/cached_source.h"
 #include "support/interp_support.h"
 #include "support/random_format.h"

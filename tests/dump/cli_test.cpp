@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/dump_texts.h"
+#include "dump/dump_texts.h"
 #include "support/interp_support.h"
 #include "support/temp_file.h"
 

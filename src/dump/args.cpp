@@ -1,7 +1,7 @@
-#include "app/dump_args.h"
+#include "dump/args.h"
 
-#include "app/dump_texts.h"
-#include "view/type_names.h"
+#include "dump/dump_texts.h"
+#include "interp/type_names.h"
 
 namespace tessary {
 
@@ -35,14 +35,6 @@ std::optional<TDb> parseStruct(std::string_view definition, std::string& error)
 }
 
 }  // namespace
-
-std::optional<TTypeIndex> primitiveTypeIndex(std::string_view name)
-{
-    const std::string upper = asciiUpper(name);
-    for (std::size_t i = 0; i < kTypeCount; ++i)
-        if (upper == typeNames[i]) return static_cast<TTypeIndex>(i);
-    return std::nullopt;
-}
 
 TDumpCommand parseDumpArgs(std::span<const std::string_view> args)
 {

@@ -1,0 +1,61 @@
+#include "document/document.h"
+
+#include "view/run_sections.h"
+
+namespace tessary {
+
+TDocument::TDocument() { fFormat.panels = kDefaultFormat; }
+
+TDocument::~TDocument()
+{
+    // The file first, then the sections that read it.
+    close();
+    fSections.clear();
+}
+
+TOpenError TDocument::load(const std::string& path)
+{
+    close();
+    TOpenError error = TOpenError::None;
+    fFileStream = TFileSource::open(path, &error);
+    return error;
+}
+
+void TDocument::close()
+{
+    // Others may load the file at once, even while the sections on screen
+    // still read through this handle.
+    if (fFileStream) fFileStream->releaseLock();
+    fFileStream.reset();
+}
+
+TRunPlan TDocument::planFormat() const
+{
+    return planRun(fFileStream->refreshSize(), fFormat.panels, fFormat.userStructs,
+                   {fFormat.displayFormat, fDecimalSeparator});
+}
+
+TRunStatus TDocument::run(const TTextMetrics& metrics, TTextPainter* canvas, TDisplaySize display,
+                          const std::function<void()>& present)
+{
+    if (!fFileStream) return TRunStatus::NoFile;
+    if (fRunning) return TRunStatus::Busy;
+    struct TRunning {
+        bool& flag;
+        explicit TRunning(bool& f) : flag(f) { flag = true; }
+        ~TRunning() { flag = false; }
+    } running(fRunning);
+
+    ++fRunCount;
+    fSections.clear();
+    fPlan = planFormat();
+    // Repaints of this run read no further than the size it planned with;
+    // bytes that vanish since read as zeros.
+    auto snapshot = std::make_shared<TSizedSource>(fFileStream, fFileStream->size());
+    fSections = buildSections(fPlan, std::move(snapshot), metrics, canvas, display.width);
+    fScroll = displayScroll(totalHeight(fSections), display.height);
+    if (present) present();
+    return TRunStatus::Done;
+}
+
+}  // namespace tessary
