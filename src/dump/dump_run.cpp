@@ -87,7 +87,10 @@ TDumpStatus runDump(const TDumpOptions& options, const std::string& decimalSepar
 {
     TDocument document;
     document.setDecimalSeparator(decimalSeparator);
-    document.format() = {options.displayFormat, options.userStructs, options.format};
+    TFormat& format = document.format();
+    format.displayFormat = options.displayFormat;
+    format.userStructs = options.userStructs;
+    format.panels = options.format;
     if (document.load(options.path) != TOpenError::None) {
         writeError(errFd, run_texts::kFileNotOpened);
         return dsCannotOpen;

@@ -36,4 +36,7 @@ inline constexpr TDisplayFormat dfBase10 = 0;
 inline constexpr TDisplayFormat dfHex = 1;
 inline constexpr TDisplayFormat dfBinary = 2;
 
+// The order of the bytes of every multi-byte value in the file.
+enum class TByteOrder : std::uint8_t { Little, Big };
+
 }  // namespace tessary

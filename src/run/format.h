@@ -21,6 +21,7 @@ struct TPanelFormat {
 
 struct TFormat {
     TDisplayFormat displayFormat = dfBase10;
+    TByteOrder byteOrder = TByteOrder::Little;
     TUserStructs userStructs;
     std::vector<TPanelFormat> panels;
 };
