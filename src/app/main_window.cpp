@@ -20,6 +20,7 @@
 #include "view/display_scroll.h"
 #include "view/display_scroll_bar.h"
 #include "view/display_view.h"
+#include "view/qt_text.h"
 #include "run/run_texts.h"
 
 namespace tessary {
@@ -41,8 +42,6 @@ QFrame* raisedPanel(QWidget* parent)
     panel->setLineWidth(1);
     return panel;
 }
-
-QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 
@@ -152,14 +151,16 @@ void TForm1::buildColumn()
     fPanel5->installEventFilter(this);
 }
 
+// Container by container, as the window is laid out: the file bar, the
+// struct editor, the display formats, the format editor, the display.
 void TForm1::buildTabOrder()
 {
-    setTabOrder(fEditFile, fButton1);
-    setTabOrder(fButton1, fPanel4->ListBoxUserSt());
-    setTabOrder(fPanel4->ButtonStAdd(), fRadioButton1);
-    setTabOrder(fRadioButton1, fRadioButton2);
-    setTabOrder(fRadioButton2, fRadioButton3);
-    setTabOrder(fRadioButton3, fPanelStack);
+    std::vector<QWidget*> chain = {fEditFile, fButton1};
+    for (QWidget* widget : fPanel4->focusChain()) chain.push_back(widget);
+    chain.insert(chain.end(), {fRadioButton1, fRadioButton2, fRadioButton3});
+    for (QWidget* widget : fPanelStack->focusChain()) chain.push_back(widget);
+    if (fScrollBarDisplay) chain.push_back(fScrollBarDisplay);
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) setTabOrder(chain[i], chain[i + 1]);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -182,10 +183,14 @@ void TForm1::placePanel1Children()
 void TForm1::placePanel5Children()
 {
     const int w = fPanel5->width();
-    const int h = fPanel5->height();
     // Up to 6 pixels from the right edge (the design left 29): the note must
     // fit its two lines in fonts wider than the one it was laid out for.
-    fLabel3->setGeometry(6, 18, w - 12, 26);
+    const int noteHeight = std::max(26, fLabel3->heightForWidth(w - 12));
+    // A narrow column wraps the note into more lines: the panel grows to
+    // hold them above the byte-order note instead of clipping.
+    const int h = std::max(kFormatChoiceHeight, 18 + noteHeight + 4 + 15);
+    if (fPanel5->height() != h) fPanel5->setFixedHeight(h);
+    fLabel3->setGeometry(6, 18, w - 12, noteHeight);
     fLabel4->setGeometry(w - 206, h - 15, 202, 13);
 }
 
@@ -195,7 +200,10 @@ void TForm1::FormCreate()
     fDocument.setDecimalSeparator(QLocale().decimalPoint().toStdString());
     fDocument.setPanels({});
     fDisplayLinesCount = 0;
-    fPanelStack->onFormatChange = [this] { fDocument.setPanels(fPanelStack->panelFormats()); };
+    fPanelStack->onFormatChange = [this] {
+        fDocument.setPanels(fPanelStack->panelFormats());
+        if (fCreated) buildTabOrder();
+    };
     fPanelStack->onRun = [this] { parseFile(); };
     for (const TPanelFormat& panel : kDefaultFormat)
         fPanelStack->stPanelAdd(QString::fromStdString(panel.dataType), QString::fromStdString(panel.limit));
@@ -238,7 +246,7 @@ void TForm1::Button1Click()
     }
     if (!loaded) {
         fDocument.close();
-        ShowMessage(fromView(run_texts::kFileNotOpened));
+        ShowMessage(toQString(run_texts::kFileNotOpened));
     }
 }
 
@@ -252,17 +260,28 @@ void TForm1::RadioButton1Click()
 
 void TForm1::parseFile()
 {
-    // The panels' texts as they stand, whoever wrote them.
-    fDocument.setPanels(fPanelStack->panelFormats());
-    fDocument.run(fImageDisplay->metrics(), fImageDisplay->canvas(),
-                  {fImageDisplay->width(), fPanelDisplay->height()}, [this] { presentRun(); });
+    // Runs never nest: one asked for while a run shows its message (a resize,
+    // a splitter move) is made once, after the message has been closed.
+    fRunPending = true;
+    if (fDocument.running()) return;
+    while (fRunPending) {
+        fRunPending = false;
+        // The panels' texts as they stand, whoever wrote them.
+        fDocument.setPanels(fPanelStack->panelFormats());
+        fDocument.run(fImageDisplay->metrics(), fImageDisplay->canvas(),
+                      {fImageDisplay->width(), fPanelDisplay->height()}, [this] { presentRun(); });
+    }
 }
 
 // The run's effects on the window, in order: the message, the scroll bar
 // back at line 0, its range, the repaint.
 void TForm1::presentRun()
 {
-    if (fDocument.limitNotReached()) ShowMessage(fromView(run_texts::kLimitNotReached));
+    if (fDocument.limitNotReached()) {
+        // The box takes the mouse: a drag it interrupts ends here.
+        fSplitter1->interruptDrag();
+        ShowMessage(toQString(run_texts::kLimitNotReached));
+    }
 
     fScrollBarDisplay->setPosition(0);
     const TDisplayScroll& scroll = fDocument.scroll();

@@ -86,6 +86,7 @@ private:
     TDocument fDocument;
     std::int32_t fDisplayLinesCount = 0;
     bool fCreated = false;
+    bool fRunPending = false;
 
     QFrame* fPanel1;
     QLineEdit* fEditFile;

@@ -1,5 +1,7 @@
 #include "app/splitter.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -31,16 +33,54 @@ void TSplitterHandle::paintEvent(QPaintEvent*)
     painter.drawPolyline(right, 4);
 }
 
+TSplitterHandle::~TSplitterHandle()
+{
+    if (fDragging) qApp->removeEventFilter(this);
+}
+
 void TSplitterHandle::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) return;
+    if (event->button() != Qt::LeftButton || fDragging) return;
     fDragging = true;
     fPressOffset = event->position().toPoint().x();
+    qApp->installEventFilter(this);
+}
+
+void TSplitterHandle::finishDrag(bool notify)
+{
+    if (!fDragging) return;
+    fDragging = false;
+    qApp->removeEventFilter(this);
+    if (notify) static_cast<TSplitter*>(splitter())->endDrag();
+}
+
+bool TSplitterHandle::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            finishDrag();
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        // A release that another window took still ends the drag.
+        if (watched != this && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) finishDrag();
+        break;
+    case QEvent::WindowBlocked:
+        if (watched == window()) finishDrag();
+        break;
+    default:
+        break;
+    }
+    return QSplitterHandle::eventFilter(watched, event);
 }
 
 void TSplitterHandle::mouseMoveEvent(QMouseEvent* event)
 {
     if (!fDragging) return;
+    // The release went elsewhere: the drag is over, whatever button is down now.
+    if (!(event->buttons() & Qt::LeftButton)) return finishDrag();
     auto* owner = static_cast<TSplitter*>(splitter());
     const int handleLeft = owner->mapFromGlobal(event->globalPosition().toPoint()).x() - fPressOffset;
     owner->dragColumnTo(owner->width() - handleLeft - owner->handleWidth());
@@ -48,9 +88,7 @@ void TSplitterHandle::mouseMoveEvent(QMouseEvent* event)
 
 void TSplitterHandle::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!fDragging || event->button() != Qt::LeftButton) return;
-    fDragging = false;
-    static_cast<TSplitter*>(splitter())->endDrag();
+    if (event->button() == Qt::LeftButton) finishDrag();
 }
 
 TSplitter::TSplitter(QWidget* parent) : QSplitter(Qt::Horizontal, parent)
@@ -78,6 +116,16 @@ bool TSplitter::dragColumnTo(int newSize)
 void TSplitter::endDrag()
 {
     if (onMoved) onMoved();
+}
+
+TSplitterHandle* TSplitter::dragHandle() const
+{
+    return count() > 1 ? static_cast<TSplitterHandle*>(handle(1)) : nullptr;
+}
+
+void TSplitter::interruptDrag()
+{
+    if (TSplitterHandle* handle = dragHandle()) handle->finishDrag(false);
 }
 
 }  // namespace tessary

@@ -12,12 +12,20 @@ namespace tessary {
 class TSplitterHandle final : public QSplitterHandle {
 public:
     TSplitterHandle(Qt::Orientation orientation, QSplitter* parent);
+    ~TSplitterHandle() override;
+
+    [[nodiscard]] bool dragging() const { return fDragging; }
+    // Ends a drag in progress as a release would (notify: with the closing
+    // move notification); nothing otherwise.
+    void finishDrag(bool notify = true);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // While dragging: Esc, a release anywhere, or a modal window end the drag.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int fPressOffset = 0;
@@ -36,6 +44,10 @@ public:
     // A drag proposing this width for the column; returns whether it was taken.
     bool dragColumnTo(int newSize);
     void endDrag();
+    // Ends a drag in progress without the closing notification: the run
+    // that is about to show a message box already has the latest width.
+    void interruptDrag();
+    [[nodiscard]] TSplitterHandle* dragHandle() const;
     [[nodiscard]] int columnWidth() const;
 
 protected:

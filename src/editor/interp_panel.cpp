@@ -13,8 +13,10 @@ namespace {
 
 constexpr int kMargin = 5;
 constexpr int kLimitRowTop = 25;
-// The edits keep their natural width but no more than the row spacing in
-// height, so the type edit's lower border is not hidden by the limit edit.
+// An edit field's classic size, 121 wide: with "x" beside it, it fits the
+// narrowest column the splitter allows. No taller than the row spacing, so
+// the type edit's lower border is not hidden by the limit edit.
+constexpr int kEditWidth = 121;
 constexpr int kMaxEditHeight = kLimitRowTop - kMargin;
 constexpr int kCloseSize = 20;
 // A plain panel's width until the stack gives it the width of its view.
@@ -42,8 +44,7 @@ QLineEdit* makeEdit(int left, int top, const char* hint, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
     edit->setToolTip(QString::fromUtf8(hint));
-    const QSize natural = edit->sizeHint();
-    edit->setGeometry(left, top, natural.width(), std::min(natural.height(), kMaxEditHeight));
+    edit->setGeometry(left, top, kEditWidth, std::min(edit->sizeHint().height(), kMaxEditHeight));
     return edit;
 }
 

@@ -1,7 +1,9 @@
 #include "editor/panel_stack.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QScrollBar>
@@ -58,6 +60,7 @@ TPanelStack::TPanelStack(QWidget* parent)
     fScrollBar1 = new QScrollBar(Qt::Vertical, this);
     fScrollBar1->setGeometry(kViewWidth, 0, kScrollBarWidth, kViewHeight);
     fScrollBar1->setEnabled(false);
+    fScrollBar1->setFocusPolicy(Qt::TabFocus);
     syncScrollBar1();
 
     resize(sizeHint());
@@ -66,6 +69,7 @@ TPanelStack::TPanelStack(QWidget* parent)
     fPanelStrNew->installEventFilter(this);
     connect(fButton3, &QPushButton::clicked, this, &TPanelStack::Button3Click);
     connect(fButton4, &QPushButton::clicked, this, &TPanelStack::Button4Click);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { showFocused(now); });
     // syncScrollBar1 blocks the scroll bar's signals, so only the user's
     // scrolling arrives here.
     connect(fScrollBar1, &QScrollBar::valueChanged, this, &TPanelStack::ScrollBar1Scroll);
@@ -101,6 +105,14 @@ void TPanelStack::stPanelClose(TInterpStruct* sender)
     const auto it = std::find(fStPanels.begin(), fStPanels.end(), sender);
     // Only panels in the list carry this callback; anything else is ignored.
     if (it == fStPanels.end()) return;
+    // The focus would move on by itself, as if by Tab, to the next field
+    // with its whole text selected for overwriting: place it ourselves.
+    if (sender->isAncestorOf(QApplication::focusWidget())) {
+        QWidget* next = fButton3;
+        if (it + 1 != fStPanels.end()) next = (*(it + 1))->editData();
+        else if (it != fStPanels.begin()) next = (*(it - 1))->editData();
+        next->setFocus(Qt::OtherFocusReason);
+    }
     fStPanelsHeight -= sender->height();
     fStPanels.erase(it);
     sender->hide();
@@ -109,6 +121,29 @@ void TPanelStack::stPanelClose(TInterpStruct* sender)
     rearangePanels();
     if (onFormatChange) onFormatChange();
     if (onRun) onRun();
+}
+
+std::vector<QWidget*> TPanelStack::focusChain() const
+{
+    std::vector<QWidget*> chain = {fButton3, fButton4};
+    for (const TInterpStruct* panel : fStPanels) {
+        chain.push_back(panel->editData());
+        chain.push_back(panel->editLimit());
+        chain.push_back(panel->buttonClose());
+    }
+    chain.push_back(fScrollBar1);
+    return chain;
+}
+
+void TPanelStack::showFocused(QWidget* focused)
+{
+    if (!focused || !fPanelStruct->isAncestorOf(focused) || !fScrollBar1->isEnabled()) return;
+    const int top = focused->mapTo(fPanelStruct, QPoint(0, 0)).y();
+    const int bottom = top + focused->height();
+    int position = fScrollPosition;
+    if (top < 0) position += top;
+    else if (bottom > fPanelStruct->height()) position += bottom - fPanelStruct->height();
+    if (position != fScrollPosition) setScrollBar1Position(position);
 }
 
 std::vector<TPanelFormat> TPanelStack::panelFormats() const

@@ -45,6 +45,9 @@ public:
 
     // The format, top to bottom.
     [[nodiscard]] const std::vector<TInterpStruct*>& stPanels() const { return fStPanels; }
+    // The controls in the order Tab visits them: the strip, then each
+    // panel's fields and "x", then ScrollBar1.
+    [[nodiscard]] std::vector<QWidget*> focusChain() const;
     // The panels' texts, top to bottom.
     [[nodiscard]] std::vector<TPanelFormat> panelFormats() const;
     // Height of every panel plus the strip's.
@@ -75,6 +78,8 @@ private:
     void ScrollBar1Scroll(int value);
     void ScrollBar1ActionTriggered(int action);
     void syncScrollBar1();
+    // Scrolls the stack so that a control that took the focus is in view.
+    void showFocused(QWidget* focused);
 
     std::vector<TInterpStruct*> fStPanels;  // children of PanelStruct
     int fStPanelsHeight;

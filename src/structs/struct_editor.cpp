@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 
 #include "structs/struct_texts.h"
+#include "view/qt_text.h"
 
 namespace tessary {
 
@@ -21,10 +22,24 @@ namespace {
     return selected.isEmpty() ? -1 : list->row(selected.first());
 }
 
-[[nodiscard]] QString fromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+// A list whose selection the user can move but never clear: a click on its
+// empty part, Ctrl+click and Ctrl+Space leave the selected item selected.
+class TKeepSelectionList final : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override
+    {
+        if (!index.isValid()) return QItemSelectionModel::NoUpdate;
+        const QItemSelectionModel::SelectionFlags flags = QListWidget::selectionCommand(index, event);
+        // Toggling the selected item off is the one way left to clear it.
+        if ((flags & QItemSelectionModel::Toggle) || (flags & QItemSelectionModel::Deselect))
+            return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        return flags;
+    }
+};
 
 }  // namespace
 
@@ -47,7 +62,7 @@ void TStructEditor::buildControls()
     fLabel2 = new QLabel(QString::fromLatin1(struct_texts::kDataStructs), this);
     fLabel2->move(6, 5);
     fLabel2->adjustSize();
-    fListBoxUserSt = new QListWidget(this);
+    fListBoxUserSt = new TKeepSelectionList(this);
     fListBoxUserSt->setGeometry(6, 24, 121, 76);
     fListBoxUserSt->setSelectionMode(QAbstractItemView::SingleSelection);
     fButton2 = new QPushButton(QString::fromLatin1(struct_texts::kNew), this);
@@ -71,12 +86,11 @@ void TStructEditor::buildControls()
     fButtonStAdd->setGeometry(236, 106, 21, 21);
     setEditing(false);
 
-    setTabOrder(fListBoxUserSt, fButton2);
-    setTabOrder(fButton2, fButton5);
-    setTabOrder(fButton5, fEditStName);
-    setTabOrder(fEditStName, fListBoxStEntr);
-    setTabOrder(fListBoxStEntr, fComboBoxSt);
-    setTabOrder(fComboBoxSt, fButtonStAdd);
+}
+
+std::vector<QWidget*> TStructEditor::focusChain() const
+{
+    return {fListBoxUserSt, fButton2, fButton5, fEditStName, fListBoxStEntr, fComboBoxSt, fButtonStAdd};
 }
 
 void TStructEditor::connectHandlers()
@@ -131,7 +145,7 @@ void TStructEditor::setCurrentUserSt(std::int32_t idx)
     const TDb& shown = (*fUserStructs)[static_cast<std::size_t>(idx)];
     fEditStName->setText(QString::fromStdString(shown.Key));
     const QSignalBlocker blocker(fListBoxStEntr);
-    for (const std::string_view name : entryNames(shown)) fListBoxStEntr->addItem(fromUtf8(name));
+    for (const std::string_view name : entryNames(shown)) fListBoxStEntr->addItem(toQString(name));
 }
 
 void TStructEditor::ListBoxUserStClick() { setCurrentUserSt(selectedStruct()); }

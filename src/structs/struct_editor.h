@@ -11,6 +11,7 @@
 // then writes the same name back.
 
 #include <QFrame>
+#include <vector>
 #include <cstdint>
 
 #include "structs/catalog.h"
@@ -46,6 +47,9 @@ public:
     // The selected rows of the two lists, -1 for none.
     [[nodiscard]] std::int32_t selectedStruct() const;
     [[nodiscard]] std::int32_t selectedEntry() const;
+
+    // The controls in the order Tab visits them.
+    [[nodiscard]] std::vector<QWidget*> focusChain() const;
 
     [[nodiscard]] QListWidget* ListBoxUserSt() const { return fListBoxUserSt; }
     [[nodiscard]] QPushButton* Button2() const { return fButton2; }
