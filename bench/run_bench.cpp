@@ -8,6 +8,7 @@
 #include "interp/file_source.h"
 #include "view/display_scroll.h"
 #include "run/run_plan.h"
+#include "support/fixed_pitch_metrics.h"
 #include "view/run_sections.h"
 
 namespace tessary {
@@ -26,14 +27,6 @@ public:
 };
 
 // Seven pixels a character, about what the display font measures.
-class TPitchMetrics final : public TTextMetrics {
-public:
-    [[nodiscard]] std::int32_t TextWidth(std::string_view text) const override
-    {
-        return 7 * static_cast<std::int32_t>(text.size());
-    }
-};
-
 void runAndFirstScreen(benchmark::State& state, std::uint64_t size)
 {
     const bench::TBenchFile file(size);
@@ -43,7 +36,7 @@ void runAndFirstScreen(benchmark::State& state, std::uint64_t size)
         return;
     }
     const std::vector<TPanelFormat>& format = kDefaultFormat;
-    TPitchMetrics metrics;
+    test::TFixedPitchMetrics metrics(7, false);
     TNullPainter painter;
     for (auto _ : state) {
         const TRunPlan plan = planRun(source->size(), format, {}, {dfBase10, "."});

@@ -11,15 +11,11 @@
 #include <vector>
 
 #include "interp/interpreters.h"
+#include "support/fixed_pitch_metrics.h"
 
 namespace {
 
 using namespace tessary;
-
-class TPitchMetrics final : public TTextMetrics {
-public:
-    std::int32_t TextWidth(std::string_view text) const override { return 7 * static_cast<std::int32_t>(text.size()); }
-};
 
 void check(bool condition)
 {
@@ -82,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < entryCount; ++i) entries.push_back(static_cast<TTypeIndex>(data[1 + i] % kTypeCount));
     const auto source = std::make_shared<TMemorySource>(
         std::vector<std::uint8_t>(data + 1 + entryCount, data + size));
-    TPitchMetrics metrics;
+    test::TFixedPitchMetrics metrics(7, false);
 
     for (TDisplayFormat format = 0; format <= 3; ++format) {
         TInterpContext context;

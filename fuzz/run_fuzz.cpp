@@ -1,8 +1,8 @@
-// The run over random bytes and random formats: no crash, no hang, counts
-// that agree with the file size and the limits, panels that follow each
-// other, sections that paint exactly their elements, and a dump that writes
-// the texts the sections paint. The same format is also planned over a huge
-// file size, where only the arithmetic runs.
+// The run over random bytes and random formats: no crash, no hang, sections
+// that equal the element-by-element reference run (counts, lines, texts,
+// the message), and a dump that writes the texts the sections paint. The
+// same format is also planned over a huge file size, where only the
+// arithmetic runs: its panels must follow each other inside the file.
 //
 // Input: display format, display width, panel count, two bytes per panel (type, limit),
 // struct count, per struct a name byte, an entry count and the entries,
@@ -19,7 +19,8 @@
 #include <vector>
 
 #include "dump/dump_run.h"
-#include "run/limit.h"
+#include "support/fixed_pitch_metrics.h"
+#include "support/reference_run.h"
 #include "run/run_plan.h"
 #include "view/run_sections.h"
 
@@ -68,29 +69,19 @@ std::string limitFrom(std::uint8_t selector)
     return kLimits[selector % std::size(kLimits)];
 }
 
-// The plan agrees with the file size and the limits.
-void checkPlan(const TRunPlan& plan, std::span<const TPanelFormat> format, std::uint64_t fileSize)
+// Panels follow each other inside the file; only the last may stop short.
+void checkHugePlan(const TRunPlan& plan, std::span<const TPanelFormat> format, std::uint64_t fileSize)
 {
     check(plan.panels.size() <= format.size());
     check(plan.limitNotReached || plan.panels.size() == format.size());
     std::uint64_t position = 0;
-    for (std::size_t k = 0; k < plan.panels.size(); ++k) {
-        const TPanelPlan& panel = plan.panels[k];
-        check(panel.start == position);
+    for (const TPanelPlan& panel : plan.panels) {
+        check(panel.start == position && panel.start <= fileSize);
         check(panel.elementSize >= 1 && panel.count >= 0);
-        check(panel.elementSize == panel.interpreter->elementSize(panel.context()));
-        const std::uint64_t left = fileSize - position;
         const auto count = static_cast<std::uint64_t>(panel.count);
-        // Whole elements, and at most one cut short by the end of the file.
-        const std::uint64_t available = left / panel.elementSize + (left % panel.elementSize != 0);
-        check(count <= available);
-        const TLimit limit = readLimit(format[k].limit);
-        if (limit.untilEnd) check(count == available);
-        else check(count == std::min<std::uint64_t>(available, static_cast<std::uint64_t>(limit.count)));
-        const bool shortOfLimit = !limit.untilEnd && count < static_cast<std::uint64_t>(limit.count);
-        check(shortOfLimit == (plan.limitNotReached && k + 1 == plan.panels.size()));
-        position = count == available ? fileSize : position + count * panel.elementSize;
-        check(position <= fileSize);
+        // The last element may be cut short by the end of the file.
+        check(count == 0 || panel.start + (count - 1) * panel.elementSize < fileSize);
+        position = std::min(fileSize, panel.start + count * panel.elementSize);
     }
 }
 
@@ -102,14 +93,6 @@ public:
         texts += '\n';
     }
     std::string texts;
-};
-
-class TPitchMetrics final : public TTextMetrics {
-public:
-    [[nodiscard]] std::int32_t TextWidth(std::string_view text) const override
-    {
-        return 6 * static_cast<std::int32_t>(text.size());
-    }
 };
 
 std::string dumped(const TRunPlan& plan, std::span<const TPanelFormat> format,
@@ -150,20 +133,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto file = std::make_shared<TMemorySource>(input.rest());
     const TRunSettings settings{displayFormat, "."};
 
-    checkPlan(planRun(hugeSize, format, structs, settings), format, hugeSize);
+    checkHugePlan(planRun(hugeSize, format, structs, settings), format, hugeSize);
 
     const TRunPlan plan = planRun(file->size(), format, structs, settings);
-    checkPlan(plan, format, file->size());
-    TPitchMetrics metrics;
-    TCountingPainter painter;
+    const test::TFixedPitchMetrics metrics(6, false);
+    TCountingPainter painter, referencePainter;
     const std::vector<TSection> sections = buildSections(plan, file, metrics, &painter, width);
-    check(sections.size() == plan.panels.size());
+    const test::TReferenceRun reference =
+        test::referenceRun(file, format, structs, displayFormat, metrics, &referencePainter, width);
+    check(plan.limitNotReached == reference.limitNotReached);
+    check(sections.size() == plan.panels.size() && sections.size() == reference.sections.size());
     std::string expected;
     for (std::size_t k = 0; k < sections.size(); ++k) {
+        const TSection& e = reference.sections[k];
         check(sections[k].elementCount() == plan.panels[k].count);
+        check(sections[k].elementCount() == e.elementCount() && sections[k].Height() == e.Height());
+        for (std::int64_t j = 0; j <= e.LinesCount(); ++j) check(sections[k].lineEntry(j) == e.lineEntry(j));
+        referencePainter.texts.clear();
+        e.draw(0, 0, e.LinesCount());
         expected += sectionHeader(k, format[k], plan.panels[k]) + '\n';
         painter.texts.clear();
         sections[k].draw(0, 0, sections[k].LinesCount());
+        check(painter.texts == referencePainter.texts);
         expected += painter.texts;
     }
     check(dumped(plan, format, file, 1 + size % 97) == expected);

@@ -236,17 +236,18 @@ void TForm1::Splitter1Moved() { parseFile(); }
 void TForm1::Button1Click()
 {
     const QByteArray path = QFile::encodeName(fEditFile->text());
-    bool loaded = false;
-    if (fDocument.load(path.toStdString()) == TOpenError::None) {
+    TOpenError error = fDocument.load(path.toStdString());
+    if (error == TOpenError::None) {
         try {
             parseFile();
-            loaded = true;
         } catch (const std::exception&) {
+            error = TOpenError::Other;
         }
     }
-    if (!loaded) {
+    if (error != TOpenError::None) {
         fDocument.close();
-        ShowMessage(toQString(run_texts::kFileNotOpened));
+        // The fixed text, and on its second line why.
+        ShowMessage(toQString(run_texts::kFileNotOpened) + QLatin1Char('\n') + toQString(openErrorText(error)));
     }
 }
 

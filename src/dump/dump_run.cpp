@@ -91,8 +91,8 @@ TDumpStatus runDump(const TDumpOptions& options, const std::string& decimalSepar
     format.displayFormat = options.displayFormat;
     format.userStructs = options.userStructs;
     format.panels = options.format;
-    if (document.load(options.path) != TOpenError::None) {
-        writeError(errFd, run_texts::kFileNotOpened);
+    if (const TOpenError error = document.load(options.path); error != TOpenError::None) {
+        writeError(errFd, std::string(dump_texts::kProgram) + options.path + ": " + std::string(openErrorText(error)));
         return dsCannotOpen;
     }
     const TRunPlan plan = document.planFormat();

@@ -24,8 +24,8 @@
 namespace tessary {
 namespace {
 
-const QString kFileNotOpened = QString::fromUtf8(run_texts::kFileNotOpened.data());
-const QString kLimitNotReached = QString::fromUtf8(run_texts::kLimitNotReached.data());
+const QString kFileNotOpened = QStringLiteral("The file does not exist or is already opened");
+const QString kLimitNotReached = QStringLiteral("Reached end of file but not the requested limit");
 
 // The window at its design size, shown offscreen, with messages collected.
 class MainWindow : public test::TWindowTest {
@@ -121,13 +121,22 @@ TEST_F(MainWindow, LoadFailuresLeaveNoFileOpen)
     const auto holder = TFileSource::open(locked.path());
     ASSERT_NE(holder, nullptr);
 
-    const std::string paths[] = {"", std::string(dir) + "/missing", dir, fifo, locked.path()};
-    for (const std::string& path : paths) {
+    const struct {
+        std::string path;
+        const char* cause;
+    } cases[] = {
+        {"", "no such file"},
+        {std::string(dir) + "/missing", "no such file"},
+        {dir, "a directory"},
+        {fifo, "not a regular file or block device"},
+        {locked.path(), "locked by another program"},
+    };
+    for (const auto& c : cases) {
         fMessages.clear();
-        load(path);
-        ASSERT_EQ(fMessages.size(), 1u) << path;
-        EXPECT_EQ(fMessages[0], kFileNotOpened) << path;
-        EXPECT_EQ(fForm->fileStream(), nullptr) << path;
+        load(c.path);
+        ASSERT_EQ(fMessages.size(), 1u) << c.path;
+        EXPECT_EQ(fMessages[0], kFileNotOpened + "\n" + c.cause) << c.path;
+        EXPECT_EQ(fForm->fileStream(), nullptr) << c.path;
     }
     ::unlink(fifo.c_str());
     ::rmdir(dir);
@@ -143,7 +152,7 @@ TEST_F(MainWindow, AFailedLoadKeepsTheOldDisplayScrollable)
     const std::uint64_t runs = fForm->runCount();
 
     load("/nonexistent/tessary");
-    EXPECT_EQ(fMessages, std::vector<QString>{kFileNotOpened});
+    EXPECT_EQ(fMessages, std::vector<QString>{kFileNotOpened + "\nno such file"});
     EXPECT_EQ(fForm->fileStream(), nullptr);
     EXPECT_EQ(fForm->sections().size(), sections);
     // The file is free for others at once.

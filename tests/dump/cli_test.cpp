@@ -24,7 +24,6 @@ namespace tessary {
 namespace {
 
 constexpr std::string_view kLimitMessage = "Reached end of file but not the requested limit\n";
-constexpr std::string_view kOpenMessage = "The file does not exist or is already opened\n";
 
 struct TOutcome {
     int status = -1;  // exit status; 128 + the signal that ended it
@@ -303,12 +302,23 @@ TEST(DumpCli, FilesThatCannotBeOpened)
     const test::TTempFile locked(bytesOf("01"));
     ASSERT_EQ(::flock(locked.fd(), LOCK_EX | LOCK_NB), 0);
 
-    for (const std::string& path : {dir.path + "/missing", dir.path, std::string(), fifo, locked.path()}) {
-        SCOPED_TRACE('"' + path + '"');
-        const TOutcome outcome = runDump({"@", "uInt8:EOF"}, path);
+    const struct {
+        std::string path;
+        std::string cause;
+    } cases[] = {
+        {dir.path + "/missing", "no such file"},
+        {dir.path + "/missing/deeper", "no such file"},
+        {dir.path, "a directory"},
+        {std::string(), "no such file"},
+        {fifo, "not a regular file or block device"},
+        {locked.path(), "locked by another program"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE('"' + c.path + '"');
+        const TOutcome outcome = runDump({"@", "uInt8:EOF"}, c.path);
         EXPECT_EQ(outcome.status, 3);
         EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err, kOpenMessage);
+        EXPECT_EQ(outcome.err, "tessary-dump: " + c.path + ": " + c.cause + "\n");
     }
     // The lock was what refused the file.
     ASSERT_EQ(::flock(locked.fd(), LOCK_UN), 0);

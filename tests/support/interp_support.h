@@ -10,7 +10,7 @@
 
 #include "interp/read_cursor.h"
 #include "interp/interpreters.h"
-#include "interp/text_metrics.h"
+#include "support/fixed_pitch_metrics.h"
 
 namespace tessary::test {
 
@@ -52,20 +52,5 @@ inline TInterpContext contextFor(TDisplayFormat format, std::string separator = 
     context.decimalSeparator = std::move(separator);
     return context;
 }
-
-// Every character is pitch pixels wide; remembers what it measured.
-class TFixedPitchMetrics final : public TTextMetrics {
-public:
-    explicit TFixedPitchMetrics(std::int32_t pitch) : fPitch(pitch) {}
-    [[nodiscard]] std::int32_t TextWidth(std::string_view text) const override
-    {
-        measured.emplace_back(text);
-        return fPitch * static_cast<std::int32_t>(text.size());
-    }
-    mutable std::vector<std::string> measured;
-
-private:
-    std::int32_t fPitch;
-};
 
 }  // namespace tessary::test

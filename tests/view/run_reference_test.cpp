@@ -6,51 +6,12 @@
 #include "support/interp_support.h"
 #include "support/random_format.h"
 #include "support/recording_painter.h"
-#include "run/limit.h"
+#include "support/reference_run.h"
 #include "run/run_plan.h"
 #include "view/run_sections.h"
-#include "run/resolve_type.h"
 
 namespace tessary {
 namespace {
-
-struct TReferenceRun {
-    std::vector<TSection> sections;
-    bool limitNotReached = false;
-};
-
-// Reads every element through one stream, measuring before each read, and
-// keeps every text: the straightforward way the run must look from outside.
-TReferenceRun referenceRun(const std::shared_ptr<const TByteSource>& file,
-                           std::span<const TPanelFormat> format, const TUserStructs& structs,
-                           TDisplayFormat displayFormat, const TTextMetrics& metrics,
-                           TTextPainter* canvas, std::int32_t width)
-{
-    TReferenceRun run;
-    TReadCursor stream(file, 0);
-    for (const TPanelFormat& panel : format) {
-        TSection& section = run.sections.emplace_back(canvas, width);
-        const TLimit limit = readLimit(panel.limit);
-        const TResolvedType type = resolveType(panel.dataType, structs);
-        TInterpContext context;
-        context.displayFormat = displayFormat;
-        if (type.userStruct) context.currentStruct = type.userStruct->Value;
-        std::int32_t counter = 0;
-        while (stream.Position() < stream.Size() && (limit.untilEnd || counter < limit.count)) {
-            ++counter;
-            const std::int32_t w = type.interpreter->maxWidth(metrics, context);
-            std::string t;
-            type.interpreter->readText(stream, context, t);
-            section.addElement(t, w);
-        }
-        section.calcHeight();
-        if (!limit.untilEnd && counter < limit.count) {
-            run.limitNotReached = true;
-            break;
-        }
-    }
-    return run;
-}
 
 TEST(RunReference, SectionsEqualTheElementByElementRun)
 {
@@ -64,8 +25,8 @@ TEST(RunReference, SectionsEqualTheElementByElementRun)
         const auto width = static_cast<std::int32_t>(random() % 401);
 
         test::TRecordingPainter expectedPainter, actualPainter;
-        const TReferenceRun expected =
-            referenceRun(file, format, structs, displayFormat, metrics, &expectedPainter, width);
+        const test::TReferenceRun expected =
+            test::referenceRun(file, format, structs, displayFormat, metrics, &expectedPainter, width);
         const TRunPlan plan = planRun(file->size(), format, structs, {displayFormat, "."});
         const auto actual = buildSections(plan, file, metrics, &actualPainter, width);
 
