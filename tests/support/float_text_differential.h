@@ -2,6 +2,7 @@
 // Random bit patterns for comparing the float text with the reference
 // algorithm, weighted towards the values where roundings are close calls.
 
+#include <bit>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -19,7 +20,7 @@ enum TFloatPatternKind {
     fpDoubleBits,       // Double bit patterns widened
     fpSingleBits,       // Single bit patterns widened
     fpExtremeExponent,  // within 300 binades of either end
-    fpDecimalTie,       // integers ending in 5, 50, 500...: ties at 18 and 15 digits
+    fpDecimalTie,       // ties at 18 digits that decide the 15-digit rounding
     fpPatternKindCount
 };
 
@@ -55,12 +56,18 @@ inline TExtendedParts randomFloatPattern(std::mt19937_64& random, TFloatPatternK
         }
         case fpDecimalTie:
         default: {
-            // n = k * 10^j + 5 * 10^(j-1), below 2^64, scaled by a power of two.
-            std::uint64_t scale = 1;
-            for (auto j = random() % 4; j > 0; --j) scale *= 10;
-            const std::uint64_t n = (random() % (~std::uint64_t{0} / (10 * scale))) * 10 * scale + 5 * scale;
+            // d has 19 digits ending in 4995: at 18 digits it is a tie that
+            // rounds to even ...500 and so decides the 15th digit. Taken as
+            // d / 10, d or d * 10, each exact in 64 bits.
+            const std::uint64_t d = (100'000'000'000'000 + random() % 800'000'000'000'000) * 10'000 + 4995;
+            std::uint64_t n = d;
+            int power = 0;
+            switch (random() % 3) {
+                case 0: n = d / 5, power = -1; break;
+                case 1: break;
+                default: n = d * 5, power = 1; break;
+            }
             const int zeros = std::countl_zero(n);
-            const auto power = static_cast<int>(random() % 90) - 20;
             return {negative, static_cast<std::uint16_t>(16383 + 63 - zeros + power), n << zeros};
         }
     }
