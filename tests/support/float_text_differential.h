@@ -90,9 +90,10 @@ inline std::vector<TFloatMismatch> floatTextMismatches(std::uint64_t seed, std::
         for (std::uint64_t i = 0; i < countPerKind; ++i) {
             const TExtendedParts parts = randomFloatPattern(random, static_cast<TFloatPatternKind>(kind));
             const auto expected = referenceFloatText(parts, ",");
-            actual = "x";  // appended to, as the interpreters do with their buffer
+            actual.assign(1, 'x');  // appended to, as the interpreters do with their buffer
             const bool valid = appendGeneralFloatText(actual, parts, ",");
-            const std::string expectedText = expected ? "x" + *expected : "x(invalid)";
+            std::string expectedText(1, 'x');
+            expectedText += expected ? *expected : "(invalid)";
             if (!valid) actual += "(invalid)";
             if (actual != expectedText && mismatches.size() < keep)
                 mismatches.push_back({parts, expectedText.substr(1), actual.substr(1)});

@@ -29,7 +29,9 @@ inline std::optional<std::string> referenceFloatText(const TExtendedParts& value
     if (value.exponent == kExtendedExponentMax) {
         const bool nan = (value.significand & kIntegerBit) != 0 && (value.significand << 1) != 0;
         if (nan) return std::string(texts::kNan);
-        return (value.negative ? "-" : "") + std::string(texts::kInf);
+        std::string text(value.negative ? "-" : "");
+        text += texts::kInf;
+        return text;
     }
     if ((value.significand & kIntegerBit) == 0) return std::nullopt;
 
