@@ -17,18 +17,47 @@ std::shared_ptr<TMemorySource> randomBytes()
     return std::make_shared<TMemorySource>(std::move(bytes));
 }
 
+std::vector<std::uint8_t> extendedBytes(std::mt19937_64& random, int count, int exponentFrom, int exponentCount)
+{
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < count; ++i) {
+        const std::uint64_t significand = random() | (std::uint64_t{1} << 63);
+        const auto exponent = static_cast<std::uint16_t>(exponentFrom + static_cast<int>(random() % exponentCount));
+        for (int k = 0; k < 8; ++k) bytes.push_back(static_cast<std::uint8_t>(significand >> (8 * k)));
+        bytes.push_back(static_cast<std::uint8_t>(exponent));
+        bytes.push_back(static_cast<std::uint8_t>(exponent >> 8));
+    }
+    return bytes;
+}
+
 // Extended values of everyday magnitude (about 1E-9 to 1E9) with full
 // 64-bit significands, as x87 code produces them.
 std::shared_ptr<TMemorySource> everydayExtendedBytes()
 {
     std::mt19937_64 random(2);
+    return std::make_shared<TMemorySource>(extendedBytes(random, 100000, 16383 - 30, 60));
+}
+
+// Extended values within 1000 binades of either end (beyond 1E4600 or below
+// 1E-4600), where no Double reaches.
+std::shared_ptr<TMemorySource> extremeExtendedBytes()
+{
+    std::mt19937_64 random(3);
+    auto bytes = extendedBytes(random, 50000, 1, 1000);
+    const auto large = extendedBytes(random, 50000, 0x7FFE - 1000, 1000);
+    bytes.insert(bytes.end(), large.begin(), large.end());
+    return std::make_shared<TMemorySource>(std::move(bytes));
+}
+
+// Doubles of everyday magnitude (about 1E-9 to 1E9).
+std::shared_ptr<TMemorySource> everydayDoubleBytes()
+{
+    std::mt19937_64 random(4);
     std::vector<std::uint8_t> bytes;
     for (int i = 0; i < 100000; ++i) {
-        const std::uint64_t significand = random() | (std::uint64_t{1} << 63);
-        const auto exponent = static_cast<std::uint16_t>(16383 - 30 + random() % 60);
-        for (int k = 0; k < 8; ++k) bytes.push_back(static_cast<std::uint8_t>(significand >> (8 * k)));
-        bytes.push_back(static_cast<std::uint8_t>(exponent));
-        bytes.push_back(static_cast<std::uint8_t>(exponent >> 8));
+        const std::uint64_t exponent = 1023 - 30 + random() % 60;
+        const std::uint64_t bits = (random() & 0x800F'FFFF'FFFF'FFFFull) | (exponent << 52);
+        for (int k = 0; k < 8; ++k) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * k)));
     }
     return std::make_shared<TMemorySource>(std::move(bytes));
 }
@@ -61,6 +90,20 @@ void readEverydayExtended(benchmark::State& state)
     read(state, source, tiExtended, dfBase10);
 }
 BENCHMARK(readEverydayExtended);
+
+void readExtremeExtended(benchmark::State& state)
+{
+    static const auto source = extremeExtendedBytes();
+    read(state, source, tiExtended, dfBase10);
+}
+BENCHMARK(readExtremeExtended);
+
+void readEverydayDouble(benchmark::State& state)
+{
+    static const auto source = everydayDoubleBytes();
+    read(state, source, tiDouble, dfBase10);
+}
+BENCHMARK(readEverydayDouble);
 
 BENCHMARK_CAPTURE(readElements, uInt8_decimal, tiUInt8, dfBase10);
 BENCHMARK_CAPTURE(readElements, Int32_hex, tiInt32, dfHex);

@@ -33,4 +33,9 @@ inline constexpr std::uint16_t kExtendedExponentMax = 0x7FFF;
 [[nodiscard]] std::optional<std::string> generalFloatText(const TExtendedParts& value,
                                                           std::string_view decimalSeparator);
 
+// The same text appended to text, without allocating when it has room;
+// false, and nothing appended, for an unnormal.
+[[nodiscard]] bool appendGeneralFloatText(std::string& text, const TExtendedParts& value,
+                                          std::string_view decimalSeparator);
+
 }  // namespace tessary

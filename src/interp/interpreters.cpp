@@ -114,10 +114,11 @@ void readFloat(TReadCursor& stream, const TInterpContext& context, std::string& 
     const auto bytes = readBytes<Type>(stream);
     switch (context.displayFormat) {
         case dfBase10: {
-            std::optional<std::string> value;
-            if (const auto extended = toExtended<Type>(bytes))
-                value = generalFloatText(*extended, context.decimalSeparator);
-            text = value ? std::move(*value) : std::string(interp_texts::kInvalid);
+            // Appended into the caller's buffer so that a text costs no allocation.
+            text.clear();
+            const auto extended = toExtended<Type>(bytes);
+            if (!extended || !appendGeneralFloatText(text, *extended, context.decimalSeparator))
+                text = interp_texts::kInvalid;
             break;
         }
         case dfHex: text = interp_texts::kUseAnotherType; break;

@@ -5,6 +5,7 @@
 
 #include "interp/float_text.h"
 #include "interp/interpreters.h"
+#include "support/float_text_differential.h"
 #include "support/interp_support.h"
 
 namespace tessary {
@@ -141,6 +142,39 @@ TEST(GeneralFloatText, MatchesTheExactReferenceTable)
         ++checked;
     }
     EXPECT_GT(checked, 1500);
+}
+
+// The fast conversion against the first, library-based one on random bit
+// patterns; bench/float_text_differential runs millions more.
+TEST(GeneralFloatText, MatchesTheReferenceAlgorithmOnRandomPatterns)
+{
+    const auto mismatches = test::floatTextMismatches(20261214, 200'000 / test::fpPatternKindCount);
+    for (const auto& m : mismatches)
+        ADD_FAILURE() << std::hex << "negative " << m.parts.negative << " exponent " << m.parts.exponent
+                      << " significand " << m.parts.significand << ": expected " << m.expected << ", got "
+                      << m.actual;
+    EXPECT_TRUE(mismatches.empty());
+}
+
+TEST(GeneralFloatText, AppendsAfterExistingText)
+{
+    const struct {
+        TExtendedParts parts;
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {{false, 0x3FFF, std::uint64_t{1} << 63}, "ab1", true},
+        {{true, 0x3FFF + 10, std::uint64_t{1} << 63}, "ab-1024", true},
+        {{false, 0, 0}, "ab0", true},
+        {{true, kExtendedExponentMax, std::uint64_t{1} << 63}, "ab-INF", true},
+        {{false, 0x3FFF, 1}, "ab", false},  // unnormal
+    };
+    for (const auto& c : cases) {
+        std::string text = "ab";
+        EXPECT_EQ(appendGeneralFloatText(text, c.parts, "."), c.valid) << c.text;
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(generalFloatText(c.parts, ".").has_value(), c.valid) << c.text;
+    }
 }
 
 TEST(ExtendedParts, SingleAndDoubleWidenExactly)
