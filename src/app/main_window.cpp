@@ -191,7 +191,8 @@ void TForm1::placePanel5Children()
     const int h = std::max(kFormatChoiceHeight, 18 + noteHeight + 4 + 15);
     if (fPanel5->height() != h) fPanel5->setFixedHeight(h);
     fLabel3->setGeometry(6, 18, w - 12, noteHeight);
-    fLabel4->setGeometry(w - 206, h - 15, 202, 13);
+    const int left = std::max(6, w - 206);
+    fLabel4->setGeometry(left, h - 15, w - 4 - left, 13);
 }
 
 void TForm1::FormCreate()

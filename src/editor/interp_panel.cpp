@@ -129,6 +129,11 @@ void TInterpStruct::placeButtonClose()
 {
     // Kept 5 pixels inside the right edge whatever the panel's width.
     fButtonClose->move(width() - kCloseSize - kMargin, kMargin);
+    // The edits keep their size unless a narrow panel would put "x" over
+    // them; then they end 2 pixels before it.
+    const int editWidth = std::clamp(fButtonClose->x() - 2 - fEditData->x(), 0, kEditWidth);
+    fEditData->resize(editWidth, fEditData->height());
+    fEditLimit->resize(editWidth, fEditLimit->height());
 }
 
 }  // namespace tessary

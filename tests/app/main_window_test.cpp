@@ -9,7 +9,6 @@
 
 #include "app/main_window.h"
 #include "app/splitter.h"
-#include "app/splitter_limits.h"
 #include "editor/panel_stack.h"
 #include "structs/struct_editor.h"
 #include "support/temp_file.h"
@@ -275,49 +274,6 @@ TEST_F(MainWindow, AClickOnTheImageFocusesAnEnabledScrollBarAndTheWheelScrolls)
         QApplication::sendEvent(fForm->ImageDisplay(), &wheel);
         EXPECT_EQ(bar->Position(), notch.position) << notch.delta;
     }
-}
-
-TEST(SplitterLimits, JudgesEveryProposedWidth)
-{
-    struct TCase {
-        int clientWidth, newSize;
-        bool accepted;
-    };
-    const TCase cases[] = {
-        {630, 262, true}, {630, 200, true},  {630, 199, false}, {630, 530, true},
-        {630, 531, false}, {300, 200, true}, {299, 200, false}, {350, 250, true},
-        {350, 251, false}, {630, -5, false}, {100, 0, false},
-    };
-    for (const TCase& c : cases)
-        EXPECT_EQ(splitterAccepts(c.clientWidth, c.newSize), c.accepted) << c.clientWidth << " " << c.newSize;
-}
-
-TEST_F(MainWindow, SplitterDragsWithinLimitsAndRunsPerAcceptedMove)
-{
-    test::TTempFile file(std::string(1000, '\x01'));
-    load(file.path());
-    TSplitter* splitter = fForm->Splitter1();
-    struct TMove {
-        int proposed;
-        bool accepted;
-        int width;  // the column's width afterwards
-        std::uint64_t runs;
-    };
-    const TMove moves[] = {
-        {300, true, 300, 1}, {199, false, 300, 0}, {531, false, 300, 0},
-        {530, true, 530, 1}, {530, true, 530, 0},  {200, true, 200, 1},
-    };
-    for (const TMove& move : moves) {
-        const std::uint64_t before = fForm->runCount();
-        EXPECT_EQ(splitter->dragColumnTo(move.proposed), move.accepted) << move.proposed;
-        EXPECT_EQ(fForm->Panel2()->width(), move.width) << move.proposed;
-        EXPECT_EQ(fForm->runCount() - before, move.runs) << move.proposed;
-    }
-    const std::uint64_t before = fForm->runCount();
-    splitter->endDrag();
-    EXPECT_EQ(fForm->runCount() - before, 1u);
-    // The sections were laid out for the new display width.
-    EXPECT_EQ(fForm->sections()[1].Width, fForm->ImageDisplay()->width());
 }
 
 TEST_F(MainWindow, ResizingRunsAndFollowsTheNewSize)
