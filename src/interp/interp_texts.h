@@ -13,4 +13,4 @@ inline constexpr std::string_view kInvalidType = "Invalid type";
 inline constexpr std::string_view kInf = "INF";
 inline constexpr std::string_view kNan = "NAN";
 
-}  // namespace tessary::texts
+}  // namespace tessary::interp_texts

@@ -1,0 +1,16 @@
+#pragma once
+// The fixed texts of the format editor.
+
+namespace tessary::editor_texts {
+
+inline constexpr char kTypeLabel[] = "Type: ";
+inline constexpr char kLimitLabel[] = "Limit: ";
+inline constexpr char kDataTypeHint[] = "Insert data type or data struct name";
+inline constexpr char kLimitHint[] = "Insert the item count or \"EOF\" (End of file)";
+inline constexpr char kClose[] = "x";
+inline constexpr char kAddPanel[] = "+";
+inline constexpr char kUpdateFormat[] = "update format";
+// What "+" appends.
+inline constexpr char kNewPanelType[] = "Int32";
+inline constexpr char kNewPanelLimit[] = "EOF";
+}  // namespace tessary::editor_texts
