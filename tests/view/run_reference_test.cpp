@@ -23,7 +23,7 @@ struct TReferenceRun {
 // keeps every text: the straightforward way the run must look from outside.
 TReferenceRun referenceRun(const std::shared_ptr<const TByteSource>& file,
                            std::span<const TPanelFormat> format, const TUserStructs& structs,
-                           TDisplayFormat displayFormat, const TTextMetrics& metrics,
+                           TDisplayFormat displayFormat, TByteOrder byteOrder, const TTextMetrics& metrics,
                            TTextPainter* canvas, std::int32_t width)
 {
     TReferenceRun run;
@@ -34,6 +34,7 @@ TReferenceRun referenceRun(const std::shared_ptr<const TByteSource>& file,
         const TResolvedType type = resolveType(panel.dataType, structs);
         TInterpContext context;
         context.displayFormat = displayFormat;
+        context.byteOrder = byteOrder;
         if (type.userStruct) context.currentStruct = type.userStruct->Value;
         std::int32_t counter = 0;
         while (stream.Position() < stream.Size() && (limit.untilEnd || counter < limit.count)) {
@@ -62,11 +63,12 @@ TEST(RunReference, SectionsEqualTheElementByElementRun)
         const std::vector<TPanelFormat> format = test::randomFormat(random);
         const auto displayFormat = static_cast<TDisplayFormat>(random() % 3);
         const auto width = static_cast<std::int32_t>(random() % 401);
+        const TByteOrder byteOrder = test::randomByteOrder(random);
 
         test::TRecordingPainter expectedPainter, actualPainter;
         const TReferenceRun expected =
-            referenceRun(file, format, structs, displayFormat, metrics, &expectedPainter, width);
-        const TRunPlan plan = planRun(file->size(), format, structs, {displayFormat, "."});
+            referenceRun(file, format, structs, displayFormat, byteOrder, metrics, &expectedPainter, width);
+        const TRunPlan plan = planRun(file->size(), format, structs, {displayFormat, ".", byteOrder});
         const auto actual = buildSections(plan, file, metrics, &actualPainter, width);
 
         SCOPED_TRACE("round " + std::to_string(round));
