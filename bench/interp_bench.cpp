@@ -1,4 +1,5 @@
 // Formatting throughput: elements per second through readText.
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -18,8 +19,9 @@ std::shared_ptr<TMemorySource> randomBytes()
 }
 
 // Extended values of everyday magnitude (about 1E-9 to 1E9) with full
-// 64-bit significands, as x87 code produces them.
-std::shared_ptr<TMemorySource> everydayExtendedBytes()
+// 64-bit significands, as x87 code produces them; big-endian, each value's
+// ten bytes reversed, so that both orders format the same values.
+std::shared_ptr<TMemorySource> everydayExtendedBytes(TByteOrder order)
 {
     std::mt19937_64 random(2);
     std::vector<std::uint8_t> bytes;
@@ -29,16 +31,18 @@ std::shared_ptr<TMemorySource> everydayExtendedBytes()
         for (int k = 0; k < 8; ++k) bytes.push_back(static_cast<std::uint8_t>(significand >> (8 * k)));
         bytes.push_back(static_cast<std::uint8_t>(exponent));
         bytes.push_back(static_cast<std::uint8_t>(exponent >> 8));
+        if (order == TByteOrder::Big) std::reverse(bytes.end() - 10, bytes.end());
     }
     return std::make_shared<TMemorySource>(std::move(bytes));
 }
 
 void read(benchmark::State& state, const std::shared_ptr<TMemorySource>& source, TTypeIndex type,
-          TDisplayFormat format)
+          TDisplayFormat format, TByteOrder order)
 {
     TReadCursor stream(source);
     TInterpContext context;
     context.displayFormat = format;
+    context.byteOrder = order;
     const std::uint64_t last = source->size() - typeSizes[type];
     std::string text;
     for (auto _ : state) {
@@ -49,25 +53,47 @@ void read(benchmark::State& state, const std::shared_ptr<TMemorySource>& source,
     state.SetItemsProcessed(state.iterations());
 }
 
-void readElements(benchmark::State& state, TTypeIndex type, TDisplayFormat format)
+// Random bytes are random values in either order, so the two orders of a
+// type format equally hard values and their figures compare directly.
+void readElements(benchmark::State& state, TTypeIndex type, TDisplayFormat format, TByteOrder order)
 {
     static const auto source = randomBytes();
-    read(state, source, type, format);
+    read(state, source, type, format, order);
 }
 
-void readEverydayExtended(benchmark::State& state)
+void readEverydayExtended(benchmark::State& state, TByteOrder order)
 {
-    static const auto source = everydayExtendedBytes();
-    read(state, source, tiExtended, dfBase10);
+    static const auto little = everydayExtendedBytes(TByteOrder::Little);
+    static const auto big = everydayExtendedBytes(TByteOrder::Big);
+    read(state, order == TByteOrder::Big ? big : little, tiExtended, dfBase10, order);
 }
-BENCHMARK(readEverydayExtended);
+BENCHMARK_CAPTURE(readEverydayExtended, little, TByteOrder::Little);
+BENCHMARK_CAPTURE(readEverydayExtended, big, TByteOrder::Big);
 
-BENCHMARK_CAPTURE(readElements, uInt8_decimal, tiUInt8, dfBase10);
-BENCHMARK_CAPTURE(readElements, Int32_hex, tiInt32, dfHex);
-BENCHMARK_CAPTURE(readElements, uInt64_binary, tiUInt64, dfBinary);
-BENCHMARK_CAPTURE(readElements, Single_decimal, tiSingle, dfBase10);
-BENCHMARK_CAPTURE(readElements, Double_decimal, tiDouble, dfBase10);
-BENCHMARK_CAPTURE(readElements, Extended_decimal, tiExtended, dfBase10);
+constexpr TByteOrder kLittle = TByteOrder::Little;
+constexpr TByteOrder kBig = TByteOrder::Big;
+
+BENCHMARK_CAPTURE(readElements, uInt8_decimal, tiUInt8, dfBase10, kLittle);
+BENCHMARK_CAPTURE(readElements, Int16_decimal, tiInt16, dfBase10, kLittle);
+BENCHMARK_CAPTURE(readElements, Int16_decimal_big, tiInt16, dfBase10, kBig);
+BENCHMARK_CAPTURE(readElements, uInt16_hex, tiUInt16, dfHex, kLittle);
+BENCHMARK_CAPTURE(readElements, uInt16_hex_big, tiUInt16, dfHex, kBig);
+BENCHMARK_CAPTURE(readElements, Int32_decimal, tiInt32, dfBase10, kLittle);
+BENCHMARK_CAPTURE(readElements, Int32_decimal_big, tiInt32, dfBase10, kBig);
+BENCHMARK_CAPTURE(readElements, Int32_hex, tiInt32, dfHex, kLittle);
+BENCHMARK_CAPTURE(readElements, Int32_hex_big, tiInt32, dfHex, kBig);
+BENCHMARK_CAPTURE(readElements, uInt64_decimal, tiUInt64, dfBase10, kLittle);
+BENCHMARK_CAPTURE(readElements, uInt64_decimal_big, tiUInt64, dfBase10, kBig);
+BENCHMARK_CAPTURE(readElements, uInt64_binary, tiUInt64, dfBinary, kLittle);
+BENCHMARK_CAPTURE(readElements, uInt64_binary_big, tiUInt64, dfBinary, kBig);
+BENCHMARK_CAPTURE(readElements, Single_decimal, tiSingle, dfBase10, kLittle);
+BENCHMARK_CAPTURE(readElements, Single_decimal_big, tiSingle, dfBase10, kBig);
+BENCHMARK_CAPTURE(readElements, Double_decimal, tiDouble, dfBase10, kLittle);
+BENCHMARK_CAPTURE(readElements, Double_decimal_big, tiDouble, dfBase10, kBig);
+BENCHMARK_CAPTURE(readElements, Extended_decimal, tiExtended, dfBase10, kLittle);
+BENCHMARK_CAPTURE(readElements, Extended_decimal_big, tiExtended, dfBase10, kBig);
+BENCHMARK_CAPTURE(readElements, Extended_binary, tiExtended, dfBinary, kLittle);
+BENCHMARK_CAPTURE(readElements, Extended_binary_big, tiExtended, dfBinary, kBig);
 
 }  // namespace
 }  // namespace tessary

@@ -1,6 +1,7 @@
 #include "interp/interpreters.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -15,16 +16,16 @@ namespace tessary {
 
 namespace {
 
-
 template <typename T>
 T byteSwapped(T value)
 {
-    if constexpr (sizeof(T) == 2) return __builtin_bswap16(value);
+    if constexpr (sizeof(T) == 1) return value;
+    else if constexpr (sizeof(T) == 2) return __builtin_bswap16(value);
     else if constexpr (sizeof(T) == 4) return __builtin_bswap32(value);
     else return __builtin_bswap64(value);
 }
 
-// Reverses n bytes in place through one unsigned load and a byte swap; the
+// Reverses sizeof(T) bytes in place through one load and a byte swap; the
 // result does not depend on the host's own byte order.
 template <typename T>
 void reverseInPlace(std::uint8_t* bytes)
@@ -62,12 +63,14 @@ void toLittleEndian(std::array<std::uint8_t, N>& bytes, TByteOrder order)
     }
 }
 
+// The value in one load: g++ does not merge a byte-by-byte loop into one.
 template <typename T, std::size_t N>
 T littleEndian(const std::array<std::uint8_t, N>& bytes)
 {
     static_assert(sizeof(T) <= N);
-    std::make_unsigned_t<T> value = 0;
-    for (std::size_t i = sizeof(T); i-- > 0;) value = static_cast<decltype(value)>((value << 8) | bytes[i]);
+    std::make_unsigned_t<T> value;
+    std::memcpy(&value, bytes.data(), sizeof value);
+    if constexpr (std::endian::native == std::endian::big) value = byteSwapped(value);
     return static_cast<T>(value);
 }
 
