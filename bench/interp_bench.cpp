@@ -1,4 +1,5 @@
 // Formatting throughput: elements per second through readText.
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -31,11 +32,15 @@ std::vector<std::uint8_t> extendedBytes(std::mt19937_64& random, int count, int 
 }
 
 // Extended values of everyday magnitude (about 1E-9 to 1E9) with full
-// 64-bit significands, as x87 code produces them.
-std::shared_ptr<TMemorySource> everydayExtendedBytes()
+// 64-bit significands, as x87 code produces them; big-endian, each value's
+// ten bytes reversed, so that both orders format the same values.
+std::shared_ptr<TMemorySource> everydayExtendedBytes(TByteOrder order)
 {
     std::mt19937_64 random(2);
-    return std::make_shared<TMemorySource>(extendedBytes(random, 100000, 16383 - 30, 60));
+    auto bytes = extendedBytes(random, 100000, 16383 - 30, 60);
+    if (order == TByteOrder::Big)
+        for (auto value = bytes.begin(); value != bytes.end(); value += 10) std::reverse(value, value + 10);
+    return std::make_shared<TMemorySource>(std::move(bytes));
 }
 
 // Extended values within 1000 binades of either end (beyond 1E4600 or below
@@ -63,11 +68,12 @@ std::shared_ptr<TMemorySource> everydayDoubleBytes()
 }
 
 void read(benchmark::State& state, const std::shared_ptr<TMemorySource>& source, TTypeIndex type,
-          TDisplayFormat format)
+          TDisplayFormat format, TByteOrder order)
 {
     TReadCursor stream(source);
     TInterpContext context;
     context.displayFormat = format;
+    context.byteOrder = order;
     const std::uint64_t last = source->size() - typeSizes[type];
     std::string text;
     for (auto _ : state) {
@@ -78,39 +84,61 @@ void read(benchmark::State& state, const std::shared_ptr<TMemorySource>& source,
     state.SetItemsProcessed(state.iterations());
 }
 
-void readElements(benchmark::State& state, TTypeIndex type, TDisplayFormat format)
+// Random bytes are random values in either order, so the two orders of a
+// type format equally hard values and their figures compare directly.
+void readElements(benchmark::State& state, TTypeIndex type, TDisplayFormat format, TByteOrder order)
 {
     static const auto source = randomBytes();
-    read(state, source, type, format);
+    read(state, source, type, format, order);
 }
 
-void readEverydayExtended(benchmark::State& state)
+void readEverydayExtended(benchmark::State& state, TByteOrder order)
 {
-    static const auto source = everydayExtendedBytes();
-    read(state, source, tiExtended, dfBase10);
+    static const auto little = everydayExtendedBytes(TByteOrder::Little);
+    static const auto big = everydayExtendedBytes(TByteOrder::Big);
+    read(state, order == TByteOrder::Big ? big : little, tiExtended, dfBase10, order);
 }
-BENCHMARK(readEverydayExtended);
+BENCHMARK_CAPTURE(readEverydayExtended, little, TByteOrder::Little);
+BENCHMARK_CAPTURE(readEverydayExtended, big, TByteOrder::Big);
 
 void readExtremeExtended(benchmark::State& state)
 {
     static const auto source = extremeExtendedBytes();
-    read(state, source, tiExtended, dfBase10);
+    read(state, source, tiExtended, dfBase10, TByteOrder::Little);
 }
 BENCHMARK(readExtremeExtended);
 
 void readEverydayDouble(benchmark::State& state)
 {
     static const auto source = everydayDoubleBytes();
-    read(state, source, tiDouble, dfBase10);
+    read(state, source, tiDouble, dfBase10, TByteOrder::Little);
 }
 BENCHMARK(readEverydayDouble);
 
-BENCHMARK_CAPTURE(readElements, uInt8_decimal, tiUInt8, dfBase10);
-BENCHMARK_CAPTURE(readElements, Int32_hex, tiInt32, dfHex);
-BENCHMARK_CAPTURE(readElements, uInt64_binary, tiUInt64, dfBinary);
-BENCHMARK_CAPTURE(readElements, Single_decimal, tiSingle, dfBase10);
-BENCHMARK_CAPTURE(readElements, Double_decimal, tiDouble, dfBase10);
-BENCHMARK_CAPTURE(readElements, Extended_decimal, tiExtended, dfBase10);
+constexpr TByteOrder kLittle = TByteOrder::Little;
+constexpr TByteOrder kBig = TByteOrder::Big;
+
+BENCHMARK_CAPTURE(readElements, uInt8_decimal, tiUInt8, dfBase10, kLittle);
+BENCHMARK_CAPTURE(readElements, Int16_decimal, tiInt16, dfBase10, kLittle);
+BENCHMARK_CAPTURE(readElements, Int16_decimal_big, tiInt16, dfBase10, kBig);
+BENCHMARK_CAPTURE(readElements, uInt16_hex, tiUInt16, dfHex, kLittle);
+BENCHMARK_CAPTURE(readElements, uInt16_hex_big, tiUInt16, dfHex, kBig);
+BENCHMARK_CAPTURE(readElements, Int32_decimal, tiInt32, dfBase10, kLittle);
+BENCHMARK_CAPTURE(readElements, Int32_decimal_big, tiInt32, dfBase10, kBig);
+BENCHMARK_CAPTURE(readElements, Int32_hex, tiInt32, dfHex, kLittle);
+BENCHMARK_CAPTURE(readElements, Int32_hex_big, tiInt32, dfHex, kBig);
+BENCHMARK_CAPTURE(readElements, uInt64_decimal, tiUInt64, dfBase10, kLittle);
+BENCHMARK_CAPTURE(readElements, uInt64_decimal_big, tiUInt64, dfBase10, kBig);
+BENCHMARK_CAPTURE(readElements, uInt64_binary, tiUInt64, dfBinary, kLittle);
+BENCHMARK_CAPTURE(readElements, uInt64_binary_big, tiUInt64, dfBinary, kBig);
+BENCHMARK_CAPTURE(readElements, Single_decimal, tiSingle, dfBase10, kLittle);
+BENCHMARK_CAPTURE(readElements, Single_decimal_big, tiSingle, dfBase10, kBig);
+BENCHMARK_CAPTURE(readElements, Double_decimal, tiDouble, dfBase10, kLittle);
+BENCHMARK_CAPTURE(readElements, Double_decimal_big, tiDouble, dfBase10, kBig);
+BENCHMARK_CAPTURE(readElements, Extended_decimal, tiExtended, dfBase10, kLittle);
+BENCHMARK_CAPTURE(readElements, Extended_decimal_big, tiExtended, dfBase10, kBig);
+BENCHMARK_CAPTURE(readElements, Extended_binary, tiExtended, dfBinary, kLittle);
+BENCHMARK_CAPTURE(readElements, Extended_binary_big, tiExtended, dfBinary, kBig);
 
 }  // namespace
 }  // namespace tessary

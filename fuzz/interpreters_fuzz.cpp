@@ -1,7 +1,7 @@
 // Random bytes through every interpreter in every display format (and one
-// that is not): nothing may crash, and every text stays within its type's
-// bounds. Input: byte 0 = number of struct entries, then the entries, then
-// the file.
+// that is not) and both byte orders: nothing may crash, and every text stays
+// within its type's bounds. Input: byte 0 = number of struct entries, then
+// the entries, then the file.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -27,13 +27,16 @@ bool onlyOf(const std::string& text, std::string_view allowed, std::size_t from 
     return text.find_first_not_of(allowed, from) == std::string::npos;
 }
 
+bool isFloat(TTypeIndex type) { return type == tiSingle || type == tiDouble || type == tiExtended; }
+
 void checkInteger(const std::string& text, TTypeIndex type, TDisplayFormat format)
 {
-    const bool isSigned = type == tiInt8 || type == tiInt32 || type == tiInt64;
+    const bool isSigned = type == tiInt8 || type == tiInt16 || type == tiInt32 || type == tiInt64;
     const std::size_t digits = 2u * typeSizes[type];
     const std::size_t from = isSigned && !text.empty() && text[0] == '-' ? 1 : 0;
     if (format == dfBase10) {
-        static constexpr std::size_t kMaxDecimal[] = {4, 3, 11, 10, 20, 20};
+        // Longest decimal text by type index; the floats never get here.
+        static constexpr std::size_t kMaxDecimal[kTypeCount] = {4, 3, 11, 10, 20, 20, 0, 0, 0, 6, 5};
         check(!text.empty() && text.size() <= kMaxDecimal[type] && text.size() > from && onlyOf(text, "0123456789", from));
         check(text.size() == 1 || text[from] != '0');
     } else if (type == tiUInt64) {
@@ -64,7 +67,7 @@ void checkFloat(const std::string& text, TDisplayFormat format)
 void checkText(const std::string& text, TTypeIndex type, TDisplayFormat format)
 {
     if (format == dfBinary) return check(text.size() == 8u * typeSizes[type] && onlyOf(text, "01"));
-    if (type >= tiSingle) return checkFloat(text, format);
+    if (isFloat(type)) return checkFloat(text, format);
     checkInteger(text, type, format);
 }
 
@@ -80,9 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<std::uint8_t>(data + 1 + entryCount, data + size));
     test::TFixedPitchMetrics metrics(7, false);
 
-    for (TDisplayFormat format = 0; format <= 3; ++format) {
+    // Four display formats (the last unknown) in each byte order.
+    for (int pass = 0; pass < 8; ++pass) {
+        const auto format = static_cast<TDisplayFormat>(pass % 4);
         TInterpContext context;
         context.displayFormat = format;
+        context.byteOrder = pass < 4 ? TByteOrder::Little : TByteOrder::Big;
         context.currentStruct = entries;
 
         const TInterpreter* interpreters[kTypeCount + 2];

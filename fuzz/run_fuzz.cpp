@@ -50,7 +50,7 @@ private:
 
 const char* const kNames[] = {"Int8",   "uInt8",    "Int32", "uInt32", "Int64", "uInt64", "Single",
                               "Double", "Extended", "S0",    "S1",     "S2",    "s0",     "",
-                              "unknown", "Int32 "};
+                              "unknown", "Int32 ", "Int16", "uINT16"};
 const char* const kLimits[] = {"EOF", "eof", "0", "1", "2", "7", "$10", "-1", "abc", " 5", "5 ", "", "2147483647",
                                "$FFFFFFFF", "x7FFFFFFF", "0x3"};
 
@@ -114,7 +114,9 @@ std::string dumped(const TRunPlan& plan, std::span<const TPanelFormat> format,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     TInput input(data, size);
-    const auto displayFormat = static_cast<TDisplayFormat>(input.next() % 3);
+    const std::uint8_t settingsByte = input.next();
+    const auto displayFormat = static_cast<TDisplayFormat>(settingsByte % 3);
+    const TByteOrder byteOrder = settingsByte & 0x80 ? TByteOrder::Big : TByteOrder::Little;
     const std::int32_t width = 1 + input.next() * 2;
     std::vector<TPanelFormat> format(1 + input.next() % 8);
     for (TPanelFormat& panel : format) {
@@ -131,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 8; ++i) hugeSize = hugeSize << 8 | input.next();
     hugeSize >>= 1;  // offsets stay within a signed 64-bit file size
     const auto file = std::make_shared<TMemorySource>(input.rest());
-    const TRunSettings settings{displayFormat, "."};
+    const TRunSettings settings{displayFormat, ".", byteOrder};
 
     checkHugePlan(planRun(hugeSize, format, structs, settings), format, hugeSize);
 
@@ -140,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TCountingPainter painter, referencePainter;
     const std::vector<TSection> sections = buildSections(plan, file, metrics, &painter, width);
     const test::TReferenceRun reference =
-        test::referenceRun(file, format, structs, displayFormat, metrics, &referencePainter, width);
+        test::referenceRun(file, format, structs, displayFormat, byteOrder, metrics, &referencePainter, width);
     check(plan.limitNotReached == reference.limitNotReached);
     check(sections.size() == plan.panels.size() && sections.size() == reference.sections.size());
     std::string expected;

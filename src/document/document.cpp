@@ -32,7 +32,7 @@ void TDocument::close()
 TRunPlan TDocument::planFormat() const
 {
     return planRun(fFileStream->refreshSize(), fFormat.panels, fFormat.userStructs,
-                   {fFormat.displayFormat, fDecimalSeparator});
+                   {fFormat.displayFormat, fDecimalSeparator, fFormat.byteOrder});
 }
 
 TRunStatus TDocument::run(const TTextMetrics& metrics, TTextPainter* canvas, TDisplaySize display,

@@ -54,6 +54,10 @@ TDumpCommand parseDumpArgs(std::span<const std::string_view> args)
             options.displayFormat = dfHex;
         } else if (arg == "--binary") {
             options.displayFormat = dfBinary;
+        } else if (arg == "--little-endian") {
+            options.byteOrder = TByteOrder::Little;
+        } else if (arg == "--big-endian") {
+            options.byteOrder = TByteOrder::Big;
         } else if (arg == "-h" || arg == "--help") {
             command.help = true;
             return command;

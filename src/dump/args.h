@@ -1,6 +1,7 @@
 #pragma once
 // tessary-dump's command line:
-//   [--hex | --binary] [--struct NAME=TYPE[,TYPE...]]... FILE [TYPE:LIMIT]...
+//   [--hex | --binary] [--little-endian | --big-endian]
+//   [--struct NAME=TYPE[,TYPE...]]... FILE [TYPE:LIMIT]...
 // Options stand before FILE; everything after FILE is a panel, taken as typed.
 
 #include <optional>
@@ -17,6 +18,7 @@ namespace tessary {
 
 struct TDumpOptions {
     TDisplayFormat displayFormat = dfBase10;
+    TByteOrder byteOrder = TByteOrder::Little;  // the last of --little-endian and --big-endian
     TUserStructs userStructs;           // in the order of the --struct options
     std::string path;
     std::vector<TPanelFormat> format;   // the default format when no panel was given

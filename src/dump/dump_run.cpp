@@ -89,6 +89,7 @@ TDumpStatus runDump(const TDumpOptions& options, const std::string& decimalSepar
     document.setDecimalSeparator(decimalSeparator);
     TFormat& format = document.format();
     format.displayFormat = options.displayFormat;
+    format.byteOrder = options.byteOrder;
     format.userStructs = options.userStructs;
     format.panels = options.format;
     if (const TOpenError error = document.load(options.path); error != TOpenError::None) {

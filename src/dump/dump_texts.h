@@ -7,7 +7,8 @@
 namespace tessary::dump_texts {
 
 inline constexpr std::string_view kUsage =
-    "Usage: tessary-dump [--hex | --binary] [--struct NAME=TYPE[,TYPE...]]... FILE [TYPE:LIMIT]...\n"
+    "Usage: tessary-dump [--hex | --binary] [--little-endian | --big-endian]\n"
+    "                    [--struct NAME=TYPE[,TYPE...]]... FILE [TYPE:LIMIT]...\n"
     "\n"
     "Reads FILE from its first byte as typed data, panel after panel, and prints\n"
     "each panel as a header line \"# panel K: TYPE LIMIT, N elements from offset O\"\n"
@@ -17,10 +18,15 @@ inline constexpr std::string_view kUsage =
     "                  the last colon. Without panels: uInt32:1 uInt8:EOF\n"
     "  --hex           hexadecimal values\n"
     "  --binary        bit strings; of --hex and --binary the last one given wins\n"
+    "  --little-endian, --big-endian\n"
+    "                  the byte order of every multi-byte value, struct entries\n"
+    "                  included: least significant byte first (the default) or\n"
+    "                  most significant first (an Extended's sign and exponent\n"
+    "                  first); of the two the last one given wins\n"
     "  --struct NAME=TYPE[,TYPE...]\n"
-    "                  a struct of primitive types (Int8 uInt8 Int32 uInt32 Int64\n"
-    "                  uInt64 Single Double Extended, in any letter case), in\n"
-    "                  order; NAME= alone is a struct without entries\n"
+    "                  a struct of primitive types (Int8 uInt8 Int16 uInt16 Int32\n"
+    "                  uInt32 Int64 uInt64 Single Double Extended, in any letter\n"
+    "                  case), in order; NAME= alone is a struct without entries\n"
     "  --              ends the options: the next argument is FILE\n"
     "  -h, --help      prints this text\n"
     "\n"

@@ -1,6 +1,8 @@
 #include "interp/interpreters.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
@@ -14,22 +16,74 @@ namespace tessary {
 
 namespace {
 
-// Reads the type's bytes; what the file does not deliver stays zero.
-template <TTypeIndex Type>
-std::array<std::uint8_t, typeSizes[Type]> readBytes(TReadCursor& stream)
+template <typename T>
+T byteSwapped(T value)
 {
-    std::array<std::uint8_t, typeSizes[Type]> bytes{};
-    stream.read(bytes.data(), bytes.size());
-    return bytes;
+    if constexpr (sizeof(T) == 1) return value;
+    else if constexpr (sizeof(T) == 2) return __builtin_bswap16(value);
+    else if constexpr (sizeof(T) == 4) return __builtin_bswap32(value);
+    else return __builtin_bswap64(value);
 }
 
+// Reverses sizeof(T) bytes in place through one load and a byte swap; the
+// result does not depend on the host's own byte order.
+template <typename T>
+void reverseInPlace(std::uint8_t* bytes)
+{
+    T value;
+    std::memcpy(&value, bytes, sizeof value);
+    value = byteSwapped(value);
+    std::memcpy(bytes, &value, sizeof value);
+}
+
+// Brings an element's bytes into little-endian order, so that everything
+// after this step (values, bit strings, the Extended fields) has one order
+// to handle. A big-endian element costs one byte swap.
+template <std::size_t N>
+void toLittleEndian(std::array<std::uint8_t, N>& bytes, TByteOrder order)
+{
+    if constexpr (N == 1) return;
+    else {
+        if (order != TByteOrder::Big) return;
+        if constexpr (N == 2) reverseInPlace<std::uint16_t>(bytes.data());
+        else if constexpr (N == 4) reverseInPlace<std::uint32_t>(bytes.data());
+        else if constexpr (N == 8) reverseInPlace<std::uint64_t>(bytes.data());
+        else {
+            static_assert(N == 10, "no primitive type has this size");
+            // Bytes 2..9 swapped become the first eight, bytes 0..1 the last two.
+            std::uint64_t high;
+            std::uint16_t low;
+            std::memcpy(&high, bytes.data() + 2, sizeof high);
+            std::memcpy(&low, bytes.data(), sizeof low);
+            high = __builtin_bswap64(high);
+            low = __builtin_bswap16(low);
+            std::memcpy(bytes.data(), &high, sizeof high);
+            std::memcpy(bytes.data() + 8, &low, sizeof low);
+        }
+    }
+}
+
+// The value in one load: g++ does not merge a byte-by-byte loop into one.
 template <typename T, std::size_t N>
 T littleEndian(const std::array<std::uint8_t, N>& bytes)
 {
     static_assert(sizeof(T) <= N);
-    std::make_unsigned_t<T> value = 0;
-    for (std::size_t i = sizeof(T); i-- > 0;) value = static_cast<decltype(value)>((value << 8) | bytes[i]);
+    std::make_unsigned_t<T> value;
+    std::memcpy(&value, bytes.data(), sizeof value);
+    if constexpr (std::endian::native == std::endian::big) value = byteSwapped(value);
     return static_cast<T>(value);
+}
+
+// Reads the type's bytes in the context's byte order and returns them in
+// little-endian order; what the file does not deliver reads as zero bytes
+// in their file positions.
+template <TTypeIndex Type>
+std::array<std::uint8_t, typeSizes[Type]> readBytes(TReadCursor& stream, const TInterpContext& context)
+{
+    std::array<std::uint8_t, typeSizes[Type]> bytes{};
+    stream.read(bytes.data(), bytes.size());
+    toLittleEndian(bytes, context.byteOrder);
+    return bytes;
 }
 
 // What one reserved width is made of: the width of a sample text, or a
@@ -53,6 +107,8 @@ constexpr std::array<TWidthRules, kTypeCount> kWidthRules = {{
     {{{}, 20}, {interp_texts::kUseAnotherType, 0}, {{}, 32}},  // Single
     {{{}, 22}, {interp_texts::kUseAnotherType, 0}, {{}, 64}},  // Double
     {{{}, 22}, {interp_texts::kUseAnotherType, 0}, {{}, 80}},  // Extended
+    {{"32767", 0}, {{}, 5}, {{}, 16}},  // Int16
+    {{"65535", 0}, {{}, 4}, {{}, 16}},  // uInt16
 }};
 
 std::int32_t widthOf(const TWidthRule& rule, const TTextMetrics& canvas)
@@ -82,7 +138,7 @@ std::uint64_t primitiveSize(const TInterpContext&)
 template <TTypeIndex Type, typename T>
 void readInteger(TReadCursor& stream, const TInterpContext& context, std::string& text)
 {
-    const auto bytes = readBytes<Type>(stream);
+    const auto bytes = readBytes<Type>(stream, context);
     const T value = littleEndian<T>(bytes);
     constexpr int kHexDigits = 2 * sizeof(T);
     switch (context.displayFormat) {
@@ -111,7 +167,7 @@ std::optional<TExtendedParts> toExtended(const std::array<std::uint8_t, typeSize
 template <TTypeIndex Type>
 void readFloat(TReadCursor& stream, const TInterpContext& context, std::string& text)
 {
-    const auto bytes = readBytes<Type>(stream);
+    const auto bytes = readBytes<Type>(stream, context);
     switch (context.displayFormat) {
         case dfBase10: {
             // Appended into the caller's buffer so that a text costs no allocation.
@@ -203,6 +259,8 @@ const std::array<TInterpreter, kTypeCount> typeInterpreters = {
     floatInterpreter<tiSingle>,
     floatInterpreter<tiDouble>,
     floatInterpreter<tiExtended>,
+    integerInterpreter<tiInt16, std::int16_t>,
+    integerInterpreter<tiUInt16, std::uint16_t>,
 };
 
 const TInterpreter structInterpreter{structReadText, structMaxWidth, structSize};

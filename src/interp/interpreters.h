@@ -1,6 +1,7 @@
 #pragma once
-// The eleven interpreters: each turns one element of its data type, read at
-// the stream's position, into a text, and tells the width reserved for it.
+// The interpreters, one per primitive type plus the struct and unknown ones:
+// each turns one element of its data type, read at the stream's position,
+// into a text, and tells the width reserved for it.
 
 #include <array>
 #include <cstdint>
@@ -17,6 +18,8 @@ namespace tessary {
 struct TInterpContext {
     TDisplayFormat displayFormat = dfBase10;
     std::string decimalSeparator = ".";
+    // How every multi-byte value is read, struct entries included.
+    TByteOrder byteOrder = TByteOrder::Little;
     // Entries (type indices) of the struct being read; used by structInterpreter.
     std::span<const TTypeIndex> currentStruct;
 };

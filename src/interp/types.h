@@ -19,14 +19,17 @@ inline constexpr TTypeIndex tiUInt64 = 5;
 inline constexpr TTypeIndex tiSingle = 6;
 inline constexpr TTypeIndex tiDouble = 7;
 inline constexpr TTypeIndex tiExtended = 8;
-inline constexpr std::size_t kTypeCount = 9;
+// The 16-bit integers came later; they follow so that earlier indices keep their meaning.
+inline constexpr TTypeIndex tiInt16 = 9;
+inline constexpr TTypeIndex tiUInt16 = 10;
+inline constexpr std::size_t kTypeCount = 11;
 
 // Upper case: panel texts are matched against them after ASCII upper-casing.
 inline constexpr std::array<std::string_view, kTypeCount> typeNames = {
-    "INT8", "UINT8", "INT32", "UINT32", "INT64", "UINT64", "SINGLE", "DOUBLE", "EXTENDED"};
+    "INT8", "UINT8", "INT32", "UINT32", "INT64", "UINT64", "SINGLE", "DOUBLE", "EXTENDED", "INT16", "UINT16"};
 
-// Bytes that one value of each type occupies in the file (packed, little-endian).
-inline constexpr std::array<std::uint8_t, kTypeCount> typeSizes = {1, 1, 4, 4, 8, 8, 4, 8, 10};
+// Bytes that one value of each type occupies in the file (packed, in either byte order).
+inline constexpr std::array<std::uint8_t, kTypeCount> typeSizes = {1, 1, 4, 4, 8, 8, 4, 8, 10, 2, 2};
 
 inline constexpr std::size_t kMaxTypeSize = 10;
 
@@ -36,7 +39,9 @@ inline constexpr TDisplayFormat dfBase10 = 0;
 inline constexpr TDisplayFormat dfHex = 1;
 inline constexpr TDisplayFormat dfBinary = 2;
 
-// The order of the bytes of every multi-byte value in the file.
+// The order of the bytes of every multi-byte value in the file. Big-endian
+// Extended values are the ten little-endian bytes reversed: sign and
+// exponent first.
 enum class TByteOrder : std::uint8_t { Little, Big };
 
 }  // namespace tessary

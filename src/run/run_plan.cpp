@@ -12,6 +12,7 @@ TInterpContext TPanelPlan::context() const
     TInterpContext context;
     context.displayFormat = displayFormat;
     context.decimalSeparator = decimalSeparator;
+    context.byteOrder = byteOrder;
     if (structEntries) context.currentStruct = *structEntries;
     return context;
 }
@@ -28,6 +29,7 @@ TRunPlan planRun(std::uint64_t fileSize, std::span<const TPanelFormat> format,
         plan.interpreter = type.interpreter;
         plan.displayFormat = settings.displayFormat;
         plan.decimalSeparator = settings.decimalSeparator;
+        plan.byteOrder = settings.byteOrder;
         if (type.userStruct)
             plan.structEntries = std::make_shared<const std::vector<TTypeIndex>>(type.userStruct->Value);
         plan.start = position;

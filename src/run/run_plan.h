@@ -24,6 +24,7 @@ struct TPanelPlan {
     const TInterpreter* interpreter = nullptr;
     TDisplayFormat displayFormat = dfBase10;
     std::string decimalSeparator;
+    TByteOrder byteOrder = TByteOrder::Little;
     // A copy of the struct's entries as they were when the run read them.
     std::shared_ptr<const std::vector<TTypeIndex>> structEntries;
     std::uint64_t start = 0;
@@ -41,6 +42,7 @@ struct TRunPlan {
 struct TRunSettings {
     TDisplayFormat displayFormat = dfBase10;
     std::string decimalSeparator = ".";
+    TByteOrder byteOrder = TByteOrder::Little;
 };
 
 [[nodiscard]] TRunPlan planRun(std::uint64_t fileSize, std::span<const TPanelFormat> format,

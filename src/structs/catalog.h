@@ -36,7 +36,7 @@ bool deleteStruct(TUserStructs& userStructs, std::int32_t index);
 // Any text is a name: empty, duplicate or a primitive type's name alike.
 bool renameStruct(TUserStructs& userStructs, std::int32_t index, std::string name);
 
-// typeIndex must be a primitive type, 0 to 8; anything else (the editor's
+// typeIndex must be a primitive type, 0 to kTypeCount - 1; anything else (the editor's
 // "[Remove]" item among them) appends nothing.
 bool appendEntry(TUserStructs& userStructs, std::int32_t index, std::int32_t typeIndex);
 

@@ -67,8 +67,10 @@ TEST_F(MainWindow, StartsWithTheDefaultFormatAndNothingOpen)
     EXPECT_FALSE(editor->ListBoxStEntr()->isEnabled());
     EXPECT_FALSE(editor->ComboBoxSt()->isEnabled());
     EXPECT_EQ(editor->ComboBoxSt()->currentText(), "Int8");
-    EXPECT_EQ(editor->ComboBoxSt()->count(), 10);
-    EXPECT_EQ(editor->ComboBoxSt()->itemText(9), "[Remove]");
+    EXPECT_EQ(editor->ComboBoxSt()->count(), 12);
+    EXPECT_EQ(editor->ComboBoxSt()->itemText(9), "Int16");
+    EXPECT_EQ(editor->ComboBoxSt()->itemText(10), "uInt16");
+    EXPECT_EQ(editor->ComboBoxSt()->itemText(11), "[Remove]");
     EXPECT_FALSE(editor->ButtonStAdd()->isEnabled());
 
     // Geometry of the design size.

@@ -191,7 +191,7 @@ TEST_F(StructWindow, EditsShowOnlyAfterUpdateFormat)
     user().pick(tiDouble);
     user().clickAdd();
     user().clickEntry(0);
-    user().pick(9);
+    user().pick(11);  // [Remove]
     user().typeName(QStringLiteral("Renamed"));
     user().clickNew();
     user().clickStruct(0);

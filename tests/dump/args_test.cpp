@@ -17,6 +17,7 @@ struct TArgsCase {
     TUserStructs structs;
     std::string path;
     std::vector<TPanelFormat> format;
+    TByteOrder byteOrder = TByteOrder::Little;
 };
 
 TDumpCommand parse(const std::vector<std::string_view>& args) { return parseDumpArgs(args); }
@@ -58,6 +59,16 @@ TEST(DumpArgs, UsableCommandLines)
          "f",
          kDefaultFormat},
         {{"--struct", "P=Int8", "--struct", "P=Int8", "f"}, dfBase10, {{"P", {tiInt8}}, {"P", {tiInt8}}}, "f", kDefaultFormat},
+        {{"--struct", "S=int16,UINT16,Int16", "f"}, dfBase10, {{"S", {tiInt16, tiUInt16, tiInt16}}}, "f", kDefaultFormat},
+        // Byte order: little-endian unless told; the last of the two wins.
+        {{"--big-endian", "f"}, dfBase10, {}, "f", kDefaultFormat, TByteOrder::Big},
+        {{"--little-endian", "f"}, dfBase10, {}, "f", kDefaultFormat, TByteOrder::Little},
+        {{"--big-endian", "--little-endian", "f"}, dfBase10, {}, "f", kDefaultFormat, TByteOrder::Little},
+        {{"--little-endian", "--big-endian", "f"}, dfBase10, {}, "f", kDefaultFormat, TByteOrder::Big},
+        {{"--big-endian", "--hex", "--little-endian", "--binary", "--big-endian", "f"}, dfBinary, {}, "f",
+         kDefaultFormat, TByteOrder::Big},
+        {{"--big-endian", "--", "--little-endian"}, dfBase10, {}, "--little-endian", kDefaultFormat, TByteOrder::Big},
+        {{"--big-endian", "f", "--little-endian:1"}, dfBase10, {}, "f", {{"--little-endian", "1"}}, TByteOrder::Big},
     };
     for (const TArgsCase& c : cases) {
         SCOPED_TRACE(describe(c.args));
@@ -65,6 +76,7 @@ TEST(DumpArgs, UsableCommandLines)
         ASSERT_TRUE(command.usable()) << command.error;
         EXPECT_FALSE(command.help);
         EXPECT_EQ(command.options.displayFormat, c.displayFormat);
+        EXPECT_EQ(command.options.byteOrder, c.byteOrder);
         EXPECT_EQ(command.options.path, c.path);
         ASSERT_EQ(command.options.format.size(), c.format.size());
         for (std::size_t k = 0; k < c.format.size(); ++k) {
@@ -93,7 +105,7 @@ TEST(DumpArgs, RefusedCommandLines)
         {{"f", "--struct"}, std::string(kPanelNoColon) + "--struct"},
         {{"--struct", "Pair", "f"}, std::string(kStructNoName) + "Pair"},
         {{"--struct=", "f"}, std::string(kStructNoName)},
-        {{"--struct", "P=Int16", "f"}, badType + "\"Int16\""},
+        {{"--struct", "P=Int24", "f"}, badType + "\"Int24\""},
         {{"--struct", "P=Int8,", "f"}, badType + "\"\""},
         {{"--struct", "P=,Int8", "f"}, badType + "\"\""},
         {{"--struct", "P=Int8,,uInt8", "f"}, badType + "\"\""},
@@ -106,6 +118,11 @@ TEST(DumpArgs, RefusedCommandLines)
         {{"-x", "f"}, std::string(kUnknownOption) + "-x"},
         {{"--hex=1", "f"}, std::string(kUnknownOption) + "--hex=1"},
         {{"--HEX", "f"}, std::string(kUnknownOption) + "--HEX"},
+        {{"--BIG-ENDIAN", "f"}, std::string(kUnknownOption) + "--BIG-ENDIAN"},
+        {{"--big-endian=1", "f"}, std::string(kUnknownOption) + "--big-endian=1"},
+        {{"--big", "f"}, std::string(kUnknownOption) + "--big"},
+        {{"--big-endian"}, std::string(kMissingFile)},
+        {{"f", "--big-endian"}, std::string(kPanelNoColon) + "--big-endian"},
         {{"f", "uInt8"}, std::string(kPanelNoColon) + "uInt8"},
         {{"f", "uInt8:1", "EOF"}, std::string(kPanelNoColon) + "EOF"},
         {{"f", "--hex"}, std::string(kPanelNoColon) + "--hex"},
@@ -131,7 +148,9 @@ TEST(DumpArgs, HelpOnlyAmongTheOptions)
 
 TEST(DumpArgs, PrimitiveTypeNamesInAnyLetterCase)
 {
-    const std::string_view names[] = {"Int8", "uInt8", "Int32", "uInt32", "Int64", "uInt64", "Single", "Double", "Extended"};
+    const std::string_view names[] = {"Int8",   "uInt8",  "Int32",    "uInt32", "Int64", "uInt64",
+                                      "Single", "Double", "Extended", "Int16",  "uInt16"};
+    static_assert(std::size(names) == kTypeCount);
     for (std::size_t i = 0; i < std::size(names); ++i) {
         std::string lower(names[i]), upper(names[i]);
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -139,7 +158,7 @@ TEST(DumpArgs, PrimitiveTypeNamesInAnyLetterCase)
         for (const std::string& name : {std::string(names[i]), lower, upper})
             EXPECT_EQ(primitiveTypeIndex(name), static_cast<TTypeIndex>(i)) << name;
     }
-    for (const char* name : {"", "Int16", "Int8 ", " Int8", "UInt", "Float", "Int\xC3\xB8"})
+    for (const char* name : {"", "Int24", "Int8 ", " Int8", "UInt", "Float", "Int\xC3\xB8", "Int16 "})
         EXPECT_EQ(primitiveTypeIndex(name), std::nullopt) << name;
 }
 

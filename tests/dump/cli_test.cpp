@@ -166,6 +166,8 @@ TEST(DumpCli, PrintsTheSectionsAndTellsHowTheRunEnded)
     constexpr const char* kBytes = "01000000 0AFF80";
     constexpr const char* kPair = "FF01000000";
     constexpr const char* kDoubles = "000000000000F83F 0000000000000240";  // 1.5 and 2.25
+    // Big-endian: 0x12345678, -2, 1.5 and 3.
+    constexpr const char* kBigEndian = "12345678 FFFE 3FF8000000000000 4000C000000000000000";
     const TDumpCase cases[] = {
         {kBytes, {"@"},
          "# panel 0: uInt32 1, 1 elements from offset 0\n1\n"
@@ -225,6 +227,25 @@ TEST(DumpCli, PrintsTheSectionsAndTellsHowTheRunEnded)
         {kDoubles, {"--hex", "@", "double:1", "Extended:EOF"},
          "# panel 0: double 1, 1 elements from offset 0\nuse another data type\n"
          "# panel 1: Extended EOF, 1 elements from offset 8\nuse another data type\n", "", 0},
+        // Byte order.
+        {kBigEndian, {"--big-endian", "@", "uInt32:1", "Int16:1", "Double:1", "Extended:1"},
+         "# panel 0: uInt32 1, 1 elements from offset 0\n305419896\n"
+         "# panel 1: Int16 1, 1 elements from offset 4\n-2\n"
+         "# panel 2: Double 1, 1 elements from offset 6\n1.5\n"
+         "# panel 3: Extended 1, 1 elements from offset 14\n3\n", "", 0},
+        {kBigEndian, {"--big-endian", "--little-endian", "@", "uInt32:1", "Int16:1"},
+         "# panel 0: uInt32 1, 1 elements from offset 0\n2018915346\n"
+         "# panel 1: Int16 1, 1 elements from offset 4\n-257\n", "", 0},
+        {kBigEndian, {"@", "uInt32:1", "Int16:1"},
+         "# panel 0: uInt32 1, 1 elements from offset 0\n2018915346\n"
+         "# panel 1: Int16 1, 1 elements from offset 4\n-257\n", "", 0},
+        {kBigEndian, {"--big-endian", "--hex", "--struct", "S=uInt32,Int16", "@", "s:1", "uInt16:EOF"},
+         "# panel 0: s 1, 1 elements from offset 0\n[ 12345678 | -0002 ]\n"
+         "# panel 1: uInt16 EOF, 9 elements from offset 6\n3FF8\n0000\n0000\n0000\n4000\nC000\n0000\n0000\n0000\n",
+         "", 0},
+        {kBigEndian, {"--little-endian", "--binary", "--big-endian", "@", "uInt16:1", "uInt8:2"},
+         "# panel 0: uInt16 1, 1 elements from offset 0\n0001001000110100\n"
+         "# panel 1: uInt8 2, 2 elements from offset 2\n01010110\n01111000\n", "", 0},
     };
     for (const TDumpCase& c : cases) {
         SCOPED_TRACE(describe(c.args) + " on " + c.file);
@@ -254,7 +275,9 @@ TEST(DumpCli, BadCommandLinesGetTheUsage)
         {"--hex"},
         {"--struct"},
         {"--struct", "P", "@"},
-        {"--struct", "P=Int16", "@"},
+        {"--struct", "P=Int24", "@"},
+        {"--big-endian=yes", "@"},
+        {"@", "uInt8:1", "--big-endian"},
         {"--struct", "P=Int8,", "@"},
         {"--struct", "P=int8 ", "@"},
         {"--bogus", "@"},

@@ -59,7 +59,8 @@ TEST(DumpRun, WritesTheTextsTheSectionsPaint)
     for (int round = 0; round < 600; ++round) {
         const auto memory = std::make_shared<TMemorySource>(test::randomBytes(random));
         const std::vector<TPanelFormat> format = test::randomFormat(random);
-        const TRunSettings settings{static_cast<TDisplayFormat>(random() % 3), random() % 2 ? "." : ","};
+        const TRunSettings settings{static_cast<TDisplayFormat>(random() % 3), random() % 2 ? "." : ",",
+                                    test::randomByteOrder(random)};
         const TRunPlan plan = planRun(memory->size(), format, structs, settings);
 
         // Small windows and buffers, so that elements and lines straddle them.

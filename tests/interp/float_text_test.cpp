@@ -14,6 +14,18 @@ namespace {
 using test::bytesFromHex;
 using test::contextFor;
 using test::readOne;
+using test::reversed;
+
+// The text of one float element given in little-endian file order, read
+// in byte order order: big-endian, the file holds the bytes reversed.
+std::string floatText(TTypeIndex type, const std::vector<std::uint8_t>& littleBytes, TByteOrder order,
+                      const char* separator = ".")
+{
+    const auto bytes = order == TByteOrder::Big ? reversed(littleBytes) : littleBytes;
+    return readOne(typeInterpreters[type], bytes, contextFor(dfBase10, separator, order)).text;
+}
+
+constexpr TByteOrder kOrders[] = {TByteOrder::Little, TByteOrder::Big};
 
 struct TFloatCase {
     TTypeIndex type;
@@ -88,9 +100,10 @@ const TFloatCase kFloatCases[] = {
 
 TEST(GeneralFloatText, KnownValuesOfAllThreeTypes)
 {
-    for (const TFloatCase& c : kFloatCases)
-        EXPECT_EQ(readOne(typeInterpreters[c.type], bytesFromHex(c.bytes), contextFor(dfBase10)).text, c.text)
-            << typeNames[c.type] << " " << c.bytes;
+    for (const TByteOrder order : kOrders)
+        for (const TFloatCase& c : kFloatCases)
+            EXPECT_EQ(floatText(c.type, bytesFromHex(c.bytes), order), c.text)
+                << typeNames[c.type] << " " << c.bytes << " big " << (order == TByteOrder::Big);
 }
 
 TEST(GeneralFloatText, UsesTheGivenDecimalSeparator)
@@ -108,10 +121,10 @@ TEST(GeneralFloatText, UsesTheGivenDecimalSeparator)
         {tiSingle, "CD CC CC 3D", "\xD9\xAB", "0\xD9\xAB" "100000001490116"},  // Arabic decimal separator
         {tiExtended, "FF FF FF FF FF FF FF FF FE 7F", ",", "1,18973149535723E4932"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(readOne(typeInterpreters[c.type], bytesFromHex(c.bytes), contextFor(dfBase10, c.separator)).text,
-                  c.text)
-            << c.bytes;
+    for (const TByteOrder order : kOrders)
+        for (const auto& c : cases)
+            EXPECT_EQ(floatText(c.type, bytesFromHex(c.bytes), order, c.separator), c.text)
+                << c.bytes << " big " << (order == TByteOrder::Big);
 }
 
 TEST(GeneralFloatText, InvalidLeavesNothingButTheText)
@@ -124,7 +137,7 @@ TEST(GeneralFloatText, InvalidLeavesNothingButTheText)
 }
 
 // Bit patterns whose texts were computed with exact rational arithmetic by
-// scripts/gen_float_cases.py.
+// scripts/gen_float_cases.py; each is read in both byte orders.
 TEST(GeneralFloatText, MatchesTheExactReferenceTable)
 {
     std::ifstream file(TESSARY_TEST_DATA "/float_cases.txt");
@@ -138,7 +151,9 @@ TEST(GeneralFloatText, MatchesTheExactReferenceTable)
         fields >> name >> hex >> expected;
         TTypeIndex type = name == "Single" ? tiSingle : name == "Double" ? tiDouble : tiExtended;
         ASSERT_EQ(hex.size(), 2u * typeSizes[type]) << line;
-        EXPECT_EQ(readOne(typeInterpreters[type], bytesFromHex(hex), contextFor(dfBase10)).text, expected) << line;
+        const auto bytes = bytesFromHex(hex);
+        for (const TByteOrder order : kOrders)
+            EXPECT_EQ(floatText(type, bytes, order), expected) << line << " big " << (order == TByteOrder::Big);
         ++checked;
     }
     EXPECT_GT(checked, 1500);

@@ -11,9 +11,14 @@
 namespace tessary {
 namespace {
 
+using test::bigEndian;
 using test::bytesFromHex;
 using test::contextFor;
 using test::readOne;
+using test::reversed;
+
+constexpr TDisplayFormat kFormats[] = {dfBase10, dfHex, dfBinary};
+constexpr TByteOrder kOrders[] = {TByteOrder::Little, TByteOrder::Big};
 
 struct TCase {
     const char* bytes;
@@ -31,6 +36,19 @@ const TCase kCases[] = {
     {"80", tiUInt8, dfBase10, "128"},
     {"80", tiUInt8, dfHex, "80"},
     {"80", tiUInt8, dfBinary, "10000000"},
+    {"00 FF", tiInt16, dfBase10, "-256"},
+    {"00 FF", tiInt16, dfHex, "-0100"},
+    {"00 FF", tiInt16, dfBinary, "1111111100000000"},
+    {"00 FF", tiUInt16, dfBase10, "65280"},
+    {"00 FF", tiUInt16, dfHex, "FF00"},
+    {"00 80", tiInt16, dfBase10, "-32768"},
+    {"00 80", tiInt16, dfHex, "-8000"},
+    {"FF 7F", tiInt16, dfBase10, "32767"},
+    {"FF 7F", tiInt16, dfHex, "7FFF"},
+    {"2A 00", tiInt16, dfHex, "002A"},
+    {"FF FF", tiInt16, dfHex, "-0001"},
+    {"FF FF", tiUInt16, dfBase10, "65535"},
+    {"34 12", tiUInt16, dfBinary, "0001001000110100"},
     {"FF", tiInt8, dfBase10, "-1"},
     {"FF", tiInt8, dfHex, "-01"},
     {"FF", tiInt8, dfBinary, "11111111"},
@@ -71,6 +89,31 @@ const TCase kCases[] = {
      "10111111111111111000000000000000000000000000000000000000000000000000000000000000"},
 };
 
+// Big-endian elements: the most significant byte comes first in the file.
+const TCase kBigEndianCases[] = {
+    {"80", tiInt8, dfBase10, "-128"},
+    {"FF 00", tiInt16, dfBase10, "-256"},
+    {"FF 00", tiInt16, dfHex, "-0100"},
+    {"FF 00", tiUInt16, dfHex, "FF00"},
+    {"12 34", tiUInt16, dfBinary, "0001001000110100"},
+    {"12 34 56 78", tiUInt32, dfBase10, "305419896"},
+    {"12 34 56 78", tiUInt32, dfHex, "12345678"},
+    {"12 34 56 78", tiUInt32, dfBinary, "00010010001101000101011001111000"},
+    {"FF FF FF FE", tiInt32, dfHex, "-00000002"},
+    {"80 00 00 00 00 00 00 00", tiInt64, dfBase10, "-9223372036854775808"},
+    {"00 00 00 00 00 00 00 FF", tiUInt64, dfHex, "FF"},
+    {"01 23 45 67 89 AB CD EF", tiUInt64, dfHex, "123456789ABCDEF"},
+    {"3D CC CC CD", tiSingle, dfBase10, "0.100000001490116"},
+    {"3D CC CC CD", tiSingle, dfBinary, "00111101110011001100110011001101"},
+    {"3F F0 00 00 00 00 00 00", tiDouble, dfBase10, "1"},
+    {"C0 09 21 FB 54 44 2D 18", tiDouble, dfBase10, "-3.14159265358979"},
+    {"3F FF 80 00 00 00 00 00 00 00", tiExtended, dfBase10, "1"},
+    {"40 00 C0 00 00 00 00 00 00 00", tiExtended, dfBase10, "3"},
+    {"BF FF 80 00 00 00 00 00 00 00", tiExtended, dfBinary,
+     "10111111111111111000000000000000000000000000000000000000000000000000000000000000"},
+    {"3F FF 80 00 00 00 00 00 00 00", tiExtended, dfHex, "use another data type"},
+};
+
 TEST(PrimitiveInterpreters, TextsOfSingleElements)
 {
     for (const TCase& c : kCases) {
@@ -81,27 +124,89 @@ TEST(PrimitiveInterpreters, TextsOfSingleElements)
     }
 }
 
-// Independent texts of a one-byte value, by printf and std::bitset.
-std::string expectedByteText(std::uint8_t b, bool isSigned, TDisplayFormat format)
+TEST(PrimitiveInterpreters, TextsOfSingleBigEndianElements)
+{
+    for (const TCase& c : kBigEndianCases) {
+        const auto bytes = bytesFromHex(c.bytes);
+        const auto result = readOne(typeInterpreters[c.type], bytes, bigEndian(c.format));
+        EXPECT_EQ(result.text, c.text) << typeNames[c.type] << " " << c.bytes << " format " << int(c.format);
+        EXPECT_EQ(result.consumed, typeSizes[c.type]) << typeNames[c.type];
+    }
+}
+
+// A big-endian element reads as the same type read little-endian from its
+// bytes reversed, in every display format; values at random, some with few
+// significant bytes so that the zero bytes' places matter.
+TEST(PrimitiveInterpreters, BigEndianIsLittleEndianOfTheReversedBytes)
+{
+    std::mt19937_64 random(11);
+    for (TTypeIndex type = 0; type < kTypeCount; ++type)
+        for (int i = 0; i < 500; ++i) {
+            std::vector<std::uint8_t> bytes(typeSizes[type]);
+            const std::size_t zeros = random() % (bytes.size() + 1);
+            for (std::size_t k = zeros; k < bytes.size(); ++k) bytes[k] = static_cast<std::uint8_t>(random());
+            if (random() % 2) bytes = reversed(bytes);
+            for (const TDisplayFormat format : kFormats) {
+                const auto big = readOne(typeInterpreters[type], bytes, bigEndian(format));
+                const auto little = readOne(typeInterpreters[type], reversed(bytes), contextFor(format));
+                EXPECT_EQ(big.text, little.text) << typeNames[type] << " format " << int(format);
+                EXPECT_EQ(big.consumed, typeSizes[type]) << typeNames[type];
+            }
+        }
+}
+
+TEST(PrimitiveInterpreters, ByteOrderChangesNoSizeAndNoWidth)
+{
+    test::TFixedPitchMetrics metrics(7);
+    for (TTypeIndex type = 0; type < kTypeCount; ++type)
+        for (const TDisplayFormat format : kFormats) {
+            const auto& interpreter = typeInterpreters[type];
+            EXPECT_EQ(interpreter.elementSize(bigEndian(format)), interpreter.elementSize(contextFor(format)));
+            EXPECT_EQ(interpreter.maxWidth(metrics, bigEndian(format)), interpreter.maxWidth(metrics, contextFor(format)))
+                << typeNames[type];
+        }
+}
+
+// Independent texts of a one- or two-byte value, by printf and std::bitset.
+std::string expectedSmallIntegerText(std::uint16_t bits, std::size_t size, bool isSigned, TDisplayFormat format)
 {
     char buffer[16];
-    const int value = isSigned ? static_cast<int>(static_cast<std::int8_t>(b)) : b;
+    int value = bits;
+    if (isSigned) value = size == 1 ? static_cast<std::int8_t>(bits) : static_cast<std::int16_t>(bits);
+    const int digits = 2 * static_cast<int>(size);
     if (format == dfBase10) std::snprintf(buffer, sizeof buffer, "%d", value);
-    else if (format == dfHex) std::snprintf(buffer, sizeof buffer, value < 0 ? "-%02X" : "%02X", value < 0 ? -value : value);
-    else return std::bitset<8>(b).to_string();
+    else if (format == dfHex) std::snprintf(buffer, sizeof buffer, value < 0 ? "-%0*X" : "%0*X", digits, value < 0 ? -value : value);
+    else return std::bitset<16>(bits).to_string().substr(16 - 8 * size);
     return buffer;
 }
 
-TEST(PrimitiveInterpreters, EveryByteValueAsInt8AndUInt8)
+// Every value of the 8- and 16-bit types, in every format and byte order.
+TEST(PrimitiveInterpreters, EveryValueOfThe8And16BitIntegers)
 {
-    for (int b = 0; b < 256; ++b)
-        for (TDisplayFormat format : {dfBase10, dfHex, dfBinary})
-            for (const bool isSigned : {true, false}) {
-                const auto& interpreter = typeInterpreters[isSigned ? tiInt8 : tiUInt8];
-                const auto result = readOne(interpreter, {static_cast<std::uint8_t>(b)}, contextFor(format));
-                EXPECT_EQ(result.text, expectedByteText(static_cast<std::uint8_t>(b), isSigned, format))
-                    << "byte " << b << " signed " << isSigned << " format " << int(format);
+    const struct {
+        TTypeIndex type;
+        bool isSigned;
+    } types[] = {{tiInt8, true}, {tiUInt8, false}, {tiInt16, true}, {tiUInt16, false}};
+    for (const auto& t : types) {
+        const std::size_t size = typeSizes[t.type];
+        const std::uint32_t values = 1u << (8 * size);
+        for (std::uint32_t v = 0; v < values; ++v) {
+            const auto low = static_cast<std::uint8_t>(v), high = static_cast<std::uint8_t>(v >> 8);
+            for (const TByteOrder order : kOrders) {
+                std::vector<std::uint8_t> bytes = {low};
+                if (size == 2) bytes = order == TByteOrder::Little ? std::vector{low, high} : std::vector{high, low};
+                for (const TDisplayFormat format : kFormats) {
+                    const auto result = readOne(typeInterpreters[t.type], bytes, contextFor(format, ".", order));
+                    const std::string expected =
+                        expectedSmallIntegerText(static_cast<std::uint16_t>(v), size, t.isSigned, format);
+                    if (result.text != expected)  // one message per failure, not 65,536 checks
+                        ADD_FAILURE() << typeNames[t.type] << " value " << v << " format " << int(format)
+                                      << " big " << (order == TByteOrder::Big) << ": " << result.text
+                                      << " != " << expected;
+                }
             }
+        }
+    }
 }
 
 TEST(PrimitiveInterpreters, RandomWideIntegersMatchPrintf)
@@ -136,20 +241,23 @@ TEST(PrimitiveInterpreters, RandomWideIntegersMatchPrintf)
     }
 }
 
-// Bit b of the little-endian value stands at 0-based position bits - 1 - b.
+// Bit b of the value stands at 0-based position bits - 1 - b; little-endian
+// it is in byte b / 8, big-endian in the byte as far from the end.
 TEST(PrimitiveInterpreters, BinaryTextPutsTheMostSignificantBitFirst)
 {
-    for (TTypeIndex type = 0; type < kTypeCount; ++type) {
-        const std::size_t bits = 8u * typeSizes[type];
-        for (std::size_t b = 0; b < bits; ++b) {
-            std::vector<std::uint8_t> bytes(typeSizes[type], 0);
-            bytes[b / 8] = static_cast<std::uint8_t>(1u << (b % 8));
-            std::string expected(bits, '0');
-            expected[bits - 1 - b] = '1';
-            EXPECT_EQ(readOne(typeInterpreters[type], bytes, contextFor(dfBinary)).text, expected)
-                << typeNames[type] << " bit " << b;
+    for (const TByteOrder order : kOrders)
+        for (TTypeIndex type = 0; type < kTypeCount; ++type) {
+            const std::size_t size = typeSizes[type], bits = 8u * size;
+            for (std::size_t b = 0; b < bits; ++b) {
+                std::vector<std::uint8_t> bytes(size, 0);
+                const std::size_t byte = order == TByteOrder::Little ? b / 8 : size - 1 - b / 8;
+                bytes[byte] = static_cast<std::uint8_t>(1u << (b % 8));
+                std::string expected(bits, '0');
+                expected[bits - 1 - b] = '1';
+                EXPECT_EQ(readOne(typeInterpreters[type], bytes, contextFor(dfBinary, ".", order)).text, expected)
+                    << typeNames[type] << " bit " << b << " big " << (order == TByteOrder::Big);
+            }
         }
-    }
 }
 
 TEST(PrimitiveInterpreters, UnknownDisplayFormatKeepsTheTextButConsumesTheBytes)
@@ -171,6 +279,20 @@ TEST(PrimitiveInterpreters, ShortReadFillsTheMissingBytesWithZeros)
     EXPECT_EQ(readOne(typeInterpreters[tiExtended], bytesFromHex("00 00 00 00 00 00 00 80"), contextFor(dfBase10)).text, "0");
     const auto partial = readOne(typeInterpreters[tiDouble], bytesFromHex("01 02 03"), contextFor(dfBinary));
     EXPECT_EQ(partial.text, std::string(40, '0') + "000000110000001000000001");
+    EXPECT_EQ(partial.consumed, 3u);
+}
+
+// The missing bytes are the element's last in the file, so big-endian they
+// are its least significant ones.
+TEST(PrimitiveInterpreters, ShortBigEndianReadFillsTheLowBytesWithZeros)
+{
+    EXPECT_EQ(readOne(typeInterpreters[tiUInt32], bytesFromHex("01 02"), bigEndian(dfBase10)).text, "16908288");
+    EXPECT_EQ(readOne(typeInterpreters[tiInt16], bytesFromHex("FF"), bigEndian(dfHex)).text, "-0100");
+    EXPECT_EQ(readOne(typeInterpreters[tiUInt64], bytesFromHex("FF"), bigEndian(dfHex)).text, "FF00000000000000");
+    // Sign and exponent of 1.0 without the significand: an unnormal.
+    EXPECT_EQ(readOne(typeInterpreters[tiExtended], bytesFromHex("3F FF"), bigEndian(dfBase10)).text, "invalid");
+    const auto partial = readOne(typeInterpreters[tiDouble], bytesFromHex("01 02 03"), bigEndian(dfBinary));
+    EXPECT_EQ(partial.text, "000000010000001000000011" + std::string(40, '0'));
     EXPECT_EQ(partial.consumed, 3u);
 }
 
@@ -204,6 +326,63 @@ TEST(StructInterpreter, ShowsEntriesBetweenBracketsSeparatedByBars)
     const std::vector<TTypeIndex> single = {tiUInt8};
     context.currentStruct = single;
     EXPECT_EQ(readOne(structInterpreter, bytes, context).text, "[ FF ]");
+}
+
+// Every entry is read in the context's byte order.
+TEST(StructInterpreter, MixedEntriesInBothByteOrders)
+{
+    const std::vector<TTypeIndex> entries = {tiInt16, tiUInt32, tiInt8, tiDouble, tiUInt16, tiExtended};
+    const struct {
+        TByteOrder order;
+        const char* bytes;
+    } files[] = {
+        {TByteOrder::Little, "FE FF 78 56 34 12 80 00 00 00 00 00 00 F0 3F 00 FF 00 00 00 00 00 00 00 C0 00 40"},
+        {TByteOrder::Big, "FF FE 12 34 56 78 80 3F F0 00 00 00 00 00 00 FF 00 40 00 C0 00 00 00 00 00 00 00"},
+    };
+    const struct {
+        TDisplayFormat format;
+        const char* text;
+    } texts[] = {
+        {dfBase10, "[ -2 | 305419896 | -128 | 1 | 65280 | 3 ]"},
+        {dfHex, "[ -0002 | 12345678 | -80 | use another data type | FF00 | use another data type ]"},
+        {dfBinary, "[ 1111111111111110 | 00010010001101000101011001111000 | 10000000 | "
+                   "0011111111110000000000000000000000000000000000000000000000000000 | 1111111100000000 | "
+                   "01000000000000001100000000000000000000000000000000000000000000000000000000000000 ]"},
+    };
+    for (const auto& file : files)
+        for (const auto& t : texts) {
+            auto context = contextFor(t.format, ".", file.order);
+            context.currentStruct = entries;
+            const auto result = readOne(structInterpreter, bytesFromHex(file.bytes), context);
+            EXPECT_EQ(result.text, t.text) << "big " << (file.order == TByteOrder::Big) << " format " << int(t.format);
+            EXPECT_EQ(result.consumed, 27u);
+        }
+}
+
+// Random structs: big-endian, the element's text is that of its entries each
+// read little-endian from its own bytes reversed; the entries' order stays.
+TEST(StructInterpreter, BigEndianReversesEachEntryNotTheElement)
+{
+    std::mt19937_64 random(5);
+    for (int i = 0; i < 300; ++i) {
+        std::vector<TTypeIndex> entries(1 + random() % 6);
+        for (auto& entry : entries) entry = static_cast<TTypeIndex>(random() % kTypeCount);
+        std::vector<std::uint8_t> file, flipped;
+        for (const TTypeIndex entry : entries) {
+            std::vector<std::uint8_t> bytes(typeSizes[entry]);
+            for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+            file.insert(file.end(), bytes.begin(), bytes.end());
+            bytes = reversed(bytes);
+            flipped.insert(flipped.end(), bytes.begin(), bytes.end());
+        }
+        for (const TDisplayFormat format : kFormats) {
+            auto big = bigEndian(format), little = contextFor(format);
+            big.currentStruct = little.currentStruct = entries;
+            const auto result = readOne(structInterpreter, file, big);
+            EXPECT_EQ(result.text, readOne(structInterpreter, flipped, little).text) << "format " << int(format);
+            EXPECT_EQ(result.consumed, file.size());
+        }
+    }
 }
 
 TEST(StructInterpreter, FloatEntriesFollowTheDisplayFormat)
@@ -249,14 +428,17 @@ TEST(StructInterpreter, EmptyStructAndUnknownTypeConsumeOneBytePerElement)
 TEST(Interpreters, ElementSizesAreTheTypeSizes)
 {
     const auto context = contextFor(dfBase10);
-    const std::uint64_t expected[] = {1, 1, 4, 4, 8, 8, 4, 8, 10};
+    const std::uint64_t expected[] = {1, 1, 4, 4, 8, 8, 4, 8, 10, 2, 2};
+    static_assert(std::size(expected) == kTypeCount);
     for (TTypeIndex type = 0; type < kTypeCount; ++type)
         EXPECT_EQ(typeInterpreters[type].elementSize(context), expected[type]) << typeNames[type];
 
-    const std::vector<TTypeIndex> all = {0, 1, 2, 3, 4, 5, 6, 7, 8};
-    auto structContext = context;
-    structContext.currentStruct = all;
-    EXPECT_EQ(structInterpreter.elementSize(structContext), 48u);
+    const std::vector<TTypeIndex> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    for (const TByteOrder order : kOrders) {
+        auto structContext = contextFor(dfBase10, ".", order);
+        structContext.currentStruct = all;
+        EXPECT_EQ(structInterpreter.elementSize(structContext), 52u);
+    }
 }
 
 }  // namespace

@@ -27,6 +27,12 @@ const TWidthCase kWidthCases[] = {
     {tiUInt8, dfBase10, "255", 1},
     {tiUInt8, dfHex, "0", 2},
     {tiUInt8, dfBinary, "0", 8},
+    {tiInt16, dfBase10, "32767", 1},
+    {tiInt16, dfHex, "0", 5},
+    {tiInt16, dfBinary, "0", 16},
+    {tiUInt16, dfBase10, "65535", 1},
+    {tiUInt16, dfHex, "0", 4},
+    {tiUInt16, dfBinary, "0", 16},
     {tiInt32, dfBase10, "2147483647", 1},
     {tiInt32, dfHex, "0", 9},
     {tiInt32, dfBinary, "0", 32},
@@ -52,6 +58,8 @@ const TWidthCase kWidthCases[] = {
 
 TEST(MaxWidth, PrimitiveWidthsMeasureTheirSampleText)
 {
+    // Every type in every format has its row.
+    ASSERT_EQ(std::size(kWidthCases), 3 * kTypeCount);
     for (const TWidthCase& c : kWidthCases) {
         TFixedPitchMetrics metrics(kPitch);
         const std::int32_t width = typeInterpreters[c.type].maxWidth(metrics, contextFor(c.format));
@@ -77,6 +85,11 @@ TEST(MaxWidth, StructIsItsEntriesPlusBracketAndSeparators)
     auto context = contextFor(dfBase10);
     context.currentStruct = pair;
     EXPECT_EQ(structInterpreter.maxWidth(metrics, context), kPitch * (3 + 10 + 2 + 3 + 3));
+    // Int16 and uInt16 in hex: five and four zeros, "[ ", two " | ".
+    const std::vector<TTypeIndex> shorts = {tiInt16, tiUInt16};
+    context = contextFor(dfHex);
+    context.currentStruct = shorts;
+    EXPECT_EQ(structInterpreter.maxWidth(metrics, context), kPitch * (5 + 4 + 2 + 3 + 3));
 }
 
 TEST(MaxWidth, EmptyStructAndUnknownMeasureTheirFixedTexts)

@@ -20,9 +20,9 @@ struct TRunFixture {
     {
     }
     TRunPlan plan(std::span<const TPanelFormat> format, const TUserStructs& structs = {},
-                  TDisplayFormat displayFormat = dfBase10) const
+                  TDisplayFormat displayFormat = dfBase10, TByteOrder byteOrder = TByteOrder::Little) const
     {
-        return planRun(file->size(), format, structs, {displayFormat, "."});
+        return planRun(file->size(), format, structs, {displayFormat, ".", byteOrder});
     }
     std::vector<TSection> sections(const TRunPlan& plan)
     {
@@ -135,6 +135,9 @@ TEST(TypeNames, PrimitivesFirstThenStructsInCatalogOrder)
         {"int32", &typeInterpreters[tiInt32], nullptr},
         {"INT32", &typeInterpreters[tiInt32], nullptr},
         {"extended", &typeInterpreters[tiExtended], nullptr},
+        {"int16", &typeInterpreters[tiInt16], nullptr},
+        {"UINT16", &typeInterpreters[tiUInt16], nullptr},
+        {"uInt16", &typeInterpreters[tiUInt16], nullptr},
         {"Int32 ", &unknownInterpreter, nullptr},
         {" Int32", &unknownInterpreter, nullptr},
         {"Int8", &typeInterpreters[tiInt8], nullptr},  // never the struct named Int8
@@ -166,6 +169,36 @@ TEST(Run, StructEntriesAreCopiedWhenTheRunReadsThem)
     structs[0].Value = {tiUInt8};  // an edit after the run
     structs.clear();
     EXPECT_EQ(fixture.firstLine(sections[0]), std::vector<std::string>{"[ -01 | 00000001 ]"});
+}
+
+// The run's byte order reaches every panel and struct entry; it changes no
+// count and no offset.
+TEST(Run, EveryPanelReadsInTheRunsByteOrder)
+{
+    TRunFixture fixture(test::bytesFromHex("0102 00000003 FF 0004 0005"));
+    const TUserStructs structs = {{"Pair", {tiUInt16, tiInt16}}};
+    const TPanelFormat format[] = {{"uInt16", "1"}, {"Int32", "1"}, {"Int8", "1"}, {"pair", "EOF"}};
+    const struct {
+        TByteOrder order;
+        std::vector<std::vector<std::string>> texts;
+    } cases[] = {
+        {TByteOrder::Little, {{"513"}, {"50331648"}, {"-1"}, {"[ 1024 | 1280 ]"}}},
+        {TByteOrder::Big, {{"258"}, {"3"}, {"-1"}, {"[ 4 | 5 ]"}}},
+    };
+    for (const auto& c : cases) {
+        const TRunPlan plan = fixture.plan(format, structs, dfBase10, c.order);
+        ASSERT_EQ(plan.panels.size(), 4u);
+        EXPECT_FALSE(plan.limitNotReached);
+        const std::uint64_t starts[] = {0, 2, 6, 7};
+        for (std::size_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(plan.panels[k].byteOrder, c.order);
+            EXPECT_EQ(plan.panels[k].context().byteOrder, c.order);
+            EXPECT_EQ(plan.panels[k].start, starts[k]);
+            EXPECT_EQ(plan.panels[k].count, 1);
+        }
+        const auto sections = fixture.sections(plan);
+        for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(fixture.firstLine(sections[k]), c.texts[k]) << k;
+    }
 }
 
 TEST(Run, CountsAreSixtyFourBit)

@@ -114,8 +114,9 @@ TEST(Catalog, EntriesAreListedByTheirUpperCaseTypeNames)
     TDb all{"All", {}};
     for (std::size_t type = 0; type < kTypeCount; ++type) all.Value.push_back(static_cast<TTypeIndex>(type));
     all.Value.push_back(tiUInt32);
-    const std::vector<std::string_view> expected = {"INT8",   "UINT8",  "INT32",  "UINT32",   "INT64",
-                                                    "UINT64", "SINGLE", "DOUBLE", "EXTENDED", "UINT32"};
+    const std::vector<std::string_view> expected = {"INT8",   "UINT8",    "INT32", "UINT32", "INT64",
+                                                    "UINT64", "SINGLE",   "DOUBLE", "EXTENDED",
+                                                    "INT16",  "UINT16",   "UINT32"};
     EXPECT_EQ(entryNames(all), expected);
     EXPECT_TRUE(entryNames(TDb{"Empty", {}}).empty());
 }

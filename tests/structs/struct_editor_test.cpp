@@ -9,6 +9,9 @@ namespace {
 
 using Items = std::vector<QString>;
 
+// The combo box item after the eleven types.
+constexpr int kRemove = 11;
+
 // An editor on its own catalog, shown offscreen.
 class StructEditor : public ::testing::Test {
 protected:
@@ -56,10 +59,10 @@ TEST_F(StructEditor, StartsDisabledWithItsDefaultTexts)
     EXPECT_TRUE(entryItems().empty());
     EXPECT_TRUE(fEditor.Button2()->isEnabled());
     EXPECT_TRUE(fEditor.Button5()->isEnabled());
-    const char* const combo[] = {"Int8",   "uInt8",  "Int32",  "uInt32",   "Int64",
-                                 "uInt64", "Single", "Double", "Extended", "[Remove]"};
-    ASSERT_EQ(fEditor.ComboBoxSt()->count(), 10);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(fEditor.ComboBoxSt()->itemText(i), combo[i]);
+    const char* const combo[] = {"Int8",   "uInt8",  "Int32",    "uInt32", "Int64",  "uInt64",
+                                 "Single", "Double", "Extended", "Int16",  "uInt16", "[Remove]"};
+    ASSERT_EQ(fEditor.ComboBoxSt()->count(), 12);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(fEditor.ComboBoxSt()->itemText(i), combo[i]);
 }
 
 TEST_F(StructEditor, NewCreatesStruct0ThenStruct1AndSelectsIt)
@@ -153,16 +156,16 @@ TEST_F(StructEditor, EveryKeystrokeRenamesTheSelectedStruct)
 TEST_F(StructEditor, EntriesAreListedByTheirUpperCaseTypeNames)
 {
     fUser.clickNew();
-    const Items expected = {"INT8",   "UINT8",  "INT32",  "UINT32",  "INT64",
-                            "UINT64", "SINGLE", "DOUBLE", "EXTENDED"};
-    for (int type = 0; type < 9; ++type) {
+    const Items expected = {"INT8",   "UINT8",  "INT32",    "UINT32", "INT64", "UINT64",
+                            "SINGLE", "DOUBLE", "EXTENDED", "INT16",  "UINT16"};
+    for (int type = 0; type < 11; ++type) {
         fUser.pick(type);
         fUser.clickAdd();
         EXPECT_EQ(fEditor.ComboBoxSt()->currentIndex(), type);
     }
     EXPECT_EQ(entryItems(), expected);
-    ASSERT_EQ(fStructs[0].Value.size(), 9u);
-    for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(fStructs[0].Value[i], i);
+    ASSERT_EQ(fStructs[0].Value.size(), 11u);
+    for (std::size_t i = 0; i < 11; ++i) EXPECT_EQ(fStructs[0].Value[i], i);
 }
 
 TEST_F(StructEditor, AnEntrySelectedShowsItsTypeWithoutChangingIt)
@@ -193,7 +196,7 @@ TEST_F(StructEditor, RemovePicksOutTheSelectedEntryOnly)
     const Items all = {"INT8", "UINT32", "DOUBLE", "UINT32"};
 
     // No entry selected: nothing goes.
-    fUser.pick(9);
+    fUser.pick(kRemove);
     EXPECT_EQ(fStructs[0].Value.size(), 4u);
     EXPECT_EQ(entryItems(), all);
     EXPECT_EQ(fEditor.ComboBoxSt()->currentText(), "[Remove]");
@@ -205,7 +208,7 @@ TEST_F(StructEditor, RemovePicksOutTheSelectedEntryOnly)
     // The selected entry goes, the later ones move up, the combo stays.
     fUser.clickEntry(2);
     ASSERT_EQ(fEditor.ComboBoxSt()->currentText(), "Double");
-    fUser.pick(9);
+    fUser.pick(kRemove);
     EXPECT_EQ(fStructs[0].Value, (std::vector<TTypeIndex>{tiInt8, tiUInt32, tiUInt32}));
     EXPECT_EQ(entryItems(), (Items{"INT8", "UINT32", "UINT32"}));
     EXPECT_EQ(fEditor.ComboBoxSt()->currentText(), "[Remove]");
@@ -216,7 +219,7 @@ TEST_F(StructEditor, RemovePicksOutTheSelectedEntryOnly)
     // Down to no entries: the struct stays.
     for (int i = 0; i < 3; ++i) {
         fUser.clickEntry(0);
-        fUser.pick(9);
+        fUser.pick(kRemove);
     }
     EXPECT_TRUE(fStructs[0].Value.empty());
     EXPECT_TRUE(entryItems().empty());

@@ -2,6 +2,7 @@
 // Helpers for interpreter tests: byte streams from literals and a
 // fixed-pitch text metric.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,12 +46,26 @@ inline TReadResult readOne(const TInterpreter& interpreter, std::vector<std::uin
     return {text, stream.Position()};
 }
 
-inline TInterpContext contextFor(TDisplayFormat format, std::string separator = ".")
+inline TInterpContext contextFor(TDisplayFormat format, std::string separator = ".",
+                                 TByteOrder byteOrder = TByteOrder::Little)
 {
     TInterpContext context;
     context.displayFormat = format;
     context.decimalSeparator = std::move(separator);
+    context.byteOrder = byteOrder;
     return context;
+}
+
+inline TInterpContext bigEndian(TDisplayFormat format, std::string separator = ".")
+{
+    return contextFor(format, std::move(separator), TByteOrder::Big);
+}
+
+// The same bytes back to front: one element's bytes in the other byte order.
+inline std::vector<std::uint8_t> reversed(std::vector<std::uint8_t> bytes)
+{
+    std::reverse(bytes.begin(), bytes.end());
+    return bytes;
 }
 
 }  // namespace tessary::test

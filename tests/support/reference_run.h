@@ -23,7 +23,7 @@ struct TReferenceRun {
 
 inline TReferenceRun referenceRun(const std::shared_ptr<const TByteSource>& file,
                                   std::span<const TPanelFormat> format, const TUserStructs& structs,
-                                  TDisplayFormat displayFormat, const TTextMetrics& metrics,
+                                  TDisplayFormat displayFormat, TByteOrder byteOrder, const TTextMetrics& metrics,
                                   TTextPainter* canvas, std::int32_t width)
 {
     TReferenceRun run;
@@ -34,6 +34,7 @@ inline TReferenceRun referenceRun(const std::shared_ptr<const TByteSource>& file
         const TResolvedType type = resolveType(panel.dataType, structs);
         TInterpContext context;
         context.displayFormat = displayFormat;
+        context.byteOrder = byteOrder;
         if (type.userStruct) context.currentStruct = type.userStruct->Value;
         std::int32_t counter = 0;
         while (stream.Position() < stream.Size() && (limit.untilEnd || counter < limit.count)) {

@@ -23,11 +23,12 @@ TEST(RunReference, SectionsEqualTheElementByElementRun)
         const std::vector<TPanelFormat> format = test::randomFormat(random);
         const auto displayFormat = static_cast<TDisplayFormat>(random() % 3);
         const auto width = static_cast<std::int32_t>(random() % 401);
+        const TByteOrder byteOrder = test::randomByteOrder(random);
 
         test::TRecordingPainter expectedPainter, actualPainter;
         const test::TReferenceRun expected =
-            test::referenceRun(file, format, structs, displayFormat, metrics, &expectedPainter, width);
-        const TRunPlan plan = planRun(file->size(), format, structs, {displayFormat, "."});
+            test::referenceRun(file, format, structs, displayFormat, byteOrder, metrics, &expectedPainter, width);
+        const TRunPlan plan = planRun(file->size(), format, structs, {displayFormat, ".", byteOrder});
         const auto actual = buildSections(plan, file, metrics, &actualPainter, width);
 
         SCOPED_TRACE("round " + std::to_string(round));
