@@ -1,0 +1,441 @@
+#include "run/format_file.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Header-only: the parser is then compiled with this program's flags, so the
+// fuzz build instruments it too, and the program needs no shared library.
+#define TOML_HEADER_ONLY 1
+#define TOML_EXCEPTIONS 0
+#define TOML_ENABLE_FORMATTERS 0
+#include <toml++/toml.h>
+
+#include "interp/type_names.h"
+#include "structs/struct_texts.h"
+
+namespace tessary {
+
+namespace {
+
+constexpr std::string_view kHeaderComment = "# Tessary format\n";
+constexpr std::array<std::string_view, 3> kDisplayNames = {"base10", "hex", "binary"};
+constexpr std::array<std::string_view, 2> kByteOrderNames = {"little", "big"};
+
+// A format file larger than this is not one someone wrote by hand or saved
+// from Tessary; refusing it keeps a mistaken path from filling memory.
+constexpr std::size_t kMaxFileSize = std::size_t{16} << 20;
+
+// RFC 3629 UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool validUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        std::size_t length;
+        std::uint32_t cp;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+            cp = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            cp = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            cp = b & 0x07;
+        } else {
+            return false;
+        }
+        if (text.size() - i < length) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + k]);
+            if ((c & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// A TOML basic string: quotes, backslashes and control characters escaped,
+// everything else (valid UTF-8) as it is.
+std::string quoted(std::string_view text)
+{
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\f': out += "\\f"; break;
+        case '\r': out += "\\r"; break;
+        default:
+            if (b < 0x20 || b == 0x7F) {
+                out += "\\u00";
+                out += kHexDigits[b >> 4];
+                out += kHexDigits[b & 0xF];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string_view tomlTypeName(const toml::node& node)
+{
+    switch (node.type()) {
+    case toml::node_type::string: return "a string";
+    case toml::node_type::integer: return "an integer";
+    case toml::node_type::floating_point: return "a float";
+    case toml::node_type::boolean: return "a boolean";
+    case toml::node_type::date: return "a date";
+    case toml::node_type::time: return "a time";
+    case toml::node_type::date_time: return "a date-time";
+    case toml::node_type::array: return "an array";
+    case toml::node_type::table: return "a table";
+    default: return "nothing";
+    }
+}
+
+// "a", "b" or "c"
+template <std::size_t N>
+std::string choices(const std::array<std::string_view, N>& names)
+{
+    std::string text;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i > 0) text += i + 1 == N ? " or " : ", ";
+        text += quoted(names[i]);
+    }
+    return text;
+}
+
+std::string primitiveNameList()
+{
+    std::string text;
+    for (std::size_t i = 0; i < kTypeCount; ++i) {
+        if (i > 0) text += ' ';
+        text += primitiveTypeName(static_cast<TTypeIndex>(i));
+    }
+    return text;
+}
+
+// Walks a parsed document into a format, keeping the first fault in the
+// text (by line, then column) so the report does not depend on the order
+// toml++ keeps keys in.
+class TFormatReader {
+public:
+    explicit TFormatReader(std::string_view file) : fFile(file) {}
+
+    TFormatFileRead read(const toml::table& root)
+    {
+        TFormat format;
+        for (auto&& [key, node] : root) {
+            const std::string_view name = key.str();
+            if (name == "display") {
+                if (auto index = readChoice(node, name, kDisplayNames))
+                    format.displayFormat = static_cast<TDisplayFormat>(*index);
+            } else if (name == "byte-order") {
+                if (auto index = readChoice(node, name, kByteOrderNames))
+                    format.byteOrder = *index == 0 ? TByteOrder::Little : TByteOrder::Big;
+            } else if (name == "struct") {
+                forEachTable(node, name, [&](const toml::table& table) { readStruct(table, format.userStructs); });
+            } else if (name == "panel") {
+                forEachTable(node, name, [&](const toml::table& table) { readPanel(table, format.panels); });
+            } else {
+                unknownKey(key, "");
+            }
+        }
+        TFormatFileRead result;
+        if (fError) result.error = std::move(*fError);
+        else result.format = std::move(format);
+        return result;
+    }
+
+private:
+    void fail(const toml::source_position& at, std::string message)
+    {
+        const int line = static_cast<int>(at.line), column = static_cast<int>(at.column);
+        if (fError && (fError->line < line || (fError->line == line && fError->column <= column))) return;
+        fError = TFormatFileError{fFile, line, column, std::move(message)};
+    }
+
+    void unknownKey(const toml::key& key, std::string_view within)
+    {
+        std::string message = "unknown key " + quoted(key.str());
+        if (!within.empty()) message += " in [[" + std::string(within) + "]]";
+        fail(key.source().begin, std::move(message));
+    }
+
+    void wrongType(const toml::node& node, std::string_view name, std::string_view wanted)
+    {
+        fail(node.source().begin,
+             std::string(name) + " must be " + std::string(wanted) + ", not " + std::string(tomlTypeName(node)));
+    }
+
+    template <std::size_t N>
+    std::optional<std::size_t> readChoice(const toml::node& node, std::string_view name,
+                                          const std::array<std::string_view, N>& names)
+    {
+        const auto* text = node.as_string();
+        if (!text) {
+            wrongType(node, name, "a string");
+            return std::nullopt;
+        }
+        for (std::size_t i = 0; i < N; ++i)
+            if (text->get() == names[i]) return i;
+        fail(node.source().begin,
+             std::string(name) + " must be " + choices(names) + ", not " + quoted(text->get()));
+        return std::nullopt;
+    }
+
+    // [[name]] sections, or an array of inline tables: the same to TOML.
+    template <typename Read>
+    void forEachTable(const toml::node& node, std::string_view name, Read read)
+    {
+        const auto* array = node.as_array();
+        if (!array) {
+            wrongType(node, name, "an array of tables ([[" + std::string(name) + "]])");
+            return;
+        }
+        for (const toml::node& element : *array) {
+            if (const auto* table = element.as_table()) read(*table);
+            else wrongType(element, "each " + std::string(name), "a table");
+        }
+    }
+
+    // A missing key is reported where its section starts.
+    const toml::node* required(const toml::table& table, std::string_view section, std::string_view key)
+    {
+        const toml::node* node = table.get(key);
+        if (!node) fail(table.source().begin, "[[" + std::string(section) + "]] without " + std::string(key));
+        return node;
+    }
+
+    void readStruct(const toml::table& table, TUserStructs& structs)
+    {
+        TDb userStruct;
+        for (auto&& [key, node] : table)
+            if (key.str() != "name" && key.str() != "entries") unknownKey(key, "struct");
+        if (const toml::node* name = required(table, "struct", "name")) {
+            if (const auto* text = name->as_string()) userStruct.Key = text->get();
+            else wrongType(*name, "name", "a string");
+        }
+        if (const toml::node* entries = required(table, "struct", "entries")) {
+            if (const auto* array = entries->as_array()) {
+                for (const toml::node& entry : *array) {
+                    const auto* text = entry.as_string();
+                    if (!text) {
+                        wrongType(entry, "each entry", "a string");
+                        continue;
+                    }
+                    if (const auto type = primitiveTypeIndex(text->get())) {
+                        userStruct.Value.push_back(*type);
+                    } else {
+                        fail(entry.source().begin, quoted(text->get()) + " is not a primitive type (" +
+                                                        primitiveNameList() + ")");
+                    }
+                }
+            } else {
+                wrongType(*entries, "entries", "an array of type names");
+            }
+        }
+        structs.push_back(std::move(userStruct));
+    }
+
+    void readPanel(const toml::table& table, std::vector<TPanelFormat>& panels)
+    {
+        TPanelFormat panel;
+        for (auto&& [key, node] : table)
+            if (key.str() != "type" && key.str() != "limit") unknownKey(key, "panel");
+        if (const toml::node* type = required(table, "panel", "type")) {
+            if (const auto* text = type->as_string()) panel.dataType = text->get();
+            else wrongType(*type, "type", "a string");
+        }
+        if (const toml::node* limit = required(table, "panel", "limit")) {
+            if (const auto* text = limit->as_string()) panel.limit = text->get();
+            else if (const auto* number = limit->as_integer()) panel.limit = std::to_string(number->get());
+            else wrongType(*limit, "limit", "a string or an integer");
+        }
+        panels.push_back(std::move(panel));
+    }
+
+    std::string fFile;
+    std::optional<TFormatFileError> fError;
+};
+
+std::optional<TFormatFileError> systemError(const std::string& path, int error)
+{
+    return TFormatFileError{path, 0, 0, std::strerror(error)};
+}
+
+bool writeAll(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// The folder that holds path, for syncing the rename to disk.
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string TFormatFileError::text() const
+{
+    if (line <= 0) return file + ": " + message;
+    return file + ':' + std::to_string(line) + ':' + std::to_string(column) + ": " + message;
+}
+
+std::string_view primitiveTypeName(TTypeIndex type)
+{
+    // The struct editor's type list holds the same names, item i for type i.
+    static_assert(struct_texts::kComboItems.size() == kTypeCount + 1);
+    if (type >= kTypeCount) return {};
+    return struct_texts::kComboItems[type];
+}
+
+TFormatFileRead parseFormatText(std::string_view text, std::string_view file)
+{
+    toml::parse_result parsed = toml::parse(text, file);
+    if (!parsed) {
+        const toml::parse_error& error = parsed.error();
+        TFormatFileRead result;
+        result.error = TFormatFileError{std::string(file), static_cast<int>(error.source().begin.line),
+                                        static_cast<int>(error.source().begin.column),
+                                        std::string(error.description())};
+        return result;
+    }
+    return TFormatReader(file).read(parsed.table());
+}
+
+TFormatFileRead readFormatFile(const std::string& path)
+{
+    TFormatFileRead result;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.error = *systemError(path, errno);
+        return result;
+    }
+    std::string text;
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            result.error = *systemError(path, errno);
+            ::close(fd);
+            return result;
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > kMaxFileSize) {
+            ::close(fd);
+            result.error = TFormatFileError{path, 0, 0, "too large for a format file"};
+            return result;
+        }
+    }
+    ::close(fd);
+    return parseFormatText(text, path);
+}
+
+std::optional<std::string> formatToText(const TFormat& format, std::string* why)
+{
+    const auto refuse = [why](std::string reason) -> std::optional<std::string> {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
+
+    std::string text(kHeaderComment);
+    if (format.displayFormat >= kDisplayNames.size()) return refuse("no such display format");
+    text += "display = " + quoted(kDisplayNames[format.displayFormat]) + '\n';
+    // Little-endian is what a file without the key reads as.
+    if (format.byteOrder == TByteOrder::Big) text += "byte-order = " + quoted(kByteOrderNames[1]) + '\n';
+
+    for (std::size_t s = 0; s < format.userStructs.size(); ++s) {
+        const TDb& userStruct = format.userStructs[s];
+        if (!validUtf8(userStruct.Key))
+            return refuse("the name of struct " + std::to_string(s + 1) + " is not valid UTF-8");
+        text += "\n[[struct]]\nname = " + quoted(userStruct.Key) + "\nentries = [";
+        for (std::size_t i = 0; i < userStruct.Value.size(); ++i) {
+            const std::string_view name = primitiveTypeName(userStruct.Value[i]);
+            if (name.empty()) return refuse("struct " + quoted(userStruct.Key) + " has an entry of no type");
+            if (i > 0) text += ", ";
+            text += quoted(name);
+        }
+        text += "]\n";
+    }
+    for (std::size_t k = 0; k < format.panels.size(); ++k) {
+        const TPanelFormat& panel = format.panels[k];
+        if (!validUtf8(panel.dataType) || !validUtf8(panel.limit))
+            return refuse("panel " + std::to_string(k + 1) + " has a text that is not valid UTF-8");
+        text += "\n[[panel]]\ntype = " + quoted(panel.dataType) + "\nlimit = " + quoted(panel.limit) + '\n';
+    }
+    return text;
+}
+
+std::optional<TFormatFileError> saveFormatFile(const TFormat& format, const std::string& path)
+{
+    std::string why;
+    const std::optional<std::string> text = formatToText(format, &why);
+    if (!text) return TFormatFileError{path, 0, 0, why};
+
+    // Beside the target, so the rename stays within one file system.
+    static unsigned counter = 0;
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temporary = path + ".tmp-" + std::to_string(::getpid()) + '-' + std::to_string(counter++);
+        // 0666: the user's umask decides, as for any new file.
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt == 100)) return systemError(path, errno);
+    }
+    // A file that is replaced keeps its permissions.
+    struct stat old;
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) (void)::fchmod(fd, old.st_mode & 07777);
+
+    int error = 0;
+    if (!writeAll(fd, *text) || ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return systemError(path, error);
+    }
+    // The rename itself reaches the disk with the folder's entries.
+    const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        (void)::fsync(folder);
+        ::close(folder);
+    }
+    return std::nullopt;
+}
+
+}  // namespace tessary
