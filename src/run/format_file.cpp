@@ -67,6 +67,21 @@ bool validUtf8(std::string_view text)
     return true;
 }
 
+// TOML allows no raw control character but tab and line ends anywhere.
+// toml++ 3.3 asserts on some of them inside table headers, and a failed
+// assertion would end the program, so they are refused before it parses.
+// Only text that is valid UTF-8 up to the character is judged here: an
+// earlier fault is toml++'s to report. Returns the byte offset, or npos.
+std::size_t forbiddenControl(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F)
+            return validUtf8(text.substr(0, i)) ? i : std::string_view::npos;
+    }
+    return std::string_view::npos;
+}
+
 // A TOML basic string: quotes, backslashes and control characters escaped,
 // everything else (valid UTF-8) as it is.
 std::string quoted(std::string_view text)
@@ -306,6 +321,25 @@ std::string folderOf(const std::string& path)
     return path.substr(0, slash);
 }
 
+// The struct editor's type list names type i by item i; the files use the
+// same names, so the two must stay in step with typeNames.
+constexpr bool typeListMatchesTypeNames()
+{
+    for (std::size_t i = 0; i < kTypeCount; ++i) {
+        const char* item = struct_texts::kComboItems[i];
+        if (item == nullptr) return false;
+        const std::string_view upper = typeNames[i];
+        std::size_t k = 0;
+        for (; item[k] != '\0'; ++k) {
+            const char c = item[k] >= 'a' && item[k] <= 'z' ? static_cast<char>(item[k] - 'a' + 'A') : item[k];
+            if (k >= upper.size() || c != upper[k]) return false;
+        }
+        if (k != upper.size()) return false;
+    }
+    return true;
+}
+static_assert(typeListMatchesTypeNames(), "struct_texts::kComboItems must name the types of typeNames in order");
+
 }  // namespace
 
 std::string TFormatFileError::text() const
@@ -316,14 +350,30 @@ std::string TFormatFileError::text() const
 
 std::string_view primitiveTypeName(TTypeIndex type)
 {
-    // The struct editor's type list holds the same names, item i for type i.
-    static_assert(struct_texts::kComboItems.size() == kTypeCount + 1);
     if (type >= kTypeCount) return {};
     return struct_texts::kComboItems[type];
 }
 
 TFormatFileRead parseFormatText(std::string_view text, std::string_view file)
 {
+    if (const std::size_t at = forbiddenControl(text); at != std::string_view::npos) {
+        // Columns count characters, as toml++'s do; a byte order mark is none.
+        const std::size_t lineStart = text.rfind('\n', at) == std::string_view::npos ? 0 : text.rfind('\n', at) + 1;
+        int line = 1, column = 1;
+        for (std::size_t i = 0; i < lineStart; ++i) line += text[i] == '\n';
+        std::string_view before = text.substr(lineStart, at - lineStart);
+        if (lineStart == 0 && before.starts_with("\xEF\xBB\xBF")) before.remove_prefix(3);
+        for (const char c : before) column += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        static constexpr char kHexDigits[] = "0123456789ABCDEF";
+        const auto b = static_cast<unsigned char>(text[at]);
+        std::string message = "control character U+00";
+        message += kHexDigits[b >> 4];
+        message += kHexDigits[b & 0xF];
+        message += " is not allowed here; inside a string, write it as an escape";
+        TFormatFileRead result;
+        result.error = TFormatFileError{std::string(file), line, column, std::move(message)};
+        return result;
+    }
     toml::parse_result parsed = toml::parse(text, file);
     if (!parsed) {
         const toml::parse_error& error = parsed.error();

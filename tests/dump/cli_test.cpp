@@ -420,6 +420,15 @@ TEST(DumpCli, TheDecimalSeparatorComesFromTheLocale)
     }
 }
 
+// The primitive types' names as messages list them: "Int8 uInt8 ...".
+std::string typeList()
+{
+    std::string list;
+    for (std::size_t i = 0; i < kTypeCount; ++i)
+        list += (i > 0 ? " " : "") + std::string(primitiveTypeName(static_cast<TTypeIndex>(i)));
+    return list;
+}
+
 // A format file with text; "%" in args stands for its path, "@" for the data.
 TOutcome runWithFormat(std::vector<std::string> args, const std::string& formatText, const std::string& data)
 {
@@ -477,7 +486,7 @@ TEST(DumpCli, ABadFormatFileStopsEverything)
         {"display = \"HEX\"\n", ":1:11: display must be \"base10\", \"hex\" or \"binary\", not \"HEX\""},
         {"\n[[panel]]\ntype = \"a\"\nlimit = 1\ncount = 2\n", ":5:1: unknown key \"count\" in [[panel]]"},
         {"[[struct]]\nname = \"P\"\nentries = [\"Int8\", \"Int99\"]\n",
-         ":3:20: \"Int99\" is not a primitive type (Int8 uInt8 Int32 uInt32 Int64 uInt64 Single Double Extended)"},
+         ":3:20: \"Int99\" is not a primitive type (" + typeList() + ")"},
         {"[[panel]\n", ":1:9: Error while parsing table header: expected ']', saw '\\n'"},
     };
     for (const auto& c : cases) {

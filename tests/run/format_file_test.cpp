@@ -155,6 +155,15 @@ TEST(FormatFile, ReadsWhatPeopleWrite)
     }
 }
 
+// The primitive types' names as messages list them: "Int8 uInt8 ...".
+std::string typeList()
+{
+    std::string list;
+    for (std::size_t i = 0; i < kTypeCount; ++i)
+        list += (i > 0 ? " " : "") + std::string(primitiveTypeName(static_cast<TTypeIndex>(i)));
+    return list;
+}
+
 struct TErrorCase {
     std::string text;
     int line;
@@ -171,6 +180,11 @@ TEST(FormatFile, ReportsWhereAndWhatIsWrong)
         {"[[panel]\n", 1, 9, "expected ']', saw '\\n'"},
         {"\n\n  limit = \n", 3, 11, "expected value"},
         {"display = \"\xFF\"\n", 1, 11, "invalid utf-8"},
+        // Raw control characters, where toml++ would otherwise stop on an assertion.
+        {"[\x13[panel]]\n", 1, 2, "control character U+0013 is not allowed here"},
+        {"display = \"hex\"\n# \x7F\n", 2, 3, "control character U+007F"},
+        {"\xEF\xBB\xBF[[panel]]\ntype = \"\xC3\xA9\x01\"\n", 2, 10, "control character U+0001"},
+        {"a = \"\xC3\"\n\x01", 1, 5, "invalid utf-8"},
         // Keys and their values.
         {"colour = \"red\"\n", 1, 1, "unknown key \"colour\""},
         {"display = \"hex\"\nDisplay = \"hex\"\n", 2, 1, "unknown key \"Display\""},
@@ -189,7 +203,7 @@ TEST(FormatFile, ReportsWhereAndWhatIsWrong)
         {"[[panel]]\ntype = \"a\"\n", 1, 1, "[[panel]] without limit"},
         // Structs.
         {"[[struct]]\nname = \"P\"\nentries = [\"Int8\", \"Int12\"]\n", 3, 20,
-         "\"Int12\" is not a primitive type (Int8 uInt8 Int32 uInt32 Int64 uInt64 Single Double Extended)"},
+         "\"Int12\" is not a primitive type (" + typeList() + ")"},
         {"[[struct]]\nname = \"P\"\nentries = [\"Int8\", 8]\n", 3, 20, "each entry must be a string, not an integer"},
         {"[[struct]]\nname = \"P\"\nentries = \"Int8\"\n", 3, 11, "entries must be an array of type names, not a string"},
         {"[[struct]]\nname = 1\nentries = []\n", 2, 8, "name must be a string, not an integer"},
