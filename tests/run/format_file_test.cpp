@@ -178,12 +178,20 @@ TEST(FormatFile, ReportsWhereAndWhatIsWrong)
         {"display = \"hex\n", 1, 15, "Error while parsing string"},
         {"display = \"hex\"\ndisplay = \"hex\"\n", 2, 11, "cannot redefine existing string 'display'"},
         {"[[panel]\n", 1, 9, "expected ']', saw '\\n'"},
+        // Table headers that toml++ checks by assertion only.
+        {"[,panel]]\n", 1, 2, "expected bare key starting character or string delimiter, saw ','"},
+        {"\n[[ #]]\n", 2, 4, "expected bare key starting character or string delimiter, saw '#'"},
+        {"[\n", 1, 2, "expected bare key starting character or string delimiter"},
         {"\n\n  limit = \n", 3, 11, "expected value"},
         {"display = \"\xFF\"\n", 1, 11, "invalid utf-8"},
-        // Raw control characters, where toml++ would otherwise stop on an assertion.
-        {"[\x13[panel]]\n", 1, 2, "control character U+0013 is not allowed here"},
-        {"display = \"hex\"\n# \x7F\n", 2, 3, "control character U+007F"},
-        {"\xEF\xBB\xBF[[panel]]\ntype = \"\xC3\xA9\x01\"\n", 2, 10, "control character U+0001"},
+        // Letters where TOML expects blanks or keys.
+        {"\xC3\xA9 = 1\n", 1, 1, "expected keys, tables, whitespace or comments, saw '\xC3\xA9'"},
+        {"display = \"hex\" \xEF\xBA\xBF\n", 1, 17, "expected a comment or whitespace"},
+        {"[[panel]]\ntype = \"a\"\nlimit = 1\n\xE3\x81\x82\n", 4, 1, "saw '\xE3\x81\x82'"},
+        // Raw control characters, in a table header too.
+        {"[\x13[panel]]\n", 1, 2, "saw '\\u0013'"},
+        {"display = \"hex\"\n# \x7F\n", 2, 3, "control characters other than TAB (U+0009) are explicitly prohibited"},
+        {"\xEF\xBB\xBF[[panel]]\ntype = \"\xC3\xA9\x01\"\n", 2, 10, "unescaped control characters"},
         {"a = \"\xC3\"\n\x01", 1, 5, "invalid utf-8"},
         // Keys and their values.
         {"colour = \"red\"\n", 1, 1, "unknown key \"colour\""},
