@@ -7,6 +7,7 @@ packages=(
   g++ make cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libtomlplusplus-dev
   clang libclang-rt-14-dev
   xvfb xauth imagemagick fonts-dejavu-core
 )

@@ -34,13 +34,44 @@ std::optional<TDb> parseStruct(std::string_view definition, std::string& error)
     }
 }
 
+// TYPE:LIMIT, split at the last colon.
+bool parsePanel(std::string_view arg, std::vector<TPanelFormat>& panels, std::string& error)
+{
+    const std::size_t colon = arg.rfind(':');
+    if (colon == std::string_view::npos) {
+        error = std::string(kPanelNoColon) + std::string(arg);
+        return false;
+    }
+    panels.push_back({std::string(arg.substr(0, colon)), std::string(arg.substr(colon + 1))});
+    return true;
+}
+
+enum class TOptionValue { NotThisOption, Missing, Given };
+
+// "NAME VALUE" or "NAME=VALUE"; moves i past VALUE.
+TOptionValue optionValue(std::span<const std::string_view> args, std::size_t& i, std::string_view name,
+                         std::string_view& value)
+{
+    const std::string_view arg = args[i];
+    if (arg == name) {
+        if (i + 1 == args.size()) return TOptionValue::Missing;
+        value = args[++i];
+        return TOptionValue::Given;
+    }
+    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+        value = arg.substr(name.size() + 1);
+        return TOptionValue::Given;
+    }
+    return TOptionValue::NotThisOption;
+}
+
 }  // namespace
 
 TDumpCommand parseDumpArgs(std::span<const std::string_view> args)
 {
     TDumpCommand command;
     TDumpOptions& options = command.options;
-    constexpr std::string_view kStructEquals = "--struct=";
+    std::string_view value;
     std::size_t i = 0;
     for (; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -52,29 +83,49 @@ TDumpCommand parseDumpArgs(std::span<const std::string_view> args)
         }
         if (arg == "--hex") {
             options.displayFormat = dfHex;
+            options.displayGiven = true;
         } else if (arg == "--binary") {
             options.displayFormat = dfBinary;
+            options.displayGiven = true;
         } else if (arg == "--little-endian") {
             options.byteOrder = TByteOrder::Little;
+            options.byteOrderGiven = true;
         } else if (arg == "--big-endian") {
             options.byteOrder = TByteOrder::Big;
+            options.byteOrderGiven = true;
         } else if (arg == "-h" || arg == "--help") {
             command.help = true;
             return command;
-        } else if (arg == "--struct" || arg.starts_with(kStructEquals)) {
-            std::string_view definition;
-            if (arg == "--struct") {
-                if (++i == args.size()) {
-                    command.error = kStructMissing;
-                    return command;
-                }
-                definition = args[i];
-            } else {
-                definition = arg.substr(kStructEquals.size());
+        } else if (const TOptionValue given = optionValue(args, i, "--struct", value);
+                   given != TOptionValue::NotThisOption) {
+            if (given == TOptionValue::Missing) {
+                command.error = kStructMissing;
+                return command;
             }
-            std::optional<TDb> userStruct = parseStruct(definition, command.error);
+            std::optional<TDb> userStruct = parseStruct(value, command.error);
             if (!userStruct) return command;
             options.userStructs.push_back(std::move(*userStruct));
+        } else if (const TOptionValue given = optionValue(args, i, "--panel", value);
+                   given != TOptionValue::NotThisOption) {
+            if (given == TOptionValue::Missing) {
+                command.error = kPanelMissing;
+                return command;
+            }
+            if (!parsePanel(value, options.format, command.error)) return command;
+        } else if (const TOptionValue given = optionValue(args, i, "--format", value);
+                   given != TOptionValue::NotThisOption) {
+            if (given == TOptionValue::Missing) {
+                command.error = kFormatMissing;
+                return command;
+            }
+            options.formatFile = std::string(value);
+        } else if (const TOptionValue given = optionValue(args, i, "--save-format", value);
+                   given != TOptionValue::NotThisOption) {
+            if (given == TOptionValue::Missing) {
+                command.error = kSaveFormatMissing;
+                return command;
+            }
+            options.saveFormat = std::string(value);
         } else {
             command.error = std::string(kUnknownOption) + std::string(arg);
             return command;
@@ -82,22 +133,29 @@ TDumpCommand parseDumpArgs(std::span<const std::string_view> args)
     }
 
     if (i == args.size()) {
-        command.error = kMissingFile;
-        return command;
+        // Saving a format needs no file to read.
+        if (!options.saveFormat) command.error = kMissingFile;
+    } else {
+        options.path = args[i++];
+        options.pathGiven = true;
     }
-    options.path = args[i++];
 
-    for (; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        const std::size_t colon = arg.rfind(':');
-        if (colon == std::string_view::npos) {
-            command.error = std::string(kPanelNoColon) + std::string(arg);
-            return command;
-        }
-        options.format.push_back({std::string(arg.substr(0, colon)), std::string(arg.substr(colon + 1))});
-    }
+    for (; i < args.size(); ++i)
+        if (!parsePanel(args[i], options.format, command.error)) return command;
+    options.panelsGiven = !options.format.empty();
     if (options.format.empty()) options.format = kDefaultFormat;
     return command;
+}
+
+TFormat commandFormat(const TDumpOptions& options, const TFormat* fromFile)
+{
+    TFormat format = fromFile ? *fromFile : TFormat{};
+    if (options.displayGiven) format.displayFormat = options.displayFormat;
+    if (options.byteOrderGiven) format.byteOrder = options.byteOrder;
+    format.userStructs.insert(format.userStructs.end(), options.userStructs.begin(), options.userStructs.end());
+    if (options.panelsGiven) format.panels = options.format;
+    else if (format.panels.empty()) format.panels = kDefaultFormat;
+    return format;
 }
 
 }  // namespace tessary

@@ -1,8 +1,10 @@
 #pragma once
 // tessary-dump's command line:
-//   [--hex | --binary] [--little-endian | --big-endian]
-//   [--struct NAME=TYPE[,TYPE...]]... FILE [TYPE:LIMIT]...
+//   [OPTION]... FILE [TYPE:LIMIT]...
+//   [OPTION]... --save-format OUT [FILE [TYPE:LIMIT]...]
 // Options stand before FILE; everything after FILE is a panel, taken as typed.
+// A format file (--format) gives the starting point that the other options
+// change.
 
 #include <optional>
 #include <span>
@@ -19,9 +21,15 @@ namespace tessary {
 struct TDumpOptions {
     TDisplayFormat displayFormat = dfBase10;
     TByteOrder byteOrder = TByteOrder::Little;  // the last of --little-endian and --big-endian
+    bool byteOrderGiven = false;                // either: replaces a format file's byte order
+    bool displayGiven = false;          // --hex or --binary: replaces a format file's display
     TUserStructs userStructs;           // in the order of the --struct options
+    std::optional<std::string> formatFile;   // --format: read first
+    std::optional<std::string> saveFormat;   // --save-format: where the format is saved
     std::string path;
+    bool pathGiven = false;             // only --save-format may go without FILE
     std::vector<TPanelFormat> format;   // the default format when no panel was given
+    bool panelsGiven = false;           // --panel or TYPE:LIMIT: replace a format file's panels
 };
 
 struct TDumpCommand {
@@ -34,5 +42,11 @@ struct TDumpCommand {
 
 // args: the arguments after the program name.
 [[nodiscard]] TDumpCommand parseDumpArgs(std::span<const std::string_view> args);
+
+// The format that options describe over fromFile (the --format file's, or
+// nothing): its display unless --hex or --binary was given, its structs and
+// then those of --struct, the panels of the command line or else its panels,
+// and the default format when neither has any.
+[[nodiscard]] TFormat commandFormat(const TDumpOptions& options, const TFormat* fromFile);
 
 }  // namespace tessary

@@ -9,6 +9,7 @@
 #include "dump/dump_texts.h"
 #include "interp/cached_source.h"
 #include "document/document.h"
+#include "run/format_file.h"
 #include "run/run_texts.h"
 
 namespace tessary {
@@ -83,22 +84,19 @@ void writeSections(const TRunPlan& plan, std::span<const TPanelFormat> format,
     }
 }
 
-TDumpStatus runDump(const TDumpOptions& options, const std::string& decimalSeparator, int outFd, int errFd)
+TDumpStatus runDump(const TFormat& format, const std::string& path, const std::string& decimalSeparator,
+                    int outFd, int errFd)
 {
     TDocument document;
     document.setDecimalSeparator(decimalSeparator);
-    TFormat& format = document.format();
-    format.displayFormat = options.displayFormat;
-    format.byteOrder = options.byteOrder;
-    format.userStructs = options.userStructs;
-    format.panels = options.format;
-    if (const TOpenError error = document.load(options.path); error != TOpenError::None) {
-        writeError(errFd, std::string(dump_texts::kProgram) + options.path + ": " + std::string(openErrorText(error)));
+    document.format() = format;
+    if (const TOpenError error = document.load(path); error != TOpenError::None) {
+        writeError(errFd, std::string(dump_texts::kProgram) + path + ": " + std::string(openErrorText(error)));
         return dsCannotOpen;
     }
     const TRunPlan plan = document.planFormat();
     TDumpWriter out(outFd);
-    writeSections(plan, options.format, std::make_shared<TCachedSource>(document.fileStream()), out);
+    writeSections(plan, format.panels, std::make_shared<TCachedSource>(document.fileStream()), out);
     if (!out.flush()) {
         // The reader went away (| head): it has what it wanted.
         if (out.error() == EPIPE) return dsDone;
@@ -111,6 +109,28 @@ TDumpStatus runDump(const TDumpOptions& options, const std::string& decimalSepar
         return dsLimitNotReached;
     }
     return dsDone;
+}
+
+TDumpStatus runDumpCommand(const TDumpOptions& options, const std::string& decimalSeparator, int outFd, int errFd)
+{
+    std::optional<TFormat> fromFile;
+    if (options.formatFile) {
+        TFormatFileRead read = readFormatFile(*options.formatFile);
+        if (!read.ok()) {
+            writeError(errFd, std::string(dump_texts::kProgram) + read.error.text());
+            return dsUsage;
+        }
+        fromFile = std::move(read.format);
+    }
+    const TFormat format = commandFormat(options, fromFile ? &*fromFile : nullptr);
+    if (options.saveFormat) {
+        if (const std::optional<TFormatFileError> error = saveFormatFile(format, *options.saveFormat)) {
+            writeError(errFd, std::string(dump_texts::kProgram) + std::string(dump_texts::kSaveFailed) + error->text());
+            return dsWriteFailed;
+        }
+    }
+    if (!options.pathGiven) return dsDone;
+    return runDump(format, options.path, decimalSeparator, outFd, errFd);
 }
 
 }  // namespace tessary

@@ -30,8 +30,14 @@ enum TDumpStatus : int {
 void writeSections(const TRunPlan& plan, std::span<const TPanelFormat> format,
                    const std::shared_ptr<const TByteSource>& file, TDumpWriter& out);
 
-// Opens options.path, dumps it to outFd and reports failures on errFd.
-[[nodiscard]] TDumpStatus runDump(const TDumpOptions& options, const std::string& decimalSeparator, int outFd,
-                                  int errFd);
+// Opens path, dumps it by format to outFd and reports failures on errFd.
+[[nodiscard]] TDumpStatus runDump(const TFormat& format, const std::string& path,
+                                  const std::string& decimalSeparator, int outFd, int errFd);
+
+// The whole command: reads the --format file, saves the format when asked
+// and dumps the file when one is given. A bad format file stops everything
+// before anything is saved or printed.
+[[nodiscard]] TDumpStatus runDumpCommand(const TDumpOptions& options, const std::string& decimalSeparator,
+                                         int outFd, int errFd);
 
 }  // namespace tessary

@@ -7,8 +7,8 @@
 namespace tessary::dump_texts {
 
 inline constexpr std::string_view kUsage =
-    "Usage: tessary-dump [--hex | --binary] [--little-endian | --big-endian]\n"
-    "                    [--struct NAME=TYPE[,TYPE...]]... FILE [TYPE:LIMIT]...\n"
+    "Usage: tessary-dump [OPTION]... FILE [TYPE:LIMIT]...\n"
+    "  or:  tessary-dump [OPTION]... --save-format OUT [FILE [TYPE:LIMIT]...]\n"
     "\n"
     "Reads FILE from its first byte as typed data, panel after panel, and prints\n"
     "each panel as a header line \"# panel K: TYPE LIMIT, N elements from offset O\"\n"
@@ -16,6 +16,9 @@ inline constexpr std::string_view kUsage =
     "\n"
     "  TYPE:LIMIT      a panel: a type or struct name and a count or EOF, split at\n"
     "                  the last colon. Without panels: uInt32:1 uInt8:EOF\n"
+    "  --panel TYPE:LIMIT\n"
+    "                  a panel among the options; these come before the panels\n"
+    "                  after FILE\n"
     "  --hex           hexadecimal values\n"
     "  --binary        bit strings; of --hex and --binary the last one given wins\n"
     "  --little-endian, --big-endian\n"
@@ -27,6 +30,17 @@ inline constexpr std::string_view kUsage =
     "                  a struct of primitive types (Int8 uInt8 Int16 uInt16 Int32\n"
     "                  uInt32 Int64 uInt64 Single Double Extended, in any letter\n"
     "                  case), in order; NAME= alone is a struct without entries\n"
+    "  --format FORMAT start from the format file FORMAT (TOML: display,\n"
+    "                  byte-order, [[struct]] and [[panel]] sections, as the\n"
+    "                  window saves it). --hex and --binary replace its display,\n"
+    "                  --struct adds structs after its own, and panels given on\n"
+    "                  the command line replace its panels; of several --format\n"
+    "                  options the last one wins\n"
+    "  --save-format OUT\n"
+    "                  save the format that the command line describes (with\n"
+    "                  --format's file, if any) to OUT, replacing OUT only once\n"
+    "                  the new file is complete; then dump FILE if one is given.\n"
+    "                  Without FILE, only the format is saved\n"
     "  --              ends the options: the next argument is FILE\n"
     "  -h, --help      prints this text\n"
     "\n"
@@ -34,8 +48,9 @@ inline constexpr std::string_view kUsage =
     "fractions use the separator of the locale (LC_NUMERIC).\n"
     "\n"
     "Exit status: 0 done (also when the reader closed the output early), 1 the\n"
-    "file ended before a limit, 2 bad command line, 3 the file cannot be opened,\n"
-    "4 the output cannot be written.\n";
+    "file ended before a limit, 2 bad command line or format file, 3 the file\n"
+    "cannot be opened, 4 the output cannot be written or the format cannot be\n"
+    "saved.\n";
 
 // A section's header: "# panel K: TYPE LIMIT, N elements from offset O".
 inline constexpr std::string_view kHeaderPanel = "# panel ";
@@ -52,8 +67,13 @@ inline constexpr std::string_view kUnknownOption = "unknown option: ";
 inline constexpr std::string_view kStructMissing = "--struct needs NAME=TYPE[,TYPE...]";
 inline constexpr std::string_view kStructNoName = "--struct without \"=\": ";
 inline constexpr std::string_view kStructBadType = "--struct entry is not a primitive type: ";
+inline constexpr std::string_view kPanelMissing = "--panel needs TYPE:LIMIT";
+inline constexpr std::string_view kFormatMissing = "--format needs FORMAT";
+inline constexpr std::string_view kSaveFormatMissing = "--save-format needs OUT";
 inline constexpr std::string_view kPanelNoColon = "panel without \":\" between TYPE and LIMIT: ";
 
 inline constexpr std::string_view kWriteFailed = "cannot write the output: ";
+// Before "OUT: why".
+inline constexpr std::string_view kSaveFailed = "cannot save the format: ";
 
 }  // namespace tessary::dump_texts

@@ -42,5 +42,5 @@ int main(int argc, char** argv)
         writeFully(STDOUT_FILENO, std::string(dump_texts::kUsage));
         return dsDone;
     }
-    return runDump(command.options, localeDecimalSeparator(), STDOUT_FILENO, STDERR_FILENO);
+    return runDumpCommand(command.options, localeDecimalSeparator(), STDOUT_FILENO, STDERR_FILENO);
 }

@@ -24,6 +24,8 @@ struct TFormat {
     TByteOrder byteOrder = TByteOrder::Little;
     TUserStructs userStructs;
     std::vector<TPanelFormat> panels;
+
+    bool operator==(const TFormat&) const = default;
 };
 
 // What a new window starts with: one unsigned 32-bit count, then every byte.

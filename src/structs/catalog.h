@@ -14,6 +14,8 @@ namespace tessary {
 struct TDb {
     std::string Key;                 // the struct's name, as typed
     std::vector<TTypeIndex> Value;   // its entries, in order
+
+    bool operator==(const TDb&) const = default;
 };
 
 // In catalog order; names are matched after ASCII upper-casing, first match winning.

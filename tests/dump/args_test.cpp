@@ -135,6 +135,89 @@ TEST(DumpArgs, RefusedCommandLines)
     }
 }
 
+TEST(DumpArgs, FormatFileOptions)
+{
+    const struct {
+        std::vector<std::string_view> args;
+        std::optional<std::string> formatFile, saveFormat;
+        bool pathGiven;
+        bool displayGiven;
+        std::vector<TPanelFormat> panels;   // empty: none given
+    } cases[] = {
+        {{"--format", "a.toml", "f"}, "a.toml", std::nullopt, true, false, {}},
+        {{"--format=a.toml", "--format", "b.toml", "f"}, "b.toml", std::nullopt, true, false, {}},
+        {{"--format=", "f"}, "", std::nullopt, true, false, {}},
+        {{"--save-format", "o.toml"}, std::nullopt, "o.toml", false, false, {}},
+        {{"--save-format=o.toml", "--hex", "--", "f"}, std::nullopt, "o.toml", true, true, {}},
+        {{"--format", "--hex", "--save-format", "--binary"}, "--hex", "--binary", false, false, {}},
+        {{"--binary", "--format", "a", "f", "x:1"}, "a", std::nullopt, true, true, {{"x", "1"}}},
+        // --panel among the options, before the panels after FILE.
+        {{"--panel", "a:1", "--panel=b:c:EOF", "f", "d:2"}, std::nullopt, std::nullopt, true, false,
+         {{"a", "1"}, {"b:c", "EOF"}, {"d", "2"}}},
+        {{"--save-format", "o", "--panel", "Int8:", "--panel", ":"}, std::nullopt, "o", false, false, {{"Int8", ""}, {"", ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(describe(c.args));
+        const TDumpCommand command = parse(c.args);
+        ASSERT_TRUE(command.usable()) << command.error;
+        const TDumpOptions& options = command.options;
+        EXPECT_EQ(options.formatFile, c.formatFile);
+        EXPECT_EQ(options.saveFormat, c.saveFormat);
+        EXPECT_EQ(options.pathGiven, c.pathGiven);
+        EXPECT_EQ(options.displayGiven, c.displayGiven);
+        EXPECT_EQ(options.panelsGiven, !c.panels.empty());
+        EXPECT_EQ(options.format, c.panels.empty() ? kDefaultFormat : c.panels);
+    }
+
+    const struct {
+        std::vector<std::string_view> args;
+        std::string_view error;
+    } refused[] = {
+        {{"--format", "a.toml"}, kMissingFile},
+        {{"--format"}, kFormatMissing},
+        {{"--save-format"}, kSaveFormatMissing},
+        {{"f", "--save-format", "o"}, std::string_view("panel without \":\" between TYPE and LIMIT: --save-format")},
+        {{"--panel"}, kPanelMissing},
+        {{"--panel", "uInt8", "f"}, std::string_view("panel without \":\" between TYPE and LIMIT: uInt8")},
+        {{"--formats", "a", "f"}, std::string_view("unknown option: --formats")},
+    };
+    for (const auto& c : refused) {
+        const TDumpCommand command = parse(c.args);
+        EXPECT_EQ(command.error, c.error) << describe(c.args);
+    }
+}
+
+// What the command line makes of a format file's format.
+TEST(DumpArgs, CommandLineOverAFormatFile)
+{
+    const TFormat file{dfHex, TByteOrder::Big, {{"P", {tiInt8}}}, {{"P", "EOF"}}};
+    const TFormat fileWithoutPanels{dfBinary, TByteOrder::Little, {{"P", {tiInt8}}}, {}};
+    const struct {
+        std::vector<std::string_view> args;
+        const TFormat* fromFile;
+        TFormat format;
+    } cases[] = {
+        {{"f"}, nullptr, TFormat{dfBase10, TByteOrder::Little, {}, kDefaultFormat}},
+        {{"--hex", "--struct", "Q=uInt8", "f", "Q:1"}, nullptr,
+         TFormat{dfHex, TByteOrder::Little, {{"Q", {tiUInt8}}}, {{"Q", "1"}}}},
+        {{"f"}, &file, file},
+        {{"--binary", "f"}, &file, TFormat{dfBinary, TByteOrder::Big, {{"P", {tiInt8}}}, {{"P", "EOF"}}}},
+        // Structs follow the file's, even one of the same name.
+        {{"--struct", "P=Double", "--struct", "Q=", "f"}, &file,
+         TFormat{dfHex, TByteOrder::Big, {{"P", {tiInt8}}, {"P", {tiDouble}}, {"Q", {}}}, {{"P", "EOF"}}}},
+        {{"f", "uInt8:2"}, &file, TFormat{dfHex, TByteOrder::Big, {{"P", {tiInt8}}}, {{"uInt8", "2"}}}},
+        {{"--panel", "a:1", "f"}, &file, TFormat{dfHex, TByteOrder::Big, {{"P", {tiInt8}}}, {{"a", "1"}}}},
+        // A file without panels leaves the default format.
+        {{"f"}, &fileWithoutPanels, TFormat{dfBinary, TByteOrder::Little, {{"P", {tiInt8}}}, kDefaultFormat}},
+        {{"--hex", "f", "P:3"}, &fileWithoutPanels, TFormat{dfHex, TByteOrder::Little, {{"P", {tiInt8}}}, {{"P", "3"}}}},
+    };
+    for (const auto& c : cases) {
+        const TDumpCommand command = parse(c.args);
+        ASSERT_TRUE(command.usable()) << command.error;
+        EXPECT_EQ(commandFormat(command.options, c.fromFile), c.format) << describe(c.args);
+    }
+}
+
 TEST(DumpArgs, HelpOnlyAmongTheOptions)
 {
     for (const std::vector<std::string_view>& args : {std::vector<std::string_view>{"-h"}, {"--help"}, {"--hex", "--help", "f"}}) {
