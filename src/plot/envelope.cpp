@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "plot/plot_value_inline.h"
+
 namespace tessary {
 
 namespace {
@@ -35,9 +37,13 @@ public:
             const std::size_t got = fSeries.source->readAt(fSeries.valueOffset(i), fBuffer.data(), bytes);
             // Bytes past the end of the file read as zeros, as on the display.
             if (got < bytes) std::memset(fBuffer.data() + got, 0, bytes - got);
-            const std::uint8_t* p = fBuffer.data();
-            for (std::uint64_t k = 0; k < n; ++k, p += stride)
-                visit(i + static_cast<std::int64_t>(k), plotValue(fSeries.type, p, fSeries.order));
+            // One type switch per chunk; the loop itself is per type.
+            plot_detail::withPlotType(fSeries.type, [&](auto type) {
+                const std::uint8_t* p = fBuffer.data();
+                for (std::uint64_t k = 0; k < n; ++k, p += stride)
+                    visit(i + static_cast<std::int64_t>(k),
+                          plot_detail::valueOf<decltype(type)::value>(p, fSeries.order));
+            });
             i += static_cast<std::int64_t>(n);
         }
         return true;
