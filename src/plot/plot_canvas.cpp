@@ -22,7 +22,14 @@ void TPlotCanvas::setScene(TPlotScene scene)
 {
     // The crosshair follows the pointer, not the data.
     scene.crosshair = fScene.crosshair;
+    scene.pointed = fScene.pointed;
     fScene = std::move(scene);
+    update();
+}
+
+void TPlotCanvas::setPointed(std::optional<std::pair<std::int32_t, double>> pointed)
+{
+    fScene.pointed = pointed;
     update();
 }
 
@@ -76,6 +83,7 @@ void TPlotCanvas::mouseReleaseEvent(QMouseEvent* event)
 void TPlotCanvas::leaveEvent(QEvent*)
 {
     fScene.crosshair.reset();
+    fScene.pointed.reset();
     update();
     emit pointerMoved(-1, -1);
 }

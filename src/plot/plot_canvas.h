@@ -14,6 +14,8 @@ public:
     explicit TPlotCanvas(QWidget* parent = nullptr);
 
     void setScene(TPlotScene scene);
+    // The value of the element under the pointer, dotted on the crosshair.
+    void setPointed(std::optional<std::pair<std::int32_t, double>> pointed);
     [[nodiscard]] const TPlotScene& scene() const { return fScene; }
     // The data area in this widget's coordinates; its width is the envelope's.
     [[nodiscard]] QRect plotRect() const;

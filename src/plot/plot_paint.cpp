@@ -16,7 +16,7 @@ namespace {
 const QColor kPosInfColor(200, 30, 30);
 const QColor kNegInfColor(30, 70, 210);
 const QColor kNanColor(190, 0, 190);
-constexpr int kMarker = 5;  // marker height in pixels
+constexpr int kMarker = 6;  // marker height in pixels
 
 // Pixel rows far outside the widget would only slow QPainter down.
 double clampRow(double y) { return std::clamp(y, -1.0e6, 1.0e6); }
@@ -25,7 +25,7 @@ QString valueLabel(double value) { return QString::number(value, 'g', 6); }
 
 void drawTriangle(QPainter& painter, double x, double tipY, double baseY, const QColor& color)
 {
-    const QPolygonF triangle({QPointF(x, tipY), QPointF(x - 3, baseY), QPointF(x + 3, baseY)});
+    const QPolygonF triangle({QPointF(x, tipY), QPointF(x - 3.5, baseY), QPointF(x + 3.5, baseY)});
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     painter.drawPolygon(triangle);
@@ -179,6 +179,12 @@ void paintPlot(QPainter& painter, const QRect& bounds, const TPlotScene& scene, 
         painter.setPen(QPen(cross, 0, Qt::DashLine));
         painter.drawLine(scene.crosshair->x(), area.top(), scene.crosshair->x(), area.bottom());
         painter.drawLine(area.left(), scene.crosshair->y(), area.right(), scene.crosshair->y());
+        if (scene.pointed && scene.pointed->second >= low && scene.pointed->second <= high) {
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(QPen(text, 1));
+            painter.setBrush(palette.color(QPalette::Base));
+            painter.drawEllipse(QPointF(area.left() + scene.pointed->first + 0.5, rowOf(scene.pointed->second)), 3.5, 3.5);
+        }
     }
     painter.restore();
 }

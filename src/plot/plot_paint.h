@@ -24,6 +24,8 @@ struct TPlotScene {
     double valueMin = -1;       // the value axis, bottom to top
     double valueMax = 1;
     std::optional<QPoint> crosshair;  // in the painted rect's coordinates
+    // The element under the crosshair: its column and finite value, dotted.
+    std::optional<std::pair<std::int32_t, double>> pointed;
 };
 
 // Where the data goes within bounds; the margins hold the tick labels.

@@ -247,6 +247,10 @@ void TPlotWindow::updateScene()
         scene.valueMax = fRangeMax->value();
     } else {
         std::tie(scene.valueMin, scene.valueMax) = paddedRange(valueExtent(scene));
+        // The boxes show the fitted range, ready to be fixed.
+        const QSignalBlocker blockMin(fRangeMin), blockMax(fRangeMax);
+        fRangeMin->setValue(scene.valueMin);
+        fRangeMax->setValue(scene.valueMax);
     }
     bool sampled = false;
     for (std::int32_t c = 0; c < scene.complete && !sampled; ++c) sampled = scene.columns[static_cast<std::size_t>(c)].sampled();
@@ -282,6 +286,16 @@ QString TPlotWindow::readoutAt(int column) const
 void TPlotWindow::CanvasPointerMoved(int column, int)
 {
     fReadout->setText(readoutAt(column));
+    std::optional<std::pair<std::int32_t, double>> pointed;
+    const std::int32_t width = fCanvas->plotRect().width();
+    if (column >= 0 && column < width && fView.span() > 0) {
+        const std::int64_t index = indexAtPixel(fView, column, width);
+        std::uint8_t bytes[16] = {};
+        fSource->readAt(fSeries.valueOffset(index), bytes, *plotTypeSize(fSeries.type));
+        const TPlotValue value = plotValue(fSeries.type, bytes, fSeries.order);
+        if (value.state == TValueState::Finite) pointed.emplace(column, value.value);
+    }
+    fCanvas->setPointed(pointed);
 }
 
 void TPlotWindow::waitForEnvelope()

@@ -5,12 +5,14 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -252,6 +254,47 @@ TEST(PlotWindow, InfinitiesAndNansAreMarkedNotScaled)
     EXPECT_GT(count(area.bottom() - 5, area.bottom(), qRgb(30, 70, 210)), 0);   // -INF at the bottom
     EXPECT_GT(count(area.top() + 5, area.top() + 12, qRgb(190, 0, 190)), 0);   // NAN under INF
     EXPECT_EQ(count(area.top() + 14, area.bottom() - 8, qRgb(200, 30, 30)), 0);  // never in the data area
+}
+
+// A sparse terabyte: the window reads only sampled columns, says so, and a
+// cancel leaves a plot of whole columns.
+TEST(PlotWindow, TerabyteFilePlotsSampledAndCancelsCleanly)
+{
+    TPlotDocument doc("", {});
+    ASSERT_EQ(::ftruncate(doc.file.fd(), static_cast<off_t>(std::uint64_t{1} << 40)), 0);
+    doc.document.setPanels({{"Double", "EOF"}});
+    const test::TFixedPitchMetrics metrics(7);
+    doc.document.run(metrics, nullptr, {400, 300});
+    ASSERT_EQ(doc.document.plan().panels.at(0).count, std::int64_t{1} << 37);
+
+    TPlotWindow* window = openPlotWindow(doc.document, 0, "big.bin", nullptr);
+    ASSERT_TRUE(window);
+    std::unique_ptr<TPlotWindow> owner(window);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->resize(900, 500);
+    QApplication::processEvents();
+    window->waitForEnvelope();
+    EXPECT_EQ(window->sampleNote()->text(), "Sampled");
+    EXPECT_TRUE(window->sampleNote()->toolTip().contains("shows 4096 of them"));
+    EXPECT_FALSE(window->cancelButton()->isEnabled());
+
+    // Zoom in and cancel at once: whatever was complete is whole.
+    window->setView({std::int64_t{1} << 30, (std::int64_t{1} << 36)});
+    QApplication::processEvents();  // starts the computation
+    window->cancelEnvelope();
+    const TPlotScene& scene = window->canvas()->scene();
+    EXPECT_FALSE(window->cancelButton()->isEnabled());
+    ASSERT_LE(scene.complete, scene.range.width);
+    for (std::int32_t c = 0; c < scene.range.width; ++c) {
+        const TEnvelopeColumn& column = scene.columns[static_cast<std::size_t>(c)];
+        if (c < scene.complete) {
+            ASSERT_GT(column.elements, 0) << c;
+            ASSERT_EQ(column.read, 4096) << c;
+            ASSERT_TRUE(column.hasValue && column.min == 0 && column.max == 0) << c;
+        } else {
+            ASSERT_EQ(column, TEnvelopeColumn{}) << c;
+        }
+    }
 }
 
 TEST(PlotWindow, ExportsPngAndSvg)
