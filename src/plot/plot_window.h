@@ -1,0 +1,120 @@
+#pragma once
+// A window that plots the values of one panel against the element index.
+// The envelope of the visible range is computed on a thread of its own and
+// fills in as it goes; wheel, drag and Home move the index axis.
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "document/document.h"
+#include "plot/envelope_job.h"
+#include "plot/index_view.h"
+#include "plot/plot_series.h"
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace tessary {
+
+class TPlotCanvas;
+
+class TPlotWindow final : public QWidget {
+    Q_OBJECT
+public:
+    // panel: a copy of the run's panel plan, which must have something to
+    // plot (plotUnavailableReason empty); panelIndex 0-based, shown from 1.
+    TPlotWindow(const TPanelPlan& panel, std::size_t panelIndex, QString typeName,
+                std::shared_ptr<const TByteSource> source, QString fileName, TByteOrder order,
+                QWidget* parent = nullptr);
+    ~TPlotWindow() override;
+
+    // "Plot — panel N: TYPE — FILE"
+    [[nodiscard]] static QString titleFor(std::size_t panelIndex, const QString& typeName, const QString& fileName);
+
+    [[nodiscard]] const TIndexView& view() const { return fView; }
+    void setView(TIndexView view);
+    void showAll();
+    // The struct entry plotted (an index of the struct's entries), or 0.
+    [[nodiscard]] std::size_t entry() const { return fEntry; }
+    void setEntry(std::size_t entry);
+    // The text under the plot for the element at column x of the data area.
+    [[nodiscard]] QString readoutAt(int column) const;
+    // Waits for the envelope being computed; for tests and exports.
+    void waitForEnvelope();
+    void cancelEnvelope();
+    [[nodiscard]] bool envelopeFinished() const;
+
+    [[nodiscard]] QImage renderImage() const;
+    bool exportPng(const QString& path) const;
+    bool exportSvg(const QString& path) const;
+    void copyImage() const;
+
+    [[nodiscard]] TPlotCanvas* canvas() const { return fCanvas; }
+    [[nodiscard]] QComboBox* entrySelector() const { return fEntryCombo; }
+    [[nodiscard]] QLabel* readout() const { return fReadout; }
+    [[nodiscard]] QLabel* sampleNote() const { return fSampleNote; }
+    [[nodiscard]] QProgressBar* progressBar() const { return fProgress; }
+    [[nodiscard]] QPushButton* cancelButton() const { return fCancel; }
+    [[nodiscard]] QCheckBox* fixedRange() const { return fFixedRange; }
+    [[nodiscard]] QDoubleSpinBox* rangeMin() const { return fRangeMin; }
+    [[nodiscard]] QDoubleSpinBox* rangeMax() const { return fRangeMax; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void restartEnvelope();
+    void pollEnvelope();
+    void updateScene();
+    void ExportPngClick();
+    void ExportSvgClick();
+    void CanvasPointerMoved(int column, int y);
+
+    TPanelPlan fPanel;
+    std::size_t fPanelIndex;
+    std::shared_ptr<const TByteSource> fSource;
+    TByteOrder fOrder;
+    bool fIsStruct = false;
+    std::size_t fEntry = 0;
+    TPlotSeries fSeries;
+    TIndexView fView;
+    TIndexView fDragStart;
+    std::unique_ptr<TEnvelopeJob> fJob;
+    TEnvelopeSnapshot fShown;  // what the canvas shows
+
+    TPlotCanvas* fCanvas = nullptr;
+    QComboBox* fEntryCombo = nullptr;
+    QCheckBox* fFixedRange = nullptr;
+    QDoubleSpinBox* fRangeMin = nullptr;
+    QDoubleSpinBox* fRangeMax = nullptr;
+    QLabel* fReadout = nullptr;
+    QLabel* fSampleNote = nullptr;
+    QProgressBar* fProgress = nullptr;
+    QPushButton* fCancel = nullptr;
+    QTimer* fPoll = nullptr;
+    QTimer* fRestart = nullptr;
+};
+
+// Opens a plot of panel panelIndex (0-based, as in document.plan()) of the
+// last run; filePath names the file in the title. When the panel has
+// nothing to plot, calls showMessage with the reason and returns nullptr.
+// The window deletes itself when closed.
+TPlotWindow* openPlotWindow(const TDocument& document, std::size_t panelIndex, const QString& filePath,
+                            QWidget* parent, const std::function<void(const QString&)>& showMessage = {});
+
+// Why openPlotWindow would show nothing, or an empty text.
+[[nodiscard]] QString plotUnavailableText(const TDocument& document, std::size_t panelIndex);
+
+}  // namespace tessary
