@@ -107,6 +107,7 @@ void TImageDisplay::redrawDisplay(std::span<const TSection> sections, qint64 pos
     if (!shown) {
         prepareImage();
         paintAll(sections, plans);
+        ++fFullRepaints;
         update();
     }
     fPainted = std::move(state);

@@ -43,6 +43,9 @@ public:
     // Null until the first redraw.
     [[nodiscard]] const QImage& image() const;
 
+    // Redraws that painted the whole image, to tell them from moves.
+    [[nodiscard]] std::uint64_t fullRepaints() const { return fFullRepaints; }
+
     // Texts the canvas keeps ready for painting.
     [[nodiscard]] std::size_t cachedTexts() const { return fCanvas.cachedTexts(); }
 
@@ -96,6 +99,7 @@ private:
     mutable int fTopRow = 0;
     TPainted fPainted;
     std::uint64_t fFontGeneration = 0;
+    std::uint64_t fFullRepaints = 0;
     TQtTextMetrics fMetrics;
     TQtTextPainter fCanvas;
     bool fPressed = false;
