@@ -16,6 +16,7 @@
 #include "app/splitter.h"
 #include "app/window_texts.h"
 #include "editor/panel_stack.h"
+#include "interp/cached_source.h"
 #include "structs/struct_editor.h"
 #include "view/display_scroll.h"
 #include "view/display_scroll_bar.h"
@@ -34,6 +35,7 @@ constexpr int kFileBarHeight = 33;
 constexpr int kColumnWidth = 262;
 constexpr int kFormatChoiceHeight = 63;
 constexpr int kFontPixelSize = 11;
+constexpr std::size_t kDisplayReadWindow = std::size_t{256} << 10;
 
 QFrame* raisedPanel(QWidget* parent)
 {
@@ -277,8 +279,10 @@ void TForm1::parseFile()
     settings.displayFormat = fDisplayFormat;
     settings.decimalSeparator = QLocale().decimalPoint().toStdString();
     const TRunPlan plan = planRun(fFileStream->size(), format, fUserStructs, settings);
-    fSections = buildSections(plan, fFileStream, fImageDisplay->metrics(), fImageDisplay->canvas(),
-                              fImageDisplay->width());
+    // A screenful of texts reads a few neighbouring kilobytes, one element at
+    // a time: through a window of the file, not a system call each.
+    fSections = buildSections(plan, std::make_shared<TCachedSource>(fFileStream, kDisplayReadWindow),
+                              fImageDisplay->metrics(), fImageDisplay->canvas(), fImageDisplay->width());
     if (plan.limitNotReached) ShowMessage(fromView(messages::kLimitNotReached));
 
     fScrollBarDisplay->setPosition(0);

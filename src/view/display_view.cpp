@@ -29,6 +29,10 @@ QRgb filledPixel(QImage::Format format, const QColor& colour)
     return probe.pixel(0, 0);
 }
 
+// An image over the display's pixel memory holds a share of it until the
+// image and all its copies are gone.
+void releasePixels(void* share) { delete static_cast<std::shared_ptr<std::vector<uchar>>*>(share); }
+
 }  // namespace
 
 TImageDisplay::TImageDisplay(QWidget* parent) : QWidget(parent), fMetrics(font()), fCanvas(font())
@@ -75,8 +79,18 @@ void TImageDisplay::prepareImage()
     // else works in logical pixels.
     const QSize deviceSize = (QSizeF(size()) * ratio).toSize();
     if (fImage.size() != deviceSize || fImage.devicePixelRatio() != ratio) {
-        fImage = QImage(deviceSize, QImage::Format_RGB32);
-        fImage.setDevicePixelRatio(ratio);
+        fImage = QImage();
+        const std::size_t stride = static_cast<std::size_t>(std::max(deviceSize.width(), 0)) * sizeof(QRgb);
+        const std::size_t bytes = stride * static_cast<std::size_t>(std::max(deviceSize.height(), 0));
+        // Reused only while no copy of an earlier image still shows it, and
+        // given back when the window shrinks a lot.
+        if (!fPixels || fPixels.use_count() > 1 || fPixels->size() < bytes || fPixels->size() / 4 > bytes)
+            fPixels = std::make_shared<std::vector<uchar>>(std::max<std::size_t>(bytes, 1));
+        if (bytes > 0) {
+            fImage = QImage(fPixels->data(), deviceSize.width(), deviceSize.height(), static_cast<qsizetype>(stride),
+                            QImage::Format_RGB32, releasePixels, new std::shared_ptr<std::vector<uchar>>(fPixels));
+            fImage.setDevicePixelRatio(ratio);
+        }
     }
     fTopRow = 0;
     // The palette's window colour rather than a fixed white keeps dark

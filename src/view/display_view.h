@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -97,6 +98,9 @@ private:
     // so a scroll moves no pixel. image() turns it back.
     mutable QImage fImage;
     mutable int fTopRow = 0;
+    // The memory under fImage, kept across resizes: a screen-sized image is
+    // tens of megabytes, whose fresh pages cost more than painting them.
+    std::shared_ptr<std::vector<uchar>> fPixels;
     TPainted fPainted;
     std::uint64_t fFontGeneration = 0;
     std::uint64_t fFullRepaints = 0;
