@@ -66,6 +66,7 @@ void TQtTextPainter::begin(QPainter& painter, QImage& image, QSize area, QColor 
     const qreal ratio = image.devicePixelRatio();
     fRatio = image.depth() == 32 && ratio >= 1 && ratio == std::floor(ratio) && ratio <= 16 ? static_cast<int>(ratio) : 0;
     fBackground = storedPixel(image.format(), background);
+    fBackgroundRow.assign(static_cast<std::size_t>(std::max(image.width(), 0)), fBackground);
     if (background != fCacheBackground || fPen != fCachePen || ratio != fCacheRatio || image.format() != fCacheFormat) {
         fCache.clear();
         fCacheBackground = background;
@@ -172,12 +173,12 @@ bool TQtTextPainter::copyBlock(const TPrepared& entry, QPoint deviceOrigin)
     if (part.isEmpty()) return true;
     uchar* bits = fImage->bits();
     const qsizetype stride = fImage->bytesPerLine();
-    for (int row = part.top(); row <= part.bottom(); ++row) {
-        const auto* pixels = reinterpret_cast<const QRgb*>(bits + row * stride) + part.left();
-        for (int col = 0; col < part.width(); ++col)
-            if (pixels[col] != fBackground) return false;
-    }
     const std::size_t bytes = static_cast<std::size_t>(part.width()) * sizeof(QRgb);
+    if (fBackgroundRow.size() < static_cast<std::size_t>(part.width())) fBackgroundRow.assign(fImage->width(), fBackground);
+    for (int row = part.top(); row <= part.bottom(); ++row) {
+        const uchar* pixels = bits + row * stride + part.left() * static_cast<qsizetype>(sizeof(QRgb));
+        if (std::memcmp(pixels, fBackgroundRow.data(), bytes) != 0) return false;
+    }
     const int fromX = part.left() - target.left();
     for (int row = part.top(); row <= part.bottom(); ++row) {
         const auto* from = reinterpret_cast<const QRgb*>(entry.block.constScanLine(row - target.top())) + fromX;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <QColor>
 #include <QFont>
@@ -94,6 +95,7 @@ private:
     std::int64_t fHeight = 0;
     int fRatio = 1;             // whole device pixels per logical pixel; 0 when fractional
     QRgb fBackground = 0;       // as the image stores it
+    std::vector<QRgb> fBackgroundRow;  // a row of it, to compare with
     QColor fPen;
 
     TCache fCache;
