@@ -93,9 +93,6 @@ void TImageDisplay::prepareImage()
         }
     }
     fTopRow = 0;
-    // The palette's window colour rather than a fixed white keeps dark
-    // themes readable.
-    fImage.fill(palette().color(QPalette::Base));
 }
 
 void TImageDisplay::redrawDisplay(std::span<const TSection> sections, qint64 position, std::int32_t DisplayLinesCount,
@@ -140,7 +137,12 @@ void TImageDisplay::paintAll(std::span<const TSection> sections, const std::vect
     if (canPaint) painter.setPen(palette().color(QPalette::Text));
     {
         std::optional<TPaintSession> session;
-        if (canPaint) session.emplace(fCanvas, painter, fImage, size(), palette().color(QPalette::Base));
+        // The palette's window colour rather than a fixed white keeps dark
+        // themes readable.
+        if (canPaint) {
+            session.emplace(fCanvas, painter, fImage, size(), palette().color(QPalette::Base));
+            fCanvas.clearAhead();
+        }
         const QColor separator = palette().color(QPalette::Mid);
         for (std::size_t i = 0; i < sections.size(); ++i) {
             const TSectionPlan& plan = plans[i];
@@ -149,7 +151,10 @@ void TImageDisplay::paintAll(std::span<const TSection> sections, const std::vect
             // One pixel high, the full width; below the image when the
             // section runs past the bottom.
             const std::int64_t row = y - 1;
-            if (canPaint && row >= 0 && row < height()) painter.fillRect(0, static_cast<int>(row), width(), 1, separator);
+            if (canPaint && row >= 0 && row < height()) {
+                fCanvas.clearTo(row + 1);
+                painter.fillRect(0, static_cast<int>(row), width(), 1, separator);
+            }
         }
     }
     if (canPaint) painter.end();

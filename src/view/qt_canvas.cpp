@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <QPainter>
 #include <QString>
@@ -76,8 +77,30 @@ void TQtTextPainter::begin(QPainter& painter, QImage& image, QSize area, QColor 
     }
 }
 
+void TQtTextPainter::clearAhead()
+{
+    fClearing = true;
+    fClearedRows = fDeviceClip.top();
+}
+
+void TQtTextPainter::clearTo(std::int64_t row)
+{
+    if (!fClearing || !fImage) return;
+    // Whole rows in steps, so that the filling costs no call per text.
+    constexpr int kStep = 32;
+    const qreal deviceRow = std::ceil(static_cast<qreal>(row + fYShift) * fImage->devicePixelRatio());
+    const int until = deviceRow > fDeviceClip.bottom() ? fDeviceClip.bottom() + 1 : static_cast<int>(deviceRow);
+    if (until <= fClearedRows) return;
+    const int to = std::min(fDeviceClip.bottom() + 1, until + kStep);
+    for (int r = fClearedRows; r < to; ++r)
+        std::fill_n(reinterpret_cast<QRgb*>(fImage->scanLine(r)) + fDeviceClip.left(), fDeviceClip.width(), fBackground);
+    fClearedRows = to;
+}
+
 void TQtTextPainter::end()
 {
+    if (fClearing) clearTo(std::numeric_limits<std::int64_t>::max() / 4);
+    fClearing = false;
     fPainter = nullptr;
     fImage = nullptr;
 }
@@ -93,6 +116,8 @@ void TQtTextPainter::TextOut(std::int64_t x, std::int64_t y, std::string_view te
 {
     if (!fPainter || text.empty()) return;
     if (x >= fArea.width() || y >= fArea.height() || y <= -fHeight) return;
+    // No ink lies further from a text's line than a few font heights.
+    clearTo(y + 3 * fHeight + 15);
     TPrepared& entry = prepared(text);
     QString str;
     if (x < 0) {

@@ -56,6 +56,12 @@ public:
     // much), and only device pixels within deviceClip change.
     void begin(QPainter& painter, QImage& image, QSize area, QColor background, std::int64_t yShift = 0,
                QRect deviceClip = QRect());
+    // Paints the background row by row just ahead of the texts instead of
+    // expecting it: the rows are then still in the processor's cache when
+    // the texts land on them. Rows above logical row `row` are cleared at
+    // once by clearTo, the rest by end.
+    void clearAhead();
+    void clearTo(std::int64_t row);
     void end();
 
     // Top-left corner at (x, y): the baseline lies at y + ascent. Texts that
@@ -96,6 +102,8 @@ private:
     int fRatio = 1;             // whole device pixels per logical pixel; 0 when fractional
     QRgb fBackground = 0;       // as the image stores it
     std::vector<QRgb> fBackgroundRow;  // a row of it, to compare with
+    int fClearedRows = 0;       // device rows from the clip's top that show the background
+    bool fClearing = false;
     QColor fPen;
 
     TCache fCache;
