@@ -2,6 +2,7 @@
 // pixel, what a full repaint of the same state shows, on the image and on
 // the screen.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -95,11 +96,16 @@ private:
     qint64 fPosition = 0;
 };
 
-// The display as the screen shows it: the window's backing store.
+// The display as the screen shows it: the window's backing store, in
+// device pixels. Null where the platform's grab does not give the whole
+// window in device pixels (the offscreen one under a scale factor).
 QImage onScreen(QWidget& window, TImageDisplay& display)
 {
+    const QImage whole = window.screen()->grabWindow(window.winId()).toImage();
+    const qreal ratio = display.devicePixelRatioF();
+    if (whole.size() != (QSizeF(window.size()) * ratio).toSize()) return {};
     const QPoint at = display.mapTo(&window, QPoint(0, 0));
-    return window.screen()->grabWindow(window.winId(), at.x(), at.y(), display.width(), display.height()).toImage();
+    return whole.copy(QRectF(QPointF(at) * ratio, QSizeF(display.size()) * ratio).toRect());
 }
 
 // The shown display moves its lines where it can; a second display, never
@@ -163,10 +169,13 @@ TEST(DisplayPaint, MovedLinesShowWhatAFullRepaintShows)
                 const QImage& moved = display->image();
                 ASSERT_EQ(moved.size(), full.size()) << what;
                 EXPECT_TRUE(moved == full) << what;
-                EXPECT_TRUE(screen == full) << what << " on screen";
+                if (display->devicePixelRatioF() == 1) ASSERT_FALSE(screen.isNull()) << what;
+                if (!screen.isNull()) EXPECT_TRUE(screen == full) << what << " on screen";
             }
-            // The one-line steps moved the lines rather than painting them all.
-            EXPECT_GE(moves, 6) << format.what;
+            // The one-line steps moved the lines rather than painting them
+            // all, where logical lines are whole device pixels.
+            const qreal ratio = display->devicePixelRatioF();
+            if (ratio == std::floor(ratio)) EXPECT_GE(moves, 6) << format.what;
           }
         }
     }
