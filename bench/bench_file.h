@@ -1,5 +1,5 @@
 #pragma once
-// A file in /tmp for one benchmark: random bytes up to 1 MiB, a sparse file
+// A file in /tmp for one benchmark: random bytes up to 4 MiB, a sparse file
 // beyond, so a terabyte costs nothing. Removed with the object.
 
 #include <cstdint>
@@ -18,7 +18,7 @@ public:
         const int fd = ::mkstemp(name);
         fPath = name;
         fWritten = fd >= 0 && ::ftruncate(fd, static_cast<off_t>(size)) == 0;
-        if (fWritten && size <= (std::uint64_t{1} << 20)) {
+        if (fWritten && size <= (std::uint64_t{1} << 22)) {
             std::mt19937_64 random(3);
             std::string bytes(size, '\0');
             for (char& b : bytes) b = static_cast<char>(random());

@@ -1,5 +1,6 @@
 // The window's interactive paths on a small and on a huge file: each must
-// cost the visible lines only, whatever the file's size.
+// cost the visible lines only, whatever the file's size. On screen sizes up
+// to 4K, each event must fit in a frame.
 #include <QApplication>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
@@ -14,14 +15,29 @@ namespace {
 
 constexpr std::int64_t kMiB = std::int64_t{1} << 20;
 constexpr std::int64_t kTiB = std::int64_t{1} << 40;
+constexpr std::int64_t kScreenFile = 4 * kMiB;  // random bytes, the default format
 
-std::unique_ptr<tessary::TForm1> windowOn(const std::string& path)
+// The window's design size, a full-HD screen and a 4K screen.
+constexpr int kWidths[] = {630, 1920, 3840};
+constexpr int kHeights[] = {424, 1050, 2100};
+
+std::unique_ptr<tessary::TForm1> windowOn(const std::string& path, int width = 630, int height = 424)
 {
     auto form = std::make_unique<tessary::TForm1>();
     form->ShowMessage = [](const QString&) {};
+    form->resize(width, height);
     form->show();
+    QApplication::processEvents();
     form->EditFile()->setText(QString::fromStdString(path));
     return form;
+}
+
+// range(0): the file's size; range(1), when given: the index of the window size.
+std::unique_ptr<tessary::TForm1> windowFor(benchmark::State& state, const tessary::bench::TBenchFile& file)
+{
+    const int size = state.range(1);
+    state.SetLabel(std::to_string(kWidths[size]) + "x" + std::to_string(kHeights[size]));
+    return windowOn(file.path(), kWidths[size], kHeights[size]);
 }
 
 void BM_LoadAndFirstPaint(benchmark::State& state)
@@ -57,9 +73,58 @@ void BM_ScrollStep(benchmark::State& state)
     }
 }
 
+// The same events on screen-sized windows, each followed by the paint that
+// puts the result on the screen.
+void BM_ScreenLoadAndFirstPaint(benchmark::State& state)
+{
+    const tessary::bench::TBenchFile file(static_cast<std::uint64_t>(state.range(0)));
+    auto form = windowFor(state, file);
+    for (auto _ : state) {
+        form->Button1Click();
+        QApplication::processEvents();
+    }
+}
+
+void BM_ScreenResizeStep(benchmark::State& state)
+{
+    const tessary::bench::TBenchFile file(static_cast<std::uint64_t>(state.range(0)));
+    auto form = windowFor(state, file);
+    form->Button1Click();
+    QApplication::processEvents();
+    const QSize size = form->size();
+    int step = 0;
+    for (auto _ : state) {
+        form->resize(size.width() + (step++ % 2), size.height());
+        QApplication::processEvents();
+    }
+}
+
+void BM_ScreenScrollStep(benchmark::State& state)
+{
+    const tessary::bench::TBenchFile file(static_cast<std::uint64_t>(state.range(0)));
+    auto form = windowFor(state, file);
+    form->Button1Click();
+    QApplication::processEvents();
+    tessary::TMyScrollBar* bar = form->ScrollBarDisplay();
+    std::int64_t position = 0;
+    for (auto _ : state) {
+        position = position + 1 > bar->Max() ? 0 : position + 1;
+        bar->setPosition(position);
+        QApplication::processEvents();
+    }
+}
+
+void screenSizes(benchmark::internal::Benchmark* b)
+{
+    for (int size = 0; size < static_cast<int>(std::size(kWidths)); ++size) b->Args({kScreenFile, size});
+}
+
 BENCHMARK(BM_LoadAndFirstPaint)->Arg(kMiB)->Arg(kTiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResizeStep)->Arg(kMiB)->Arg(kTiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScrollStep)->Arg(kMiB)->Arg(kTiB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScreenLoadAndFirstPaint)->Apply(screenSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScreenResizeStep)->Apply(screenSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScreenScrollStep)->Apply(screenSizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -300,6 +300,8 @@ void TForm1::presentRun()
 
 void TForm1::redrawDisplay()
 {
+    // The file may have changed since the last paint.
+    fDocument.forgetCachedBytes();
     const auto& panels = fPanelStack->stPanels();
     const QColor shown = palette().color(QPalette::Highlight);
     const QColor hidden = palette().color(QPalette::Button);

@@ -4,6 +4,14 @@
 
 namespace tessary {
 
+namespace {
+
+// A screenful of texts reads a few neighbouring kilobytes, one element at a
+// time: through a window of the file, not a system call each.
+constexpr std::size_t kDisplayReadWindow = std::size_t{256} << 10;
+
+}  // namespace
+
 TDocument::TDocument() { fFormat.panels = kDefaultFormat; }
 
 TDocument::~TDocument()
@@ -11,6 +19,7 @@ TDocument::~TDocument()
     // The file first, then the sections that read it.
     close();
     fSections.clear();
+    fDisplaySource.reset();
 }
 
 TOpenError TDocument::load(const std::string& path)
@@ -52,10 +61,16 @@ TRunStatus TDocument::run(const TTextMetrics& metrics, TTextPainter* canvas, TDi
     // Repaints of this run read no further than the size it planned with;
     // bytes that vanish since read as zeros.
     auto snapshot = std::make_shared<TSizedSource>(fFileStream, fFileStream->size());
-    fSections = buildSections(fPlan, std::move(snapshot), metrics, canvas, display.width);
+    fDisplaySource = std::make_shared<TCachedSource>(std::move(snapshot), kDisplayReadWindow);
+    fSections = buildSections(fPlan, fDisplaySource, metrics, canvas, display.width);
     fScroll = displayScroll(totalHeight(fSections), display.height);
     if (present) present();
     return TRunStatus::Done;
+}
+
+void TDocument::forgetCachedBytes() const
+{
+    if (fDisplaySource) fDisplaySource->invalidate();
 }
 
 }  // namespace tessary

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "interp/cached_source.h"
 #include "interp/file_source.h"
 #include "interp/text_metrics.h"
 #include "run/format.h"
@@ -69,6 +70,10 @@ public:
     TRunStatus run(const TTextMetrics& metrics, TTextPainter* canvas, TDisplaySize display,
                    const std::function<void()>& present = {});
     [[nodiscard]] bool running() const { return fRunning; }
+    // The sections read the file through a window of it kept in memory;
+    // before a repaint the view drops it, so the repaint shows the file as
+    // it is then.
+    void forgetCachedBytes() const;
 
     // The last run's result.
     [[nodiscard]] const TRunPlan& plan() const { return fPlan; }
@@ -84,6 +89,7 @@ private:
     TFormat fFormat;
     std::string fDecimalSeparator = ".";
     TRunPlan fPlan;
+    std::shared_ptr<const TCachedSource> fDisplaySource;
     std::vector<TSection> fSections;
     TDisplayScroll fScroll;
     std::uint64_t fRunCount = 0;

@@ -21,6 +21,8 @@ public:
     [[nodiscard]] std::uint64_t size() const override;
     // Not safe to call from two threads at once: the window moves.
     std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const override;
+    // The next read fills the window afresh from the source.
+    void invalidate() const { fValid = false; }
 
 private:
     void fill(std::uint64_t offset) const;

@@ -1,22 +1,75 @@
 #include "view/display_view.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <optional>
-#include <vector>
 
+#include <QFontMetrics>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
-#include "view/display_plan.h"
+#include "view/geometry.h"
 
 namespace tessary {
 
+using namespace geometry;
+
+namespace {
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+// The pixel value fill(colour) leaves in an image of format.
+QRgb filledPixel(QImage::Format format, const QColor& colour)
+{
+    QImage probe(1, 1, format);
+    probe.fill(colour);
+    return probe.pixel(0, 0);
+}
+
+// An image over the display's pixel memory holds a share of it until the
+// image and all its copies are gone.
+void releasePixels(void* share) { delete static_cast<std::shared_ptr<std::vector<uchar>>*>(share); }
+
+}  // namespace
+
 TImageDisplay::TImageDisplay(QWidget* parent) : QWidget(parent), fMetrics(font()), fCanvas(font())
 {
-    // Until the first redraw the widget shows the window colour.
+    // paintEvent covers every pixel itself (the window colour until the
+    // first redraw), which lets a scroll move the pixels on screen.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setBackgroundRole(QPalette::Base);
-    setAutoFillBackground(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+int TImageDisplay::deviceRatio() const
+{
+    const qreal ratio = fImage.devicePixelRatio();
+    return ratio >= 1 && ratio == std::floor(ratio) ? static_cast<int>(ratio) : 0;
+}
+
+TImageDisplay::TPainted TImageDisplay::stateFor(std::span<const TSection> sections, qint64 position,
+                                                std::int32_t displayLines) const
+{
+    TPainted state;
+    state.valid = true;
+    state.ratio = devicePixelRatioF();
+    state.deviceSize = (QSizeF(size()) * state.ratio).toSize();
+    state.base = palette().color(QPalette::Base).rgba();
+    state.text = palette().color(QPalette::Text).rgba();
+    state.mid = palette().color(QPalette::Mid).rgba();
+    state.fontGeneration = fFontGeneration;
+    state.revisions.reserve(sections.size());
+    for (const TSection& section : sections) {
+        state.revisions.push_back(section.revision());
+        // A line table older than its elements paints by other rules.
+        if (!section.layoutCurrent()) state.valid = false;
+    }
+    state.displayLines = displayLines;
+    state.position = position;
+    return state;
 }
 
 void TImageDisplay::prepareImage()
@@ -26,54 +79,211 @@ void TImageDisplay::prepareImage()
     // else works in logical pixels.
     const QSize deviceSize = (QSizeF(size()) * ratio).toSize();
     if (fImage.size() != deviceSize || fImage.devicePixelRatio() != ratio) {
-        fImage = QImage(deviceSize, QImage::Format_RGB32);
-        fImage.setDevicePixelRatio(ratio);
+        fImage = QImage();
+        const std::size_t stride = static_cast<std::size_t>(std::max(deviceSize.width(), 0)) * sizeof(QRgb);
+        const std::size_t bytes = stride * static_cast<std::size_t>(std::max(deviceSize.height(), 0));
+        // Reused only while no copy of an earlier image still shows it, and
+        // given back when the window shrinks a lot.
+        if (!fPixels || fPixels.use_count() > 1 || fPixels->size() < bytes || fPixels->size() / 4 > bytes)
+            fPixels = std::make_shared<std::vector<uchar>>(std::max<std::size_t>(bytes, 1));
+        if (bytes > 0) {
+            fImage = QImage(fPixels->data(), deviceSize.width(), deviceSize.height(), static_cast<qsizetype>(stride),
+                            QImage::Format_RGB32, releasePixels, new std::shared_ptr<std::vector<uchar>>(fPixels));
+            fImage.setDevicePixelRatio(ratio);
+        }
     }
-    // The palette's window colour rather than a fixed white keeps dark
-    // themes readable.
-    fImage.fill(palette().color(QPalette::Base));
+    fTopRow = 0;
 }
 
 void TImageDisplay::redrawDisplay(std::span<const TSection> sections, qint64 position, std::int32_t DisplayLinesCount,
                                   std::size_t panelCount,
                                   const std::function<void(std::size_t panel, bool visible)>& colourPanel)
 {
-    prepareImage();
-
     std::vector<std::int64_t> linesCounts;
     linesCounts.reserve(sections.size());
     for (const TSection& section : sections) linesCounts.push_back(section.LinesCount());
     const std::vector<TSectionPlan> plans = planDisplay(linesCounts, position, DisplayLinesCount);
 
+    TPainted state = stateFor(sections, position, DisplayLinesCount);
+    bool shown = false;
+    if (state.valid && fPainted.valid && !fImage.isNull()) {
+        TPainted moved = state;
+        moved.position = fPainted.position;
+        const bool sameBut = moved.deviceSize == fPainted.deviceSize && moved.ratio == fPainted.ratio &&
+                             moved.base == fPainted.base && moved.text == fPainted.text && moved.mid == fPainted.mid &&
+                             moved.fontGeneration == fPainted.fontGeneration && moved.revisions == fPainted.revisions &&
+                             moved.displayLines == fPainted.displayLines;
+        if (sameBut) shown = position == fPainted.position || paintMoved(sections, plans, state);
+    }
+    if (!shown) {
+        prepareImage();
+        paintAll(sections, plans);
+        ++fFullRepaints;
+        update();
+    }
+    fPainted = std::move(state);
+    if (fImage.isNull()) fPainted.valid = false;
+
+    if (colourPanel) {
+        // Sections left over from an earlier run may outnumber the panels.
+        for (std::size_t i = 0; i < sections.size() && i < panelCount; ++i) colourPanel(i, plans[i].visible);
+    }
+}
+
+void TImageDisplay::paintAll(std::span<const TSection> sections, const std::vector<TSectionPlan>& plans)
+{
     QPainter painter;
     const bool canPaint = !fImage.isNull() && painter.begin(&fImage);
     if (canPaint) painter.setPen(palette().color(QPalette::Text));
     {
         std::optional<TPaintSession> session;
-        if (canPaint) session.emplace(fCanvas, painter, size());
+        // The palette's window colour rather than a fixed white keeps dark
+        // themes readable.
+        if (canPaint) {
+            session.emplace(fCanvas, painter, fImage, size(), palette().color(QPalette::Base));
+            fCanvas.clearAhead();
+        }
         const QColor separator = palette().color(QPalette::Mid);
         for (std::size_t i = 0; i < sections.size(); ++i) {
             const TSectionPlan& plan = plans[i];
-            if (plan.visible) {
-                const std::int64_t y = sections[i].draw(plan.lineStart, plan.drawStart, plan.count);
-                // One pixel high, the full width; below the image when the
-                // section runs past the bottom.
-                const std::int64_t row = y - 1;
-                if (canPaint && row >= 0 && row < height()) painter.fillRect(0, static_cast<int>(row), width(), 1, separator);
+            if (!plan.visible) continue;
+            const std::int64_t y = sections[i].draw(plan.lineStart, plan.drawStart, plan.count);
+            // One pixel high, the full width; below the image when the
+            // section runs past the bottom.
+            const std::int64_t row = y - 1;
+            if (canPaint && row >= 0 && row < height()) {
+                fCanvas.clearTo(row + 1);
+                painter.fillRect(0, static_cast<int>(row), width(), 1, separator);
             }
-            // Sections left over from an earlier run may outnumber the panels.
-            if (i < panelCount && colourPanel) colourPanel(i, plan.visible);
         }
     }
     if (canPaint) painter.end();
-    update();
 }
 
-void TImageDisplay::paintEvent(QPaintEvent*)
+// Display lines 1 + reach to DisplayLinesCount - 1 - reach show the same
+// pixels for a column line wherever it stands among them: their texts are
+// always painted, separators there end sections at the same column line, and
+// no ink reaches them from the first line, the top margin or the cut-off line
+// at the bottom, whose contents depend on the position. Only rows outside that
+// zone, and those the move brings in, are painted.
+bool TImageDisplay::paintMoved(std::span<const TSection> sections, const std::vector<TSectionPlan>& plans,
+                               const TPainted& state)
 {
-    if (fImage.isNull()) return;
+    const int ratio = deviceRatio();
+    if (ratio == 0 || fImage.height() != height() * ratio) return false;
+    const std::int64_t lines = state.position - fPainted.position;
+    const std::int64_t h = height();
+    // Ink may stand out of a text's line by up to a font height.
+    const std::int64_t reach = QFontMetrics(fCanvas.font(), &fImage).height() / kLineHeight + 2;
+    const std::int64_t zoneTop = kMargin + kLineHeight * (1 + reach);
+    const std::int64_t zoneBottom = std::min(kMargin + kLineHeight * (state.displayLines - reach), h);
+    if (lines > h / kLineHeight || lines < -(h / kLineHeight)) return false;
+    const std::int64_t shift = kLineHeight * lines;  // rows the content moves up
+    const std::int64_t kept = zoneBottom - zoneTop - std::abs(shift);
+    if (kept <= 0) return false;
+
+    const std::int64_t deviceRows = fImage.height();
+    fTopRow = static_cast<int>(((fTopRow + shift * ratio) % deviceRows + deviceRows) % deviceRows);
+    const TBand bands[] = {
+        {0, shift > 0 ? zoneTop : zoneTop - shift},
+        {shift > 0 ? zoneBottom - shift : zoneBottom, h},
+    };
+    for (const TBand& band : bands) paintBand(sections, plans, band, reach);
+
+    scroll(0, static_cast<int>(-shift));
+    for (const TBand& band : bands)
+        if (band.bottom > band.top)
+            update(QRect(0, static_cast<int>(band.top), width(), static_cast<int>(band.bottom - band.top)));
+    return true;
+}
+
+// Clears the rows of band and paints into them, in the order of a full
+// repaint, every line whose ink can reach them (within reach lines) and every
+// separator among them.
+void TImageDisplay::paintBand(std::span<const TSection> sections, const std::vector<TSectionPlan>& plans,
+                              TBand band, std::int64_t reach)
+{
+    const int ratio = deviceRatio();
+    const std::int64_t deviceRows = fImage.height();
+    const QRgb base = filledPixel(fImage.format(), palette().color(QPalette::Base));
+    const QColor separator = palette().color(QPalette::Mid);
+    for (std::int64_t top = band.top; top < band.bottom;) {
+        // A piece of the band that does not wrap round the ring.
+        const std::int64_t device = (fTopRow + top * ratio) % deviceRows;
+        const std::int64_t bottom = std::min(band.bottom, top + (deviceRows - device) / ratio);
+        const std::int64_t yShift = (device - top * ratio) / ratio;
+        const QRect deviceRect(0, static_cast<int>(device), fImage.width(), static_cast<int>((bottom - top) * ratio));
+        for (int row = deviceRect.top(); row <= deviceRect.bottom(); ++row)
+            std::fill_n(reinterpret_cast<QRgb*>(fImage.scanLine(row)), fImage.width(), base);
+
+        QPainter painter(&fImage);
+        painter.translate(0, static_cast<qreal>(yShift));
+        painter.setClipRect(QRect(0, static_cast<int>(top), width(), static_cast<int>(bottom - top)));
+        painter.setPen(palette().color(QPalette::Text));
+        TPaintSession session(fCanvas, painter, fImage, size(), palette().color(QPalette::Base), yShift, deviceRect);
+        const std::int64_t firstLine = floorDiv(top - kMargin, kLineHeight) - reach;
+        const std::int64_t endLine = floorDiv(bottom - 1 - kMargin, kLineHeight) + 1 + reach;
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            const TSectionPlan& plan = plans[i];
+            if (!plan.visible) continue;
+            const TSection& section = sections[i];
+            const std::int64_t left = section.LinesCount() - plan.lineStart;
+            const std::int64_t painted = plan.count > 0 && left > 0 ? std::min(plan.count, left) : 0;
+            const std::int64_t from = std::max(plan.drawStart, firstLine);
+            const std::int64_t to = std::min(plan.drawStart + painted, endLine);
+            if (from < to) section.draw(plan.lineStart + (from - plan.drawStart), from, to - from);
+            const std::int64_t row = section.drawBottom(plan.lineStart, plan.drawStart, plan.count) - 1;
+            if (row >= top && row < bottom) painter.fillRect(0, static_cast<int>(row), width(), 1, separator);
+        }
+        top = bottom;
+    }
+}
+
+const QImage& TImageDisplay::image() const
+{
+    if (fTopRow != 0) {
+        QImage turned(fImage.size(), fImage.format());
+        turned.setDevicePixelRatio(fImage.devicePixelRatio());
+        const std::size_t stride = static_cast<std::size_t>(fImage.bytesPerLine());
+        const std::size_t topRows = static_cast<std::size_t>(fImage.height() - fTopRow);
+        std::memcpy(turned.bits(), fImage.constScanLine(fTopRow), topRows * stride);
+        std::memcpy(turned.scanLine(static_cast<int>(topRows)), fImage.constBits(), static_cast<std::size_t>(fTopRow) * stride);
+        fImage = std::move(turned);
+        fTopRow = 0;
+    }
+    return fImage;
+}
+
+void TImageDisplay::paintEvent(QPaintEvent* event)
+{
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), fImage);
+    const QColor background = palette().color(QPalette::Base);
+    const QRect imageRect = fImage.isNull() ? QRect() : QRect(QPoint(0, 0), fImage.deviceIndependentSize().toSize());
+    const qreal ratio = fImage.devicePixelRatio();
+    for (const QRect& rect : event->region()) {
+        // Until a redraw follows a resize, the image may not cover the widget.
+        const QRect shown = rect & imageRect;
+        if (shown != rect) {
+            QRegion uncovered(rect);
+            uncovered -= shown;
+            for (const QRect& part : uncovered) painter.fillRect(part, background);
+        }
+        if (shown.isEmpty()) continue;
+        if (fTopRow == 0) {
+            painter.drawImage(QRectF(shown), fImage,
+                              QRectF(shown.x() * ratio, shown.y() * ratio, shown.width() * ratio, shown.height() * ratio));
+            continue;
+        }
+        // A ring: rows from fTopRow down, then from the image's top.
+        const int r = deviceRatio();
+        for (int top = shown.top(); top <= shown.bottom();) {
+            const int device = (fTopRow + top * r) % fImage.height();
+            const int rows = std::min(shown.bottom() + 1 - top, (fImage.height() - device) / r);
+            painter.drawImage(QRectF(shown.x(), top, shown.width(), rows), fImage,
+                              QRectF(shown.x() * r, device, shown.width() * r, rows * r));
+            top += rows;
+        }
+    }
 }
 
 void TImageDisplay::mousePressEvent(QMouseEvent* event)
@@ -103,6 +313,7 @@ void TImageDisplay::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange) {
         fMetrics.setFont(font());
         fCanvas.setFont(font());
+        ++fFontGeneration;
     }
     QWidget::changeEvent(event);
 }

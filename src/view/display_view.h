@@ -5,11 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
+#include <vector>
 
 #include <QImage>
 #include <QWidget>
 
+#include "view/display_plan.h"
 #include "view/qt_canvas.h"
 #include "view/section.h"
 
@@ -25,16 +28,27 @@ public:
     [[nodiscard]] const TTextMetrics& metrics() const { return fMetrics; }
     [[nodiscard]] TTextPainter* canvas() { return &fCanvas; }
 
-    // Clears the image and paints the lines of sections that fall into the
-    // DisplayLinesCount lines from line position, each visible section
-    // followed by a separator; tells colourPanel(i, visible) for every
-    // section i that has a panel (i < panelCount).
+    // Shows the lines of sections that fall into the DisplayLinesCount lines
+    // from line position, each visible section followed by a separator, as if
+    // the image were cleared and painted anew; tells colourPanel(i, visible)
+    // for every section i that has a panel (i < panelCount). When only the
+    // position moved since the last call, the painted lines move with it and
+    // only the lines coming into view are painted.
     void redrawDisplay(std::span<const TSection> sections, qint64 position, std::int32_t DisplayLinesCount,
                        std::size_t panelCount,
                        const std::function<void(std::size_t panel, bool visible)>& colourPanel);
 
+    // Forgets what the image shows: the next redraw paints all of it.
+    void invalidate() { fPainted.valid = false; }
+
     // Null until the first redraw.
-    [[nodiscard]] const QImage& image() const { return fImage; }
+    [[nodiscard]] const QImage& image() const;
+
+    // Redraws that painted the whole image, to tell them from moves.
+    [[nodiscard]] std::uint64_t fullRepaints() const { return fFullRepaints; }
+
+    // Texts the canvas keeps ready for painting.
+    [[nodiscard]] std::size_t cachedTexts() const { return fCanvas.cachedTexts(); }
 
 signals:
     void clicked();
@@ -48,9 +62,48 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void prepareImage();
+    // What the image shows; a redraw with the same state but position can
+    // move the painted lines instead of painting them again.
+    struct TPainted {
+        bool valid = false;
+        QSize deviceSize;
+        qreal ratio = 0;
+        QRgb base = 0;
+        QRgb text = 0;
+        QRgb mid = 0;
+        std::uint64_t fontGeneration = 0;
+        std::vector<std::uint64_t> revisions;
+        std::int32_t displayLines = 0;
+        qint64 position = 0;
+    };
+    // Rows, in logical pixels from the top of the view, [top, bottom).
+    struct TBand {
+        std::int64_t top;
+        std::int64_t bottom;
+    };
 
-    QImage fImage;
+    [[nodiscard]] TPainted stateFor(std::span<const TSection> sections, qint64 position,
+                                    std::int32_t displayLines) const;
+    void prepareImage();
+    void paintAll(std::span<const TSection> sections, const std::vector<TSectionPlan>& plans);
+    // Moves the painted lines by the position's change and repaints what the
+    // move cannot give; false when that is no cheaper than painting it all.
+    bool paintMoved(std::span<const TSection> sections, const std::vector<TSectionPlan>& plans,
+                    const TPainted& state);
+    void paintBand(std::span<const TSection> sections, const std::vector<TSectionPlan>& plans, TBand band,
+                   std::int64_t reach);
+    [[nodiscard]] int deviceRatio() const;
+
+    // The image is a ring of rows: logical row 0 lies at device row fTopRow,
+    // so a scroll moves no pixel. image() turns it back.
+    mutable QImage fImage;
+    mutable int fTopRow = 0;
+    // The memory under fImage, kept across resizes: a screen-sized image is
+    // tens of megabytes, whose fresh pages cost more than painting them.
+    std::shared_ptr<std::vector<uchar>> fPixels;
+    TPainted fPainted;
+    std::uint64_t fFontGeneration = 0;
+    std::uint64_t fFullRepaints = 0;
     TQtTextMetrics fMetrics;
     TQtTextPainter fCanvas;
     bool fPressed = false;

@@ -1,6 +1,7 @@
 #include "view/section.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <stdexcept>
 
@@ -29,14 +30,24 @@ std::int64_t elementsPerLine(std::int64_t w, std::int64_t sectionWidth)
     return 2 * step <= room ? kUnbounded : 1;
 }
 
+std::uint64_t nextRevision()
+{
+    static std::atomic<std::uint64_t> counter{0};
+    return ++counter;
+}
+
 }  // namespace
 
-TSection::TSection(TTextPainter* canvas, std::int32_t width) : Width(width), fCanvas(canvas) {}
+TSection::TSection(TTextPainter* canvas, std::int32_t width) : Width(width), fCanvas(canvas), fRevision(nextRevision())
+{
+}
 
 std::int64_t TSection::addElement(std::string str, std::int32_t width)
 {
     if (fUniform) throw std::logic_error("TSection: addElement on a uniform run");
     fElements.push_back({std::move(str), width});
+    fRevision = nextRevision();
+    fLayoutCurrent = false;
     return static_cast<std::int64_t>(fElements.size()) - 1;
 }
 
@@ -46,6 +57,8 @@ void TSection::setUniformRun(std::int64_t count, std::int32_t width, TElementTex
     if (count < 0 || (count > 0 && !textOf)) throw std::invalid_argument("TSection: bad uniform run");
     fUniform = true;
     fRun = {count, width, std::move(textOf), 1};
+    fRevision = nextRevision();
+    fLayoutCurrent = false;
 }
 
 std::int64_t TSection::elementCount() const
@@ -66,6 +79,8 @@ std::string TSection::elementText(std::int64_t e) const
 std::int64_t TSection::calcHeight()
 {
     const std::int64_t n = elementCount();
+    fRevision = nextRevision();
+    fLayoutCurrent = true;
     if (fUniform) {
         fRun.perLine = elementsPerLine(fRun.width, Width);
         const std::int64_t lines = n / fRun.perLine + (n % fRun.perLine != 0);
@@ -125,6 +140,16 @@ std::int64_t TSection::draw(std::int64_t lineStart, std::int64_t drawStart, std:
         ++e;
     }
     return y + kLineHeight;
+}
+
+std::int64_t TSection::drawBottom(std::int64_t lineStart, std::int64_t drawStart, std::int64_t count) const
+{
+    const std::int64_t y = kMargin + kLineHeight * drawStart;
+    if (count <= 0 || lineStart < 0 || lineStart >= LinesCount()) return y + kLineHeight;
+    // draw stops at the last element with y still on its line; cut off
+    // before it, y has moved past the last painted line.
+    const std::int64_t left = LinesCount() - lineStart;
+    return count < left ? y + kLineHeight * (count + 1) : y + kLineHeight * left;
 }
 
 }  // namespace tessary

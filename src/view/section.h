@@ -34,6 +34,14 @@ public:
     // Paints up to count lines, from line lineStart, at display line
     // drawStart; returns the y below what was painted.
     std::int64_t draw(std::int64_t lineStart, std::int64_t drawStart, std::int64_t count) const;
+    // What draw with the same arguments returns, without painting.
+    [[nodiscard]] std::int64_t drawBottom(std::int64_t lineStart, std::int64_t drawStart, std::int64_t count) const;
+
+    // Changes whenever elements or layout change; a copy keeps it. A painted
+    // image stays valid while the revisions of its sections do.
+    [[nodiscard]] std::uint64_t revision() const { return fRevision; }
+    // The line table covers every element: no addElement since calcHeight.
+    [[nodiscard]] bool layoutCurrent() const { return fLayoutCurrent; }
 
     [[nodiscard]] std::int64_t Height() const { return fHeight; }
     // Lines after calcHeight (0 without elements); -1 before.
@@ -68,6 +76,8 @@ private:
     TUniformRun fRun;
     std::int64_t fLineEntries = 0;     // entries of the line table, 0 before layout
     std::int64_t fHeight = 0;
+    std::uint64_t fRevision;
+    bool fLayoutCurrent = false;
 };
 
 }  // namespace tessary

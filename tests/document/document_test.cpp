@@ -20,6 +20,7 @@ constexpr TDisplaySize kDisplay = {358, 391};
 // Every text of every section, painted on a recording painter.
 std::vector<std::string> paintedTexts(const TDocument& document, test::TRecordingPainter& painter)
 {
+    document.forgetCachedBytes();
     painter.calls.clear();
     for (const TSection& section : document.sections()) section.draw(0, 0, section.LinesCount());
     std::vector<std::string> texts;

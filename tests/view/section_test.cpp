@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <functional>
 #include <random>
 #include <stdexcept>
 
@@ -213,12 +215,50 @@ TEST(Section, UniformRunEqualsElementByElement)
             const std::int64_t y = reference.draw(lineStart, drawStart, count, expected);
             lazyPainter.calls.clear();
             listPainter.calls.clear();
+            // What the display takes for the separator, without painting.
+            ASSERT_EQ(lazy.drawBottom(lineStart, drawStart, count), y) << where << " line " << lineStart;
+            ASSERT_EQ(list.drawBottom(lineStart, drawStart, count), y) << where << " line " << lineStart;
             ASSERT_EQ(lazy.draw(lineStart, drawStart, count), y) << where << " line " << lineStart;
             ASSERT_EQ(list.draw(lineStart, drawStart, count), y) << where << " line " << lineStart;
             ASSERT_EQ(lazyPainter.calls, expected) << where << " line " << lineStart;
             ASSERT_EQ(listPainter.calls, expected) << where << " line " << lineStart;
         }
     }
+}
+
+// The display keeps what it painted while the revisions of its sections
+// stay; every change of elements or layout must change the revision.
+TEST(Section, RevisionFollowsEveryChangeAndCopiesKeepIt)
+{
+    TRecordingPainter painter;
+    TSection section(&painter, 100);
+    std::vector<std::uint64_t> seen{section.revision()};
+    EXPECT_FALSE(section.layoutCurrent());
+    const std::function<void()> changes[] = {
+        [&] { section.addElement("a", 20); },
+        [&] { section.calcHeight(); },
+        [&] { section.addElement("b", 20); },
+        [&] { section.calcHeight(); },
+        [&] { section.calcHeight(); },
+    };
+    const bool current[] = {false, true, false, true, true};
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        changes[i]();
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), section.revision()), 0) << "change " << i;
+        EXPECT_EQ(section.layoutCurrent(), current[i]) << "change " << i;
+        seen.push_back(section.revision());
+    }
+    const TSection copy = section;
+    EXPECT_EQ(copy.revision(), section.revision());
+
+    TSection lazy(&painter, 100);
+    const std::uint64_t empty = lazy.revision();
+    lazy.setUniformRun(10, 20, textOf);
+    EXPECT_NE(lazy.revision(), empty);
+    EXPECT_NE(lazy.revision(), section.revision());
+    EXPECT_FALSE(lazy.layoutCurrent());
+    lazy.calcHeight();
+    EXPECT_TRUE(lazy.layoutCurrent());
 }
 
 // A terabyte of one-byte elements: layout is arithmetic, and painting the
