@@ -34,6 +34,19 @@ std::optional<TDb> parseStruct(std::string_view definition, std::string& error)
     }
 }
 
+// 1 to kMaxJobs, in decimal digits only.
+std::optional<unsigned> parseJobs(std::string_view text)
+{
+    if (text.empty() || text.size() > 4) return std::nullopt;
+    unsigned jobs = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        jobs = jobs * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (jobs < 1 || jobs > kMaxJobs) return std::nullopt;
+    return jobs;
+}
+
 }  // namespace
 
 TDumpCommand parseDumpArgs(std::span<const std::string_view> args)
@@ -41,6 +54,7 @@ TDumpCommand parseDumpArgs(std::span<const std::string_view> args)
     TDumpCommand command;
     TDumpOptions& options = command.options;
     constexpr std::string_view kStructEquals = "--struct=";
+    constexpr std::string_view kJobsEquals = "--jobs=";
     std::size_t i = 0;
     for (; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -71,6 +85,29 @@ TDumpCommand parseDumpArgs(std::span<const std::string_view> args)
             std::optional<TDb> userStruct = parseStruct(definition, command.error);
             if (!userStruct) return command;
             options.userStructs.push_back(std::move(*userStruct));
+        } else if (arg == "--jobs" || arg.starts_with(kJobsEquals)) {
+            std::string_view count;
+            if (arg == "--jobs") {
+                if (++i == args.size()) {
+                    command.error = kJobsBad;
+                    return command;
+                }
+                count = args[i];
+            } else {
+                count = arg.substr(kJobsEquals.size());
+            }
+            const std::optional<unsigned> jobs = parseJobs(count);
+            if (!jobs) {
+                command.error = std::string(kJobsBad) + ": " + std::string(count);
+                return command;
+            }
+            options.jobs = *jobs;
+        } else if (arg == "--offsets") {
+            options.offsets = true;
+        } else if (arg == "--progress") {
+            options.progress = pmOn;
+        } else if (arg == "--no-progress") {
+            options.progress = pmOff;
         } else {
             command.error = std::string(kUnknownOption) + std::string(arg);
             return command;

@@ -1,6 +1,7 @@
 #pragma once
 // tessary-dump's command line:
-//   [--hex | --binary] [--struct NAME=TYPE[,TYPE...]]... FILE [TYPE:LIMIT]...
+//   [--hex | --binary] [--struct NAME=TYPE[,TYPE...]]... [--jobs N] [--offsets]
+//   [--progress | --no-progress] FILE [TYPE:LIMIT]...
 // Options stand before FILE; everything after FILE is a panel, taken as typed.
 
 #include <optional>
@@ -15,11 +16,21 @@
 
 namespace tessary {
 
+// When the progress line shows: on a terminal once the dump takes a while,
+// always (--progress) or never (--no-progress).
+enum TProgressMode { pmAuto, pmOn, pmOff };
+
+// The most threads --jobs asks for.
+inline constexpr unsigned kMaxJobs = 1024;
+
 struct TDumpOptions {
     TDisplayFormat displayFormat = dfBase10;
     TUserStructs userStructs;           // in the order of the --struct options
     std::string path;
     std::vector<TPanelFormat> format;   // the default format when no panel was given
+    unsigned jobs = 0;                  // --jobs; 0: one thread per online processor
+    bool offsets = false;               // --offsets
+    TProgressMode progress = pmAuto;    // --progress, --no-progress
 };
 
 struct TDumpCommand {

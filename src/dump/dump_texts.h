@@ -8,6 +8,7 @@ namespace tessary::dump_texts {
 
 inline constexpr std::string_view kUsage =
     "Usage: tessary-dump [--hex | --binary] [--struct NAME=TYPE[,TYPE...]]... FILE [TYPE:LIMIT]...\n"
+    "       (more options: --jobs N, --offsets, --progress, --no-progress)\n"
     "\n"
     "Reads FILE from its first byte as typed data, panel after panel, and prints\n"
     "each panel as a header line \"# panel K: TYPE LIMIT, N elements from offset O\"\n"
@@ -21,6 +22,17 @@ inline constexpr std::string_view kUsage =
     "                  a struct of primitive types (Int8 uInt8 Int32 uInt32 Int64\n"
     "                  uInt64 Single Double Extended, in any letter case), in\n"
     "                  order; NAME= alone is a struct without entries\n"
+    "  --jobs N        makes the texts on N threads (1 to 1024); the output is the\n"
+    "                  same. Default: one per online processor\n"
+    "  --offsets       starts each value line with the element's byte offset in\n"
+    "                  upper-case hexadecimal, 8 digits or as many as the\n"
+    "                  largest offset needs, and \": \", as in \"0000001A: 255\"\n"
+    "  --progress      shows the progress line on stderr even when it is not a\n"
+    "                  terminal; by default it shows on a terminal once the dump\n"
+    "                  has taken a second: percent, bytes done of all, rate and\n"
+    "                  time left, erased at the end\n"
+    "  --no-progress   never shows the progress line; of --progress and\n"
+    "                  --no-progress the last one given wins\n"
     "  --              ends the options: the next argument is FILE\n"
     "  -h, --help      prints this text\n"
     "\n"
@@ -46,6 +58,7 @@ inline constexpr std::string_view kUnknownOption = "unknown option: ";
 inline constexpr std::string_view kStructMissing = "--struct needs NAME=TYPE[,TYPE...]";
 inline constexpr std::string_view kStructNoName = "--struct without \"=\": ";
 inline constexpr std::string_view kStructBadType = "--struct entry is not a primitive type: ";
+inline constexpr std::string_view kJobsBad = "--jobs needs a number of threads from 1 to 1024";
 inline constexpr std::string_view kPanelNoColon = "panel without \":\" between TYPE and LIMIT: ";
 
 inline constexpr std::string_view kWriteFailed = "cannot write the output: ";
