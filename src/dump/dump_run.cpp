@@ -26,6 +26,7 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // Results held per thread: one being written, one being made, one spare.
 constexpr unsigned kInFlightPerThread = 3;
+constexpr std::uint64_t kByteChunkFactor = 4;
 
 // Every line of a one-byte element with its line break, in a fixed slot so
 // that each is copied whole with one constant-size move.
@@ -182,11 +183,14 @@ void writeSections(const TRunPlan& plan, std::span<const TPanelFormat> format,
         work.context = panel.context();
         work.header = sectionHeader(k, format[k], panel) + '\n';
         const auto count = static_cast<std::uint64_t>(panel.count);
-        work.chunkElements = std::max<std::uint64_t>(chunkBytes / panel.elementSize, 1);
+        if (panel.elementSize == 1 && count > 0) prepareByteLines(work);
+        // Looked-up lines are made so fast that larger pieces keep the
+        // threads' handing over from showing.
+        const std::uint64_t pieceBytes = work.byteLines.empty() ? chunkBytes : kByteChunkFactor * chunkBytes;
+        work.chunkElements = std::max<std::uint64_t>(pieceBytes / panel.elementSize, 1);
         work.chunks = std::max<std::uint64_t>((count + work.chunkElements - 1) / work.chunkElements, 1);
         work.firstChunk = chunks;
         work.bytesBefore = bytes;
-        if (panel.elementSize == 1 && count > 0) prepareByteLines(work);
         chunks += work.chunks;
         bytes += count * panel.elementSize;
     }

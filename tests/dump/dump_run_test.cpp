@@ -115,9 +115,10 @@ TEST(DumpRun, TheSameTextsOnAnyNumberOfThreads)
 
 TEST(DumpRun, AFileThatIsNoMultipleOfThePieceSize)
 {
-    // Two full default pieces of bytes and a part of one; elements that
-    // straddle the pieces' ends; a last element the file ends inside.
-    constexpr std::size_t kSize = 2 * 65536 + 12345;
+    // Full default pieces (64 KiB, 256 KiB of one-byte elements) and a part
+    // of one; elements that straddle the pieces' ends; a last element the
+    // file ends inside.
+    constexpr std::size_t kSize = 5 * 65536 + 12345;
     std::mt19937 random(99);
     std::vector<std::uint8_t> bytes(kSize);
     for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
@@ -328,8 +329,8 @@ TEST(DumpWriter, AClosedPipeStopsEveryThread)
             writeSections(planRun(file->size(), format, {}, {}), format, file, out, {jobs});
             EXPECT_EQ(out.error(), EPIPE) << type << " " << jobs;
             // Only the pieces in flight when the first write failed were read:
-            // three per thread of 64 KiB each, and one being started.
-            EXPECT_LE(file->bytesRead, std::uint64_t{4} * jobs << 16) << type << " " << jobs;
+            // three per thread of at most 256 KiB each, and one being started.
+            EXPECT_LE(file->bytesRead, std::uint64_t{4} * jobs << 18) << type << " " << jobs;
         }
     }
 }
