@@ -375,7 +375,7 @@ TEST(DumpCli, TheSameOutputOnAnyNumberOfThreads)
 {
     // Random bytes past a few pieces of work, not a multiple of their size.
     std::mt19937 random(2026);
-    std::string bytes(3 * 65536 + 4321, '\0');
+    std::string bytes(5 * 65536 + 4321, '\0');
     for (char& b : bytes) b = static_cast<char>(random());
     const test::TTempFile file(bytes);
     const std::vector<std::string> cases[] = {
