@@ -76,6 +76,8 @@ void runInOrder(std::uint64_t count, unsigned threads, unsigned inFlightPerThrea
         return;
     }
 
+    // More threads than items would only wait.
+    threads = static_cast<unsigned>(std::min<std::uint64_t>(threads, count));
     TShared shared;
     shared.count = count;
     shared.slots.resize(std::size_t{threads} * std::max(inFlightPerThread, 1u));
