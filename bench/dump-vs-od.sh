@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
-# tessary-dump against od on one 256 MiB random file, output to /dev/null:
-# the bytes as uInt8 (od -tu1) and as Double (od -tfD). Prints the times and
-# each throughput ratio, od's time over tessary-dump's.
-# Usage: bench/dump-vs-od.sh [path/to/tessary-dump]
+# tessary-dump beside its peers on one 32 MiB random file, output to
+# /dev/null: the bytes as uInt8 against xxd, and as Double against od -tfD,
+# each on one thread (--jobs 1) and on all online processors. Every time is
+# the median of a few runs. Prints the times, each peer's time over
+# tessary-dump's, and how much the threads gain.
+# Usage: bench/dump-vs-od.sh [path/to/tessary-dump] [repetitions]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dump=${1:-build-bench/src/tessary-dump}
+runs=${2:-3}
 if [ ! -x "$dump" ]; then
   echo "dump-vs-od: $dump is missing; build it first (make bench)" >&2
   exit 1
 fi
 export LC_ALL=C
+cores=$(getconf _NPROCESSORS_ONLN)
+mib=32
 
 file=$(mktemp "${TMPDIR:-/tmp}/tessary-dump-vs-od-XXXXXX")
 trap 'rm -f "$file"' EXIT
-head -c $((256 << 20)) /dev/urandom > "$file"
+head -c $((mib << 20)) /dev/urandom > "$file"
 
 # Both read the same values: the first 4 KiB as bytes, one value a line.
 ours=$("$dump" "$file" uInt8:4096 | tail -n +2)
@@ -23,29 +28,37 @@ if [ "$ours" != "$theirs" ]; then
   echo "dump-vs-od: tessary-dump and od read different bytes" >&2
   exit 1
 fi
-
-# Wall-clock milliseconds of one command, its output thrown away.
+# Median wall-clock milliseconds of runs runs of one command, its output
+# thrown away.
 millis() {
-  local start end
-  start=$(date +%s%N)
-  "$@" > /dev/null
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000000))
+  local i start end times=()
+  for ((i = 0; i < runs; i++)); do
+    start=$(date +%s%N)
+    "$@" > /dev/null
+    end=$(date +%s%N)
+    times+=($(((end - start) / 1000000)))
+  done
+  printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
 }
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b < 1) b = 1; printf "%.1f", a / b }'; }
+
+echo "tessary-dump beside its peers: $mib MiB of random bytes, output to /dev/null"
+echo "$cores online processors; load average $(cut -d' ' -f1-3 /proc/loadavg); median of $runs runs"
+printf '%-7s %-10s %9s %9s %9s %8s %8s %8s\n' type peer "peer ms" "1 job ms" "$cores jobs" "ratio 1" "ratio $cores" "scaling"
 
 compare() {
-  local label=$1 goal=$2 type=$3
+  local type=$1 goal=$2 peer_name=$3
   shift 3
-  local od_ms dump_ms
-  od_ms=$(millis "$@" "$file")
-  dump_ms=$(millis "$dump" "$file" "$type:EOF")
-  awk -v label="$label" -v od="$od_ms" -v dump="$dump_ms" -v goal="$goal" 'BEGIN {
-    mib = 256; if (dump < 1) dump = 1; if (od < 1) od = 1
-    printf "%-7s od %7.2f s (%7.1f MiB/s)  tessary-dump %7.2f s (%7.1f MiB/s)  ratio %5.1fx  (goal %dx)\n",
-      label, od / 1000, mib * 1000 / od, dump / 1000, mib * 1000 / dump, od / dump, goal
-  }'
+  local peer one all
+  peer=$(millis "$@" "$file")
+  one=$(millis "$dump" --jobs 1 "$file" "$type:EOF")
+  all=$(millis "$dump" --jobs "$cores" "$file" "$type:EOF")
+  printf '%-7s %-10s %9d %9d %9d %7sx %7sx %7sx  (goal %dx on 2 cores, 1.7x scaling)\n' \
+    "$type" "$peer_name" "$peer" "$one" "$all" "$(ratio "$peer" "$one")" "$(ratio "$peer" "$all")" \
+    "$(ratio "$one" "$all")" "$goal"
 }
 
-echo "256 MiB of random bytes, output to /dev/null"
-compare uInt8 10 uInt8 od -An -v -tu1
-compare Double 5 Double od -An -v -tfD
+compare uInt8 5 xxd xxd
+compare Double 20 "od -tfD" od -An -v -tfD
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -65,6 +65,19 @@ TOptionValue optionValue(std::span<const std::string_view> args, std::size_t& i,
     return TOptionValue::NotThisOption;
 }
 
+// 1 to kMaxJobs, in decimal digits only.
+std::optional<unsigned> parseJobs(std::string_view text)
+{
+    if (text.empty() || text.size() > 4) return std::nullopt;
+    unsigned jobs = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        jobs = jobs * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (jobs < 1 || jobs > kMaxJobs) return std::nullopt;
+    return jobs;
+}
+
 }  // namespace
 
 TDumpCommand parseDumpArgs(std::span<const std::string_view> args)
@@ -126,6 +139,21 @@ TDumpCommand parseDumpArgs(std::span<const std::string_view> args)
                 return command;
             }
             options.saveFormat = std::string(value);
+        } else if (const TOptionValue given = optionValue(args, i, "--jobs", value);
+                   given != TOptionValue::NotThisOption) {
+            const std::optional<unsigned> jobs = given == TOptionValue::Given ? parseJobs(value) : std::nullopt;
+            if (!jobs) {
+                command.error = std::string(kJobsBad);
+                if (given == TOptionValue::Given) command.error += ": " + std::string(value);
+                return command;
+            }
+            options.jobs = *jobs;
+        } else if (arg == "--offsets") {
+            options.offsets = true;
+        } else if (arg == "--progress") {
+            options.progress = pmOn;
+        } else if (arg == "--no-progress") {
+            options.progress = pmOff;
         } else {
             command.error = std::string(kUnknownOption) + std::string(arg);
             return command;

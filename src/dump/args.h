@@ -18,6 +18,13 @@
 
 namespace tessary {
 
+// When the progress line shows: on a terminal once the dump takes a while,
+// always (--progress) or never (--no-progress).
+enum TProgressMode { pmAuto, pmOn, pmOff };
+
+// The most threads --jobs asks for.
+inline constexpr unsigned kMaxJobs = 1024;
+
 struct TDumpOptions {
     TDisplayFormat displayFormat = dfBase10;
     TByteOrder byteOrder = TByteOrder::Little;  // the last of --little-endian and --big-endian
@@ -30,6 +37,9 @@ struct TDumpOptions {
     bool pathGiven = false;             // only --save-format may go without FILE
     std::vector<TPanelFormat> format;   // the default format when no panel was given
     bool panelsGiven = false;           // --panel or TYPE:LIMIT: replace a format file's panels
+    unsigned jobs = 0;                  // --jobs; 0: one thread per online processor
+    bool offsets = false;               // --offsets
+    TProgressMode progress = pmAuto;    // --progress, --no-progress
 };
 
 struct TDumpCommand {

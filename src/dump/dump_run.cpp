@@ -4,9 +4,13 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <unistd.h>
 #include <vector>
 
 #include "dump/dump_texts.h"
+#include "dump/ordered_work.h"
+#include "dump/progress.h"
 #include "interp/cached_source.h"
 #include "document/document.h"
 #include "run/format_file.h"
@@ -19,41 +23,113 @@ namespace {
 // Nowhere is left to complain to when this write fails.
 void writeError(int fd, std::string_view text) { writeFully(fd, std::string(text) + '\n'); }
 
-// A one-byte element's text depends on that byte alone, so its 256 possible
-// texts are made once, by the interpreter itself, and the bytes are looked
-// up block by block: the dump of a byte panel costs a copy per element.
-void writeByteElements(const TPanelPlan& panel, const TInterpContext& context, const TByteSource& file,
-                       TDumpWriter& out)
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Results held per thread: one being written, one being made, one spare.
+constexpr unsigned kInFlightPerThread = 3;
+constexpr std::uint64_t kByteChunkFactor = 4;
+
+// Every line of a one-byte element with its line break, in a fixed slot so
+// that each is copied whole with one constant-size move.
+constexpr std::size_t kByteSlot = 32;
+
+struct TLineStyle {
+    bool offsets = false;
+    int digits = 8;
+
+    [[nodiscard]] std::size_t prefixSize() const { return offsets ? static_cast<std::size_t>(digits) + 2 : 0; }
+
+    // "0000001A: "
+    char* putPrefix(char* p, std::uint64_t offset) const
+    {
+        if (!offsets) return p;
+        for (int i = digits; i-- > 0;) {
+            p[i] = kHexDigits[offset & 0xF];
+            offset >>= 4;
+        }
+        p += digits;
+        *p++ = ':';
+        *p++ = ' ';
+        return p;
+    }
+};
+
+// What the workers share about one panel; made before they start, read only.
+struct TPanelWork {
+    const TPanelPlan* plan = nullptr;
+    TInterpContext context;
+    std::string header;               // with its line break
+    std::uint64_t chunkElements = 1;  // elements of a piece of work
+    std::uint64_t chunks = 1;         // pieces, one even for no elements (the header)
+    std::uint64_t firstChunk = 0;     // index of the first piece among all panels
+    std::uint64_t bytesBefore = 0;    // planned bytes of the panels before this one
+    // A one-byte element's text depends on that byte alone, so its 256
+    // possible texts are made once, by the interpreter itself, and the bytes
+    // are looked up: the dump of a byte panel costs a copy per element.
+    std::vector<char> byteLines;      // 256 slots of kByteSlot; empty when not used
+    std::array<std::uint8_t, 256> byteLineSizes{};
+};
+
+// One thread's own reading state: TCachedSource moves its window as it reads.
+struct TWorkerState {
+    std::shared_ptr<const TByteSource> cached;
+    std::string text;
+    std::vector<std::uint8_t> block;
+};
+
+void prepareByteLines(TPanelWork& work)
 {
     std::array<std::string, 256> texts;
     for (std::size_t b = 0; b < texts.size(); ++b) {
         TReadCursor one(std::make_shared<TMemorySource>(std::vector{static_cast<std::uint8_t>(b)}));
-        panel.interpreter->readText(one, context, texts[b]);
+        work.plan->interpreter->readText(one, work.context, texts[b]);
+        // A text too long for a slot leaves the panel to the general path.
+        if (texts[b].size() + 1 > kByteSlot) return;
     }
-    constexpr std::size_t kBlock = std::size_t{1} << 16;
-    std::vector<std::uint8_t> block(kBlock);
-    const auto count = static_cast<std::uint64_t>(panel.count);
-    for (std::uint64_t done = 0; done < count && !out.failed();) {
-        const std::size_t n = std::min<std::uint64_t>(kBlock, count - done);
-        const std::size_t got = file.readAt(panel.start + done, block.data(), n);
-        // Bytes the file no longer delivers read as zeros, as in readText.
-        std::fill(block.begin() + static_cast<std::ptrdiff_t>(got), block.begin() + static_cast<std::ptrdiff_t>(n), 0);
-        for (std::size_t i = 0; i < n; ++i) out.writeLine(texts[block[i]]);
-        done += n;
+    work.byteLines.assign(256 * kByteSlot, '\0');
+    for (std::size_t b = 0; b < texts.size(); ++b) {
+        std::memcpy(work.byteLines.data() + b * kByteSlot, texts[b].data(), texts[b].size());
+        work.byteLines[b * kByteSlot + texts[b].size()] = '\n';
+        work.byteLineSizes[b] = static_cast<std::uint8_t>(texts[b].size() + 1);
     }
 }
 
-// The elements of one panel. All follow each other, so one stream walks
-// them, and one text keeps its buffer from element to element.
-void writeElements(const TPanelPlan& panel, const std::shared_ptr<const TByteSource>& file, TDumpWriter& out)
+void formatBytes(const TPanelWork& work, const TByteSource& file, std::uint64_t first, std::size_t count,
+                 const TLineStyle& style, TWorkerState& state, TTextBuffer& text)
 {
-    const TInterpContext context = panel.context();
-    if (panel.elementSize == 1) return writeByteElements(panel, context, *file, out);
-    TReadCursor stream(file, panel.start);
-    std::string text;
-    for (std::int64_t i = 0; i < panel.count && !out.failed(); ++i) {
-        panel.interpreter->readText(stream, context, text);
-        out.writeLine(text);
+    const TPanelPlan& panel = *work.plan;
+    state.block.resize(count);
+    const std::size_t got = file.readAt(panel.start + first, state.block.data(), count);
+    // Bytes the file no longer delivers read as zeros, as in readText.
+    std::fill(state.block.begin() + static_cast<std::ptrdiff_t>(got), state.block.end(), 0);
+    // Every slot is copied whole: room for a full slot after the last line.
+    char* p = text.reserveTail(count * (kByteSlot + style.prefixSize()) + kByteSlot);
+    const char* lines = work.byteLines.data();
+    std::uint64_t offset = panel.start + first;
+    for (const std::uint8_t b : state.block) {
+        p = style.putPrefix(p, offset++);
+        std::memcpy(p, lines + b * kByteSlot, kByteSlot);
+        p += work.byteLineSizes[b];
+    }
+    text.commit(p);
+}
+
+void formatElements(const TPanelWork& work, std::uint64_t first, std::uint64_t count, const TLineStyle& style,
+                    TWorkerState& state, TTextBuffer& text)
+{
+    const TPanelPlan& panel = *work.plan;
+    TReadCursor stream(state.cached, panel.start + first * panel.elementSize);
+    for (std::uint64_t i = first; i < first + count; ++i) {
+        const std::uint64_t offset = panel.start + i * panel.elementSize;
+        // Placed by its index, like the window's own sections.
+        stream.setPosition(offset);
+        panel.interpreter->readText(stream, work.context, state.text);
+        char* p = text.reserveTail(style.prefixSize() + state.text.size() + 1);
+        p = style.putPrefix(p, offset);
+        std::memcpy(p, state.text.data(), state.text.size());
+        p += state.text.size();
+        *p++ = '\n';
+        text.commit(p);
     }
 }
 
@@ -75,18 +151,90 @@ std::string sectionHeader(std::size_t k, const TPanelFormat& panel, const TPanel
     return header;
 }
 
-void writeSections(const TRunPlan& plan, std::span<const TPanelFormat> format,
-                   const std::shared_ptr<const TByteSource>& file, TDumpWriter& out)
+int offsetDigits(const TRunPlan& plan)
 {
-    for (std::size_t k = 0; k < plan.panels.size() && !out.failed(); ++k) {
-        out.writeLine(sectionHeader(k, format[k], plan.panels[k]));
-        writeElements(plan.panels[k], file, out);
-    }
+    std::uint64_t largest = 0;
+    for (const TPanelPlan& panel : plan.panels)
+        if (panel.count > 0)
+            largest = std::max(largest, panel.start + static_cast<std::uint64_t>(panel.count - 1) * panel.elementSize);
+    int digits = 8;
+    while (digits < 16 && (largest >> (4 * digits)) != 0) ++digits;
+    return digits;
 }
 
-TDumpStatus runDump(const TFormat& format, const std::string& path, const std::string& decimalSeparator,
+std::uint64_t plannedBytes(const TRunPlan& plan)
+{
+    std::uint64_t bytes = 0;
+    for (const TPanelPlan& panel : plan.panels) bytes += static_cast<std::uint64_t>(panel.count) * panel.elementSize;
+    return bytes;
+}
+
+void writeSections(const TRunPlan& plan, std::span<const TPanelFormat> format,
+                   const std::shared_ptr<const TByteSource>& file, TDumpWriter& out, const TDumpSettings& settings)
+{
+    const TLineStyle style{settings.offsets, settings.offsets ? offsetDigits(plan) : 8};
+    const std::uint64_t chunkBytes = std::max<std::uint64_t>(settings.chunkBytes, 1);
+
+    std::vector<TPanelWork> panels(plan.panels.size());
+    std::uint64_t chunks = 0, bytes = 0;
+    for (std::size_t k = 0; k < panels.size(); ++k) {
+        TPanelWork& work = panels[k];
+        const TPanelPlan& panel = plan.panels[k];
+        work.plan = &panel;
+        work.context = panel.context();
+        work.header = sectionHeader(k, format[k], panel) + '\n';
+        const auto count = static_cast<std::uint64_t>(panel.count);
+        if (panel.elementSize == 1 && count > 0) prepareByteLines(work);
+        // Looked-up lines are made so fast that larger pieces keep the
+        // threads' handing over from showing.
+        const std::uint64_t pieceBytes = work.byteLines.empty() ? chunkBytes : kByteChunkFactor * chunkBytes;
+        work.chunkElements = std::max<std::uint64_t>(pieceBytes / panel.elementSize, 1);
+        work.chunks = std::max<std::uint64_t>((count + work.chunkElements - 1) / work.chunkElements, 1);
+        work.firstChunk = chunks;
+        work.bytesBefore = bytes;
+        chunks += work.chunks;
+        bytes += count * panel.elementSize;
+    }
+
+    const unsigned jobs = std::max(settings.jobs, 1u);
+    std::vector<TWorkerState> states(jobs);
+    for (TWorkerState& state : states)
+        state.cached = std::make_shared<TCachedSource>(file, std::max<std::uint64_t>(chunkBytes, 4096));
+
+    // The panel of a piece: the last one that starts at or before it.
+    const auto panelOf = [&](std::uint64_t chunk) -> const TPanelWork& {
+        return *std::prev(std::upper_bound(panels.begin(), panels.end(), chunk,
+                                           [](std::uint64_t c, const TPanelWork& w) { return c < w.firstChunk; }));
+    };
+    const TProduceItem produce = [&](unsigned worker, std::uint64_t chunk, TTextBuffer& text) {
+        const TPanelWork& work = panelOf(chunk);
+        const std::uint64_t index = chunk - work.firstChunk;
+        if (index == 0) text.append(work.header);
+        const std::uint64_t first = index * work.chunkElements;
+        const auto count = static_cast<std::uint64_t>(work.plan->count);
+        if (first >= count) return;
+        const std::uint64_t n = std::min(work.chunkElements, count - first);
+        TWorkerState& state = states[worker];
+        if (!work.byteLines.empty()) formatBytes(work, *file, first, static_cast<std::size_t>(n), style, state, text);
+        else formatElements(work, first, n, style, state, text);
+    };
+    const TConsumeItem consume = [&](std::uint64_t chunk, std::string_view text) {
+        out.write(text);
+        if (settings.progress) {
+            const TPanelWork& work = panelOf(chunk);
+            const std::uint64_t end = std::min((chunk - work.firstChunk + 1) * work.chunkElements,
+                                               static_cast<std::uint64_t>(work.plan->count));
+            settings.progress->update(work.bytesBefore + end * work.plan->elementSize);
+        }
+        return !out.failed();
+    };
+    runInOrder(chunks, jobs, kInFlightPerThread, produce, consume);
+}
+
+TDumpStatus runDump(const TFormat& format, const TDumpOptions& options, const std::string& decimalSeparator,
                     int outFd, int errFd)
 {
+    const std::string& path = options.path;
     TDocument document;
     document.setDecimalSeparator(decimalSeparator);
     document.format() = format;
@@ -95,9 +243,25 @@ TDumpStatus runDump(const TFormat& format, const std::string& path, const std::s
         return dsCannotOpen;
     }
     const TRunPlan plan = document.planFormat();
+
+    TDumpSettings settings;
+    settings.jobs = options.jobs;
+    if (settings.jobs == 0) {
+        const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+        settings.jobs = online > 0 ? static_cast<unsigned>(online) : 1;
+    }
+    settings.offsets = options.offsets;
+    std::optional<TDumpProgress> progress;
+    if (options.progress == pmOn || (options.progress == pmAuto && ::isatty(errFd)))
+        settings.progress = &progress.emplace(errFd, plannedBytes(plan), options.progress == pmOn);
+
     TDumpWriter out(outFd);
-    writeSections(plan, format.panels, std::make_shared<TCachedSource>(document.fileStream()), out);
-    if (!out.flush()) {
+    // The file source reads with pread, so every thread may read it at once.
+    writeSections(plan, format.panels, document.fileStream(), out, settings);
+    const bool written = out.flush();
+    // Nothing may follow the progress line on its own line.
+    if (progress) progress->erase();
+    if (!written) {
         // The reader went away (| head): it has what it wanted.
         if (out.error() == EPIPE) return dsDone;
         writeError(errFd, std::string(dump_texts::kProgram) + std::string(dump_texts::kWriteFailed) +
@@ -130,7 +294,7 @@ TDumpStatus runDumpCommand(const TDumpOptions& options, const std::string& decim
         }
     }
     if (!options.pathGiven) return dsDone;
-    return runDump(format, options.path, decimalSeparator, outFd, errFd);
+    return runDump(format, options, decimalSeparator, outFd, errFd);
 }
 
 }  // namespace tessary

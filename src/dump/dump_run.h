@@ -24,14 +24,39 @@ enum TDumpStatus : int {
 // "# panel K: TYPE LIMIT, N elements from offset O"
 [[nodiscard]] std::string sectionHeader(std::size_t k, const TPanelFormat& panel, const TPanelPlan& plan);
 
-// Every planned panel's header and element texts, one per line, read in one
-// pass through file. format holds the panels that plan was made from. Stops
-// early once out has failed.
-void writeSections(const TRunPlan& plan, std::span<const TPanelFormat> format,
-                   const std::shared_ptr<const TByteSource>& file, TDumpWriter& out);
+class TDumpProgress;
 
-// Opens path, dumps it by format to outFd and reports failures on errFd.
-[[nodiscard]] TDumpStatus runDump(const TFormat& format, const std::string& path,
+// How writeSections goes about it; the output is the same whatever jobs and
+// chunkBytes are.
+struct TDumpSettings {
+    // Threads that make the texts. With 1 the calling thread makes them;
+    // with more, file is read from all of them at once.
+    unsigned jobs = 1;
+    // Each value line starts with its byte offset (see offsetDigits).
+    bool offsets = false;
+    // About how many bytes of a panel are read and turned into text as one
+    // piece of work.
+    std::uint64_t chunkBytes = std::uint64_t{1} << 16;
+    // Told the bytes done after each piece, when not null.
+    TDumpProgress* progress = nullptr;
+};
+
+// Hex digits of the offsets of a run: 8, or as many as its largest needs.
+[[nodiscard]] int offsetDigits(const TRunPlan& plan);
+
+// Bytes that the panels of plan read, missing bytes at the end included.
+[[nodiscard]] std::uint64_t plannedBytes(const TRunPlan& plan);
+
+// Every planned panel's header and element texts, one per line. format
+// holds the panels that plan was made from. Stops early once out has
+// failed.
+void writeSections(const TRunPlan& plan, std::span<const TPanelFormat> format,
+                   const std::shared_ptr<const TByteSource>& file, TDumpWriter& out,
+                   const TDumpSettings& settings = {});
+
+// Opens options.path, dumps it by format to outFd as options ask (threads,
+// offsets, progress) and reports failures on errFd.
+[[nodiscard]] TDumpStatus runDump(const TFormat& format, const TDumpOptions& options,
                                   const std::string& decimalSeparator, int outFd, int errFd);
 
 // The whole command: reads the --format file, saves the format when asked

@@ -41,6 +41,17 @@ inline constexpr std::string_view kUsage =
     "                  --format's file, if any) to OUT, replacing OUT only once\n"
     "                  the new file is complete; then dump FILE if one is given.\n"
     "                  Without FILE, only the format is saved\n"
+    "  --jobs N        makes the texts on N threads (1 to 1024); the output is the\n"
+    "                  same. Default: one per online processor\n"
+    "  --offsets       starts each value line with the element's byte offset in\n"
+    "                  upper-case hexadecimal, 8 digits or as many as the\n"
+    "                  largest offset needs, and \": \", as in \"0000001A: 255\"\n"
+    "  --progress      shows the progress line on stderr even when it is not a\n"
+    "                  terminal; by default it shows on a terminal once the dump\n"
+    "                  has taken a second: percent, bytes done of all, rate and\n"
+    "                  time left, erased at the end\n"
+    "  --no-progress   never shows the progress line; of --progress and\n"
+    "                  --no-progress the last one given wins\n"
     "  --              ends the options: the next argument is FILE\n"
     "  -h, --help      prints this text\n"
     "\n"
@@ -70,6 +81,7 @@ inline constexpr std::string_view kStructBadType = "--struct entry is not a prim
 inline constexpr std::string_view kPanelMissing = "--panel needs TYPE:LIMIT";
 inline constexpr std::string_view kFormatMissing = "--format needs FORMAT";
 inline constexpr std::string_view kSaveFormatMissing = "--save-format needs OUT";
+inline constexpr std::string_view kJobsBad = "--jobs needs a number of threads from 1 to 1024";
 inline constexpr std::string_view kPanelNoColon = "panel without \":\" between TYPE and LIMIT: ";
 
 inline constexpr std::string_view kWriteFailed = "cannot write the output: ";

@@ -37,6 +37,13 @@ bool TDumpWriter::flush()
 void TDumpWriter::write(std::string_view text)
 {
     if (fError != 0) return;
+    // Half a buffer or more goes straight through after what is held: a
+    // copy would cost more than the one write it could save.
+    if (text.size() >= fCapacity / 2 && text.size() > 1) {
+        if (!flush()) return;
+        fError = writeFully(fFd, text);
+        return;
+    }
     if (text.size() > fCapacity - fUsed) {
         if (!flush()) return;
         // Too big for the buffer: straight through.

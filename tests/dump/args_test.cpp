@@ -187,6 +187,69 @@ TEST(DumpArgs, FormatFileOptions)
     }
 }
 
+TEST(DumpArgs, ThreadsOffsetsAndProgress)
+{
+    const struct {
+        std::vector<std::string_view> args;
+        unsigned jobs;
+        bool offsets;
+        TProgressMode progress;
+    } cases[] = {
+        {{"f"}, 0, false, pmAuto},
+        {{"--jobs", "1", "f"}, 1, false, pmAuto},
+        {{"--jobs=7", "f"}, 7, false, pmAuto},
+        {{"--jobs", "1024", "--jobs", "3", "f"}, 3, false, pmAuto},
+        {{"--jobs", "007", "f"}, 7, false, pmAuto},
+        {{"--offsets", "f"}, 0, true, pmAuto},
+        {{"--progress", "f"}, 0, false, pmOn},
+        {{"--no-progress", "f"}, 0, false, pmOff},
+        // Of the two the last one wins.
+        {{"--progress", "--no-progress", "f"}, 0, false, pmOff},
+        {{"--no-progress", "--progress", "f"}, 0, false, pmOn},
+        {{"--hex", "--offsets", "--jobs", "2", "--progress", "f", "uInt8:1"}, 2, true, pmOn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(describe(c.args));
+        const TDumpCommand command = parse(c.args);
+        ASSERT_TRUE(command.usable()) << command.error;
+        EXPECT_EQ(command.options.jobs, c.jobs);
+        EXPECT_EQ(command.options.offsets, c.offsets);
+        EXPECT_EQ(command.options.progress, c.progress);
+        EXPECT_EQ(command.options.path, "f");
+    }
+    // After FILE they are panels, and refused as such.
+    EXPECT_EQ(parse({"f", "--offsets"}).error, std::string(kPanelNoColon) + "--offsets");
+}
+
+TEST(DumpArgs, RefusedThreadCounts)
+{
+    const std::string bad = std::string(kJobsBad) + ": ";
+    const struct {
+        std::vector<std::string_view> args;
+        std::string error;
+    } cases[] = {
+        {{"--jobs"}, std::string(kJobsBad)},
+        {{"--jobs", "0", "f"}, bad + "0"},
+        {{"--jobs", "1025", "f"}, bad + "1025"},
+        {{"--jobs", "99999", "f"}, bad + "99999"},
+        {{"--jobs", "-1", "f"}, bad + "-1"},
+        {{"--jobs", "+2", "f"}, bad + "+2"},
+        {{"--jobs", "2x", "f"}, bad + "2x"},
+        {{"--jobs", " 2", "f"}, bad + " 2"},
+        {{"--jobs", "", "f"}, bad},
+        {{"--jobs=", "f"}, bad},
+        {{"--jobs", "f"}, bad + "f"},
+        {{"--offsets=1", "f"}, std::string(kUnknownOption) + "--offsets=1"},
+        {{"--progress=yes", "f"}, std::string(kUnknownOption) + "--progress=yes"},
+        {{"-j", "2", "f"}, std::string(kUnknownOption) + "-j"},
+    };
+    for (const auto& c : cases) {
+        const TDumpCommand command = parse(c.args);
+        EXPECT_FALSE(command.usable()) << describe(c.args);
+        EXPECT_EQ(command.error, c.error) << describe(c.args);
+    }
+}
+
 // What the command line makes of a format file's format.
 TEST(DumpArgs, CommandLineOverAFormatFile)
 {

@@ -5,6 +5,8 @@
 #include <locale.h>
 #include <optional>
 #include <poll.h>
+#include <random>
+#include <termios.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -53,7 +55,8 @@ std::vector<std::string> childEnvironment(std::vector<std::string> vars)
 class TDumpProcess {
 public:
     TDumpProcess(const std::vector<std::string>& args, const std::string& path,
-                 const std::vector<std::string>& env = {"LC_ALL=C"}, int stdoutFd = -1, bool errToOut = false)
+                 const std::vector<std::string>& env = {"LC_ALL=C"}, int stdoutFd = -1, bool errToOut = false,
+                 int stderrFd = -1)
     {
         std::vector<std::string> argv = {TESSARY_DUMP_PROGRAM};
         for (const std::string& arg : args) argv.push_back(arg == "@" ? path : arg);
@@ -66,12 +69,12 @@ public:
 
         int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
         if (stdoutFd < 0 && ::pipe2(outPipe, O_CLOEXEC) != 0) std::abort();
-        if (!errToOut && ::pipe2(errPipe, O_CLOEXEC) != 0) std::abort();
+        if (!errToOut && stderrFd < 0 && ::pipe2(errPipe, O_CLOEXEC) != 0) std::abort();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, stdoutFd < 0 ? outPipe[1] : stdoutFd, 1);
-        posix_spawn_file_actions_adddup2(&actions, errToOut ? 1 : errPipe[1], 2);
+        posix_spawn_file_actions_adddup2(&actions, errToOut ? 1 : stderrFd >= 0 ? stderrFd : errPipe[1], 2);
         if (::posix_spawn(&fPid, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0) std::abort();
         posix_spawn_file_actions_destroy(&actions);
         for (int fd : {outPipe[1], errPipe[1]})
@@ -369,7 +372,9 @@ TEST(DumpCli, AClosedPipeEndsATerabyteDumpQuietlyInLittleMemory)
     test::TTempFile file;
     ASSERT_EQ(::ftruncate(file.fd(), static_cast<off_t>(std::uint64_t{1} << 40)), 0);
     constexpr std::size_t kRead = std::size_t{32} << 20;
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"@"}, {"@", "Int64:EOF"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"@"}, {"@", "Int64:EOF"}, {"--jobs", "1", "@", "Double:EOF"},
+          {"--jobs", "2", "@", "uInt8:EOF"}, {"--jobs=7", "@", "Int32:EOF"}}) {
         SCOPED_TRACE(describe(args));
         TDumpProcess process(args, file.path());
         std::size_t got = 0;
@@ -388,6 +393,166 @@ TEST(DumpCli, AClosedPipeEndsATerabyteDumpQuietlyInLittleMemory)
         // In KiB. The texts of the elements printed alone would take some
         // hundreds of MiB; a streaming dump holds its buffers and no more.
         EXPECT_LT(usage.ru_maxrss, 64 * 1024);
+    }
+}
+
+TEST(DumpCli, TheSameOutputOnAnyNumberOfThreads)
+{
+    // Random bytes past a few pieces of work, not a multiple of their size.
+    std::mt19937 random(2026);
+    std::string bytes(5 * 65536 + 4321, '\0');
+    for (char& b : bytes) b = static_cast<char>(random());
+    const test::TTempFile file(bytes);
+    const std::vector<std::string> cases[] = {
+        {"@"},
+        {"--struct", "Wide=Extended,Single,uInt64,Int64,uInt8", "@", "Int8:5", "wide:EOF"},
+        {"--hex", "--offsets", "@", "uInt32:3", "Double:100000", "uInt8:EOF"},
+        {"--binary", "@", "Int64:9", "nothing:70000", "Extended:EOF"},
+        {"--struct", "P=Int8,uInt32", "--offsets", "@", "p:EOF", "Single:1"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(describe(args));
+        std::vector<std::string> single = {"--jobs", "1"};
+        single.insert(single.end(), args.begin(), args.end());
+        const TOutcome expected = runDump(single, file.path());
+        ASSERT_GT(expected.out.size(), bytes.size());
+        for (const char* jobs : {"2", "7"}) {
+            std::vector<std::string> many = {"--jobs", jobs};
+            many.insert(many.end(), args.begin(), args.end());
+            const TOutcome outcome = runDump(many, file.path());
+            EXPECT_TRUE(outcome.out == expected.out) << jobs;
+            EXPECT_EQ(outcome.err, expected.err) << jobs;
+            EXPECT_EQ(outcome.status, expected.status) << jobs;
+        }
+    }
+}
+
+TEST(DumpCli, OffsetsOnTheCommandLine)
+{
+    const test::TTempFile file(bytesOf("01000000 0AFF80"));
+    const TOutcome outcome = runDump({"--offsets", "@"}, file.path());
+    EXPECT_EQ(outcome.out, "# panel 0: uInt32 1, 1 elements from offset 0\n00000000: 1\n"
+                           "# panel 1: uInt8 EOF, 3 elements from offset 4\n00000004: 10\n00000005: 255\n"
+                           "00000006: 128\n");
+    EXPECT_EQ(outcome.status, 0);
+}
+
+// A pseudo-terminal: the child's end opened as its stderr, ours read back.
+struct TPseudoTerminal {
+    TPseudoTerminal()
+    {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) std::abort();
+        slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (slave < 0) std::abort();
+        // Bytes as written, without "\r" added to line breaks.
+        termios settings{};
+        ::tcgetattr(slave, &settings);
+        ::cfmakeraw(&settings);
+        ::tcsetattr(slave, TCSANOW, &settings);
+    }
+    ~TPseudoTerminal()
+    {
+        if (slave >= 0) ::close(slave);
+        ::close(master);
+    }
+    void closeSlave()
+    {
+        ::close(slave);
+        slave = -1;
+    }
+    // Everything written until the last writer closed its end.
+    std::string drain()
+    {
+        std::string text;
+        char buffer[4096];
+        while (true) {
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+            else if (n < 0 && errno == EINTR) continue;
+            else return text;  // EIO once no one holds the terminal open
+        }
+    }
+    int master = -1, slave = -1;
+};
+
+// A dump of a few MiB of output whose reader holds back for a while, so it
+// takes longer than the progress line's delay; then everything is read.
+TOutcome slowDump(const std::vector<std::string>& args, const std::string& path, int stderrFd)
+{
+    TDumpProcess process(args, path, {"LC_ALL=C"}, -1, false, stderrFd);
+    ::usleep(1'500'000);
+    return process.finish();
+}
+
+TEST(DumpCli, AProgressLineOnATerminalErasedBeforeTheMessage)
+{
+    const test::TTempFile file(std::string(std::size_t{2} << 20, '\x07'));
+    const std::string limit(kLimitMessage);
+    const struct {
+        std::vector<std::string> args;
+        bool shown;
+    } cases[] = {
+        {{"@", "uInt8:EOF", "Int8:1"}, true},
+        {{"--jobs", "1", "@", "uInt8:EOF", "Int8:1"}, true},
+        {{"--no-progress", "@", "uInt8:EOF", "Int8:1"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(describe(c.args));
+        TPseudoTerminal terminal;
+        const TOutcome outcome = slowDump(c.args, file.path(), terminal.slave);
+        terminal.closeSlave();
+        const std::string err = terminal.drain();
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.out.size(), std::string("# panel 0: uInt8 EOF, 2097152 elements from offset 0\n").size() +
+                                          (std::size_t{2} << 20) * 2 +
+                                          std::string("# panel 1: Int8 1, 0 elements from offset 2097152\n").size());
+        ASSERT_TRUE(err.ends_with(limit)) << err;
+        const std::string line = err.substr(0, err.size() - limit.size());
+        if (!c.shown) {
+            EXPECT_EQ(line, "");
+            continue;
+        }
+        // Drawn at least once, " 42.0%  ... of 2.0 MiB", then covered with spaces.
+        EXPECT_TRUE(line.starts_with("\r")) << line;
+        EXPECT_NE(line.find("% "), std::string::npos) << line;
+        EXPECT_NE(line.find(" of 2.0 MiB"), std::string::npos) << line;
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        const std::size_t lastDraw = line.rfind('\r', line.size() - 2);
+        ASSERT_NE(lastDraw, std::string::npos);
+        const std::string erased = line.substr(lastDraw);
+        EXPECT_GT(erased.size(), 20u);
+        EXPECT_EQ(erased, "\r" + std::string(erased.size() - 2, ' ') + "\r") << line;
+    }
+}
+
+TEST(DumpCli, NoProgressLineUnlessOnATerminalOrAskedFor)
+{
+    const test::TTempFile file(std::string(std::size_t{2} << 20, '\x07'));
+    // stderr a pipe: nothing but the message, however long the dump takes.
+    const TOutcome quiet = slowDump({"@", "uInt8:EOF", "Int8:1"}, file.path(), -1);
+    EXPECT_EQ(quiet.err, kLimitMessage);
+    EXPECT_EQ(quiet.status, 1);
+    const TOutcome done = slowDump({"@", "uInt8:EOF"}, file.path(), -1);
+    EXPECT_EQ(done.err, "");
+    EXPECT_EQ(done.status, 0);
+
+    // --progress draws it anyway, at once, and erases it before the message.
+    const test::TTempFile small(bytesOf("0102"));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--progress", "@", "uInt8:EOF", "Int8:1"},
+          {"--no-progress", "--progress", "--jobs", "2", "@", "uInt8:EOF", "Int8:1"}}) {
+        SCOPED_TRACE(describe(args));
+        const TOutcome forced = runDump(args, small.path());
+        EXPECT_EQ(forced.out, "# panel 0: uInt8 EOF, 2 elements from offset 0\n1\n2\n"
+                              "# panel 1: Int8 1, 0 elements from offset 2\n");
+        const std::string line = "100.0%  2 B of 2 B";
+        ASSERT_TRUE(forced.err.starts_with("\r" + line)) << forced.err;
+        const std::size_t drawn = forced.err.find('\r', 1);
+        ASSERT_NE(drawn, std::string::npos) << forced.err;
+        // The rate and time left that follow depend on the clock.
+        EXPECT_EQ(forced.err.substr(drawn + 1), std::string(drawn - 1, ' ') + "\r" + std::string(kLimitMessage));
+        EXPECT_EQ(forced.status, 1);
     }
 }
 

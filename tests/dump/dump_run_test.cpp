@@ -1,15 +1,20 @@
 // The dump's streaming pass against the sections the window would paint.
 #include <algorithm>
+#include <atomic>
+#include <stdexcept>
 #include <cctype>
 #include <cstring>
 #include <csignal>
 #include <fcntl.h>
+#include <numeric>
 #include <random>
+#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "dump/dump_run.h"
+#include "dump/ordered_work.h"
 #include "view/run_sections.h"
 #include "interp/cached_source.h"
 #include "support/interp_support.h"
@@ -74,6 +79,125 @@ TEST(DumpRun, WritesTheTextsTheSectionsPaint)
         SCOPED_TRACE("round " + std::to_string(round) + ", window " + std::to_string(window) + ", capacity " +
                      std::to_string(capacity));
         ASSERT_EQ(contentOf(output), paintedSections(plan, format, memory));
+    }
+}
+
+std::string dumpText(const TRunPlan& plan, std::span<const TPanelFormat> format,
+                     const std::shared_ptr<const TByteSource>& file, const TDumpSettings& settings,
+                     std::size_t capacity = TDumpWriter::kDefaultCapacity)
+{
+    test::TTempFile output;
+    TDumpWriter out(output.fd(), capacity);
+    writeSections(plan, format, file, out, settings);
+    if (!out.flush()) return "write failed";
+    return contentOf(output);
+}
+
+TEST(DumpRun, TheSameTextsOnAnyNumberOfThreads)
+{
+    const TUserStructs& structs = test::kRandomStructs;
+    std::mt19937 random(4711);
+    for (int round = 0; round < 300; ++round) {
+        const auto memory = std::make_shared<TMemorySource>(test::randomBytes(random));
+        const std::vector<TPanelFormat> format = test::randomFormat(random);
+        const TRunSettings runSettings{static_cast<TDisplayFormat>(random() % 3), random() % 2 ? "." : ","};
+        const TRunPlan plan = planRun(memory->size(), format, structs, runSettings);
+        const std::string painted = paintedSections(plan, format, memory);
+        // Pieces from one byte, smaller than an element, to more than the file.
+        const std::uint64_t chunkBytes = 1 + random() % 400;
+        const std::size_t capacity = 1 + random() % 100;
+        for (const unsigned jobs : {1u, 2u, 7u}) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", jobs " + std::to_string(jobs) + ", chunk " +
+                         std::to_string(chunkBytes) + ", capacity " + std::to_string(capacity));
+            ASSERT_EQ(dumpText(plan, format, memory, {jobs, false, chunkBytes}, capacity), painted);
+        }
+    }
+}
+
+TEST(DumpRun, AFileThatIsNoMultipleOfThePieceSize)
+{
+    // Full default pieces (64 KiB, 256 KiB of one-byte elements) and a part
+    // of one; elements that straddle the pieces' ends; a last element the
+    // file ends inside.
+    constexpr std::size_t kSize = 5 * 65536 + 12345;
+    std::mt19937 random(99);
+    std::vector<std::uint8_t> bytes(kSize);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+    const auto memory = std::make_shared<TMemorySource>(bytes);
+    const std::vector<std::vector<TPanelFormat>> formats = {
+        {{"uInt8", "EOF"}},
+        {{"Int32", "EOF"}},
+        {{"Double", "EOF"}},
+        {{"Extended", "EOF"}},
+        {{"uInt8", "3"}, {"Wide", "EOF"}},
+        {{"Int8", "65537"}, {"Byte", "EOF"}},
+    };
+    for (const auto& format : formats) {
+        for (const TDisplayFormat display : {dfBase10, dfHex, dfBinary}) {
+            const TRunPlan plan = planRun(memory->size(), format, test::kRandomStructs, {display, "."});
+            const std::string single = dumpText(plan, format, memory, {1});
+            ASSERT_EQ(single, paintedSections(plan, format, memory)) << format[0].dataType;
+            for (const unsigned jobs : {2u, 7u})
+                ASSERT_TRUE(dumpText(plan, format, memory, {jobs}) == single) << format[0].dataType << " " << jobs;
+        }
+    }
+}
+
+TEST(DumpRun, OffsetsBeforeTheValues)
+{
+    const auto memory = std::make_shared<TMemorySource>(test::bytesFromHex("01000000 0AFF80 FF01000000"));
+    const struct {
+        std::vector<TPanelFormat> format;
+        TDisplayFormat display;
+        std::string_view out;
+    } cases[] = {
+        {{{"uInt8", "3"}, {"Int32", "1"}}, dfBase10,
+         "# panel 0: uInt8 3, 3 elements from offset 0\n00000000: 1\n00000001: 0\n00000002: 0\n"
+         "# panel 1: Int32 1, 1 elements from offset 3\n00000003: -2130769408\n"},
+        {{{"Int8", "2"}, {"Int32", "EOF"}}, dfHex,
+         "# panel 0: Int8 2, 2 elements from offset 0\n00000000: 01\n00000001: 00\n"
+         "# panel 1: Int32 EOF, 3 elements from offset 2\n00000002: -00F60000\n00000006: 0001FF80\n"
+         "0000000A: 00000000\n"},
+        {{{"uInt8", "11"}, {"Pair", "1"}, {"nothing", "1"}}, dfBinary,
+         "# panel 0: uInt8 11, 11 elements from offset 0\n00000000: 00000001\n00000001: 00000000\n"
+         "00000002: 00000000\n00000003: 00000000\n00000004: 00001010\n00000005: 11111111\n"
+         "00000006: 10000000\n00000007: 11111111\n00000008: 00000001\n00000009: 00000000\n"
+         "0000000A: 00000000\n"
+         // The file ends inside the struct: its missing bytes read as zeros.
+         "# panel 1: Pair 1, 1 elements from offset 11\n0000000B: [ 00000000 | 00000000000000000000000000000000 ]\n"
+         "# panel 2: nothing 1, 0 elements from offset 12\n"},
+        {{{"Empty", "2"}, {"Byte", "1"}, {"nothing", "1"}}, dfBase10,
+         "# panel 0: Empty 2, 2 elements from offset 0\n00000000: no items to display\n"
+         "00000001: no items to display\n"
+         "# panel 1: Byte 1, 1 elements from offset 2\n00000002: [ 0 ]\n"
+         "# panel 2: nothing 1, 1 elements from offset 3\n00000003: unknown\n"},
+    };
+    for (const auto& c : cases) {
+        const TRunPlan plan = planRun(memory->size(), c.format, test::kRandomStructs, {c.display, "."});
+        for (const unsigned jobs : {1u, 2u}) {
+            SCOPED_TRACE(c.format[0].dataType + " on " + std::to_string(jobs));
+            EXPECT_EQ(dumpText(plan, c.format, memory, {jobs, true, 2}), c.out);
+        }
+    }
+}
+
+TEST(DumpRun, OffsetsWidenForLargeFiles)
+{
+    const struct {
+        std::uint64_t size;
+        const char* type;
+        int digits;
+    } cases[] = {
+        {0, "uInt8", 8},
+        {std::uint64_t{1} << 32, "uInt8", 8},            // the last offset is FFFFFFFF
+        {(std::uint64_t{1} << 32) + 1, "uInt8", 9},
+        {(std::uint64_t{1} << 32) + 4, "Int32", 9},  // its last element starts at 1 0000 0000
+        {std::uint64_t{1} << 40, "Double", 10},
+        {~std::uint64_t{0} >> 1, "uInt8", 16},
+    };
+    for (const auto& c : cases) {
+        const TPanelFormat format[] = {{"uInt32", "1"}, {c.type, "EOF"}};
+        EXPECT_EQ(offsetDigits(planRun(c.size, format, {}, {})), c.digits) << c.size << " " << c.type;
     }
 }
 
@@ -172,6 +296,93 @@ TEST(DumpWriter, AClosedPipeStopsTheDump)
         EXPECT_FALSE(out.flush()) << type;
         // Stopped at the first full buffer, not at the end of the terabyte.
         EXPECT_LT(file->bytesRead, std::uint64_t{1} << 20) << type;
+    }
+}
+
+// Counts reads from any number of threads.
+class TSharedCountingSource final : public TByteSource {
+public:
+    explicit TSharedCountingSource(std::uint64_t size) : fSize(size) {}
+    [[nodiscard]] std::uint64_t size() const override { return fSize; }
+    std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const override
+    {
+        bytesRead += count;
+        const std::size_t n = offset >= fSize ? 0 : std::min<std::uint64_t>(count, fSize - offset);
+        std::memset(buffer, 0x5A, n);
+        return n;
+    }
+    mutable std::atomic<std::uint64_t> bytesRead = 0;
+
+private:
+    std::uint64_t fSize;
+};
+
+TEST(DumpWriter, AClosedPipeStopsEveryThread)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    for (const char* type : {"uInt8", "Int32", "Double"}) {
+        for (const unsigned jobs : {2u, 7u}) {
+            TPipe pipe;
+            pipe.closeRead();
+            const auto file = std::make_shared<TSharedCountingSource>(std::uint64_t{1} << 40);
+            const TPanelFormat format[] = {{type, "EOF"}};
+            TDumpWriter out(pipe.write, 4096);
+            writeSections(planRun(file->size(), format, {}, {}), format, file, out, {jobs});
+            EXPECT_EQ(out.error(), EPIPE) << type << " " << jobs;
+            // Only the pieces in flight when the first write failed were read:
+            // three per thread of at most 256 KiB each, and one being started.
+            EXPECT_LE(file->bytesRead, std::uint64_t{4} * jobs << 18) << type << " " << jobs;
+        }
+    }
+}
+
+TEST(OrderedWork, ResultsComeInOrderWhateverTheThreads)
+{
+    for (const unsigned threads : {1u, 2u, 7u}) {
+        for (const std::uint64_t count : {0u, 1u, 2u, 500u}) {
+            std::vector<std::uint64_t> seen;
+            runInOrder(
+                count, threads, 2,
+                [](unsigned, std::uint64_t item, TTextBuffer& text) {
+                    // Later items are quicker, so they would overtake.
+                    if (item % 7 == 0) std::this_thread::yield();
+                    text.append(std::to_string(item));
+                },
+                [&](std::uint64_t item, std::string_view text) {
+                    EXPECT_EQ(text, std::to_string(item));
+                    seen.push_back(item);
+                    return true;
+                });
+            std::vector<std::uint64_t> expected(count);
+            std::iota(expected.begin(), expected.end(), 0);
+            EXPECT_EQ(seen, expected) << threads << " threads, " << count << " items";
+        }
+    }
+}
+
+TEST(OrderedWork, StopsWhenTheConsumerSaysSoOrAWorkerThrows)
+{
+    for (const unsigned threads : {1u, 2u, 7u}) {
+        std::atomic<std::uint64_t> produced = 0;
+        std::uint64_t consumed = 0;
+        const auto produce = [&](unsigned worker, std::uint64_t, TTextBuffer&) {
+            EXPECT_LT(worker, threads);
+            ++produced;
+        };
+        runInOrder(1'000'000, threads, 3, produce, [&](std::uint64_t, std::string_view) { return ++consumed < 10; });
+        EXPECT_EQ(consumed, 10u) << threads;
+        // Ten consumed, and at most what the slots hold besides.
+        EXPECT_LE(produced.load(), 10u + 3u * threads) << threads;
+
+        consumed = 0;
+        const auto failing = [](unsigned, std::uint64_t item, TTextBuffer&) {
+            if (item == 20) throw std::runtime_error("item 20");
+        };
+        EXPECT_THROW(runInOrder(1'000'000, threads, 3, failing,
+                                [&](std::uint64_t, std::string_view) { return ++consumed > 0; }),
+                     std::runtime_error)
+            << threads;
+        EXPECT_LE(consumed, 20u) << threads;
     }
 }
 

@@ -1,0 +1,43 @@
+#pragma once
+// The progress line of a long dump on stderr: percent, bytes done of the
+// total, rate and time left, redrawn in place with "\r" a few times a second
+// and erased before anything else is said there.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace tessary {
+
+// " 42.0%  13.4 MiB of 32.0 MiB  120.5 MiB/s  0:03 left"; seconds is the
+// time spent so far on done bytes.
+[[nodiscard]] std::string progressText(std::uint64_t done, std::uint64_t total, double seconds);
+
+class TDumpProgress {
+public:
+    using TClock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kRedraw{250};
+    // A dump that ends sooner than this shows no line at all.
+    static constexpr std::chrono::milliseconds kDelay{1000};
+
+    // total: the bytes the dump reads. With immediately the line shows at the
+    // first update, otherwise once the dump has taken kDelay.
+    TDumpProgress(int fd, std::uint64_t total, bool immediately, TClock::time_point start = TClock::now());
+    TDumpProgress(const TDumpProgress&) = delete;
+    TDumpProgress& operator=(const TDumpProgress&) = delete;
+    ~TDumpProgress() { erase(); }
+
+    // done bytes of the total are written; redraws when the line is due.
+    void update(std::uint64_t done, TClock::time_point now = TClock::now());
+    // Takes the line away, if one shows.
+    void erase();
+
+private:
+    int fFd;
+    std::uint64_t fTotal;
+    TClock::time_point fStart;
+    TClock::time_point fNextDraw;
+    std::size_t fShown = 0;  // characters of the line on the terminal
+};
+
+}  // namespace tessary

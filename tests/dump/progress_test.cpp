@@ -1,0 +1,103 @@
+// The progress line: its text, when it is drawn and how it goes away.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "dump/progress.h"
+
+namespace tessary {
+namespace {
+
+TEST(DumpProgress, Texts)
+{
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    const struct {
+        std::uint64_t done, total;
+        double seconds;
+        const char* text;
+    } cases[] = {
+        {0, 32 * kMiB, 0.0, "  0.0%  0 B of 32.0 MiB"},
+        {0, 32 * kMiB, 1.0, "  0.0%  0 B of 32.0 MiB"},
+        {8 * kMiB, 32 * kMiB, 2.0, " 25.0%  8.0 MiB of 32.0 MiB  4.0 MiB/s  0:06 left"},
+        {32 * kMiB, 32 * kMiB, 4.0, "100.0%  32.0 MiB of 32.0 MiB  8.0 MiB/s  0:00 left"},
+        {1023, 4096, 1.0, " 25.0%  1023 B of 4.0 KiB  1023 B/s  0:03 left"},
+        {kMiB, std::uint64_t{3} << 40, 1.0, "  0.0%  1.0 MiB of 3.0 TiB  1.0 MiB/s  873:48:47 left"},
+        {std::uint64_t{1} << 30, std::uint64_t{2} << 30, 100.0, " 50.0%  1.0 GiB of 2.0 GiB  10.2 MiB/s  1:40 left"},
+        {0, 0, 1.0, "100.0%  0 B of 0 B"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(progressText(c.done, c.total, c.seconds), c.text) << c.done;
+}
+
+// What the progress writes, read back from a pipe.
+struct TCapture {
+    TCapture()
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) std::abort();
+        read = fds[0];
+        write = fds[1];
+    }
+    ~TCapture()
+    {
+        ::close(read);
+        ::close(write);
+    }
+    std::string take()
+    {
+        std::string text;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(read, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+        return text;
+    }
+    int read, write;
+};
+
+TEST(DumpProgress, DrawnAfterTheDelayAFewTimesASecondThenErased)
+{
+    using namespace std::chrono_literals;
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    TCapture capture;
+    const auto start = TDumpProgress::TClock::time_point{} + 1h;
+    {
+        TDumpProgress progress(capture.write, 32 * kMiB, false, start);
+        progress.update(kMiB, start + 500ms);
+        progress.update(2 * kMiB, start + 999ms);
+        EXPECT_EQ(capture.take(), "");  // a short dump shows nothing
+        progress.update(4 * kMiB, start + 1000ms);
+        EXPECT_EQ(capture.take(), "\r" + progressText(4 * kMiB, 32 * kMiB, 1.0));
+        progress.update(5 * kMiB, start + 1249ms);
+        EXPECT_EQ(capture.take(), "");  // too soon after the last
+        progress.update(20 * kMiB, start + 2000ms);
+        const std::string longer = progressText(20 * kMiB, 32 * kMiB, 2.0);  // 10.0 MiB/s
+        EXPECT_EQ(capture.take(), "\r" + longer);
+        // A shorter line covers the rest of the longer one.
+        progress.update(21 * kMiB, start + 2000ms + 250ms);
+        const std::string last = progressText(21 * kMiB, 32 * kMiB, 2.25);  // 9.3 MiB/s
+        ASSERT_LT(last.size(), longer.size());
+        EXPECT_EQ(capture.take(), "\r" + last + std::string(longer.size() - last.size(), ' '));
+        progress.erase();
+        EXPECT_EQ(capture.take(), "\r" + std::string(last.size(), ' ') + "\r");
+        progress.erase();
+        EXPECT_EQ(capture.take(), "");  // nothing left to erase
+    }
+    EXPECT_EQ(capture.take(), "");
+}
+
+TEST(DumpProgress, ShownAtOnceWhenAskedForAndErasedWhenDone)
+{
+    using namespace std::chrono_literals;
+    TCapture capture;
+    const auto start = TDumpProgress::TClock::time_point{} + 1h;
+    {
+        TDumpProgress progress(capture.write, 100, true, start);
+        progress.update(10, start + 1ms);
+        EXPECT_EQ(capture.take(), "\r" + progressText(10, 100, 0.001));
+    }
+    // Going out of scope takes the line away.
+    EXPECT_EQ(capture.take(), "\r" + std::string(progressText(10, 100, 0.001).size(), ' ') + "\r");
+}
+
+}  // namespace
+}  // namespace tessary
