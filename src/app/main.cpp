@@ -3,19 +3,16 @@
 #include <QLineEdit>
 #include <QStringList>
 
-#include "app/main_window.h"
+#include "app/app_window.h"
 #include "app/window_texts.h"
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(tessary::window_texts::kTitle));
-    tessary::TForm1 form;
-    form.show();
+    tessary::TAppWindow window;
+    window.show();
     const QStringList arguments = QApplication::arguments();
-    if (arguments.size() > 1) {
-        form.EditFile()->setText(arguments.at(1));
-        form.Button1Click();
-    }
+    if (arguments.size() > 1) window.loadData(arguments.at(1));
     return application.exec();
 }

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 #include "app/splitter.h"
 #include "app/window_texts.h"
@@ -90,6 +91,7 @@ void TForm1::buildFileBar()
     fEditFile = new QLineEdit(fPanel1);
     fButton1 = new QPushButton(QString::fromLatin1(window_texts::kLoad), fPanel1);
     connect(fButton1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(fEditFile, &QLineEdit::returnPressed, this, [this] { Button1Click(); });
     fPanel1->installEventFilter(this);
 }
 
@@ -307,9 +309,52 @@ void TForm1::redrawDisplay()
     const QColor hidden = palette().color(QPalette::Button);
     fImageDisplay->redrawDisplay(fDocument.sections(), fScrollBarDisplay->Position(), fDisplayLinesCount, panels.size(),
                                  [&](std::size_t i, bool visible) { panels[i]->setColor(visible ? shown : hidden); });
+    if (onViewChanged) onViewChanged();
 }
 
 void TForm1::setCurrentUserSt(std::int32_t idx) { fPanel4->setCurrentUserSt(idx); }
+
+void TForm1::applyFormat(const TFormat& format)
+{
+    fDocument.format() = format;
+    fPanel4->reloadCatalog();
+    fPanelStack->replacePanels(format.panels);
+    showDisplayFormat();
+    parseFile();
+}
+
+const TFormat& TForm1::currentFormat()
+{
+    fDocument.setPanels(fPanelStack->panelFormats());
+    return fDocument.format();
+}
+
+void TForm1::setByteOrder(TByteOrder order)
+{
+    fDocument.format().byteOrder = order;
+    showDisplayFormat();
+    parseFile();
+}
+
+// The radio buttons and the byte-order note follow the document, with no
+// run of their own.
+void TForm1::showDisplayFormat()
+{
+    QRadioButton* buttons[] = {fRadioButton1, fRadioButton2, fRadioButton3};
+    const TDisplayFormat format = fDocument.displayFormat();
+    for (QRadioButton* button : buttons) {
+        const QSignalBlocker blocker(button);
+        button->setChecked(button == buttons[std::min<int>(format, 2)]);
+    }
+    fLabel4->setText(QString::fromLatin1(fDocument.format().byteOrder == TByteOrder::Big
+                                             ? window_texts::kBigEndianNote
+                                             : window_texts::kByteOrderNote));
+}
+
+void TForm1::scrollToLine(std::int64_t line)
+{
+    if (fScrollBarDisplay && fScrollBarDisplay->isEnabled()) fScrollBarDisplay->setPosition(line);
+}
 
 void TForm1::ScrollBarDisplayChange() { redrawDisplay(); }
 

@@ -33,6 +33,18 @@ public:
 
     // Modal message with the application's title; tests replace it.
     std::function<void(const QString& text)> ShowMessage;
+    // After every repaint of the display (a run or a scroll): what the
+    // window around this client area shows of it may have changed.
+    std::function<void()> onViewChanged;
+
+    // Replaces the format as a whole (panels, structs, display format, byte
+    // order) and runs it once.
+    void applyFormat(const TFormat& format);
+    // The format as the panels show it now.
+    [[nodiscard]] const TFormat& currentFormat();
+    void setByteOrder(TByteOrder order);
+    // Scrolls the display so that line is the first shown (as far as it goes).
+    void scrollToLine(std::int64_t line);
 
     void parseFile();
     void redrawDisplay();
@@ -80,6 +92,7 @@ private:
     void ScrollBarDisplayChange();
     void ScrollBarDisplayScroll();
     void presentRun();
+    void showDisplayFormat();
     void placePanel1Children();
     void placePanel5Children();
 

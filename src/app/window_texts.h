@@ -11,5 +11,6 @@ inline constexpr const char* kBinary = "Binary";
 inline constexpr const char* kExactBytesNote =
     "Only unsigned types and binary formatting are displaying the exact byte value!";
 inline constexpr const char* kByteOrderNote = "Packed little-endian values";
+inline constexpr const char* kBigEndianNote = "Packed big-endian values";
 
 }  // namespace tessary::window_texts

@@ -27,6 +27,7 @@ TOpenError TDocument::load(const std::string& path)
     close();
     TOpenError error = TOpenError::None;
     fFileStream = TFileSource::open(path, &error);
+    if (fFileStream) fPath = path;
     return error;
 }
 
@@ -36,6 +37,7 @@ void TDocument::close()
     // still read through this handle.
     if (fFileStream) fFileStream->releaseLock();
     fFileStream.reset();
+    fPath.clear();
 }
 
 TRunPlan TDocument::planFormat() const

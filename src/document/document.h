@@ -47,6 +47,8 @@ public:
     // reading through their own handle until the next run.
     void close();
     [[nodiscard]] const std::shared_ptr<TFileSource>& fileStream() const { return fFileStream; }
+    // The path the open file was loaded from; empty while none is open.
+    [[nodiscard]] const std::string& path() const { return fPath; }
 
     // The format, edited in place by its views.
     [[nodiscard]] TFormat& format() { return fFormat; }
@@ -86,6 +88,7 @@ public:
 
 private:
     std::shared_ptr<TFileSource> fFileStream;
+    std::string fPath;
     TFormat fFormat;
     std::string fDecimalSeparator = ".";
     TRunPlan fPlan;

@@ -69,6 +69,11 @@ TInterpStruct::TInterpStruct(QWidget* parent)
 
     connect(fEditData, &QLineEdit::textChanged, this, &TInterpStruct::editChange);
     connect(fEditLimit, &QLineEdit::textChanged, this, &TInterpStruct::editChange);
+    for (QLineEdit* edit : {fEditData, fEditLimit}) {
+        connect(edit, &QLineEdit::returnPressed, this, [this] {
+            if (onSubmit) onSubmit();
+        });
+    }
     connect(fButtonClose, &QPushButton::clicked, this, &TInterpStruct::buttonCloseClick);
 
     setDataType(QString());

@@ -37,6 +37,8 @@ public:
     std::function<void(TInterpStruct* sender)> onClose;
     // The user changed a text (the program's own writes do not count).
     std::function<void()> onChange;
+    // Return in either field.
+    std::function<void()> onSubmit;
 
     void buttonCloseClick();
 

@@ -82,22 +82,45 @@ QSize TPanelStack::sizeHint() const
     return {kViewWidth + kScrollBarWidth, kViewHeight};
 }
 
-void TPanelStack::stPanelAdd(const QString& dataType, const QString& limit)
+TInterpStruct* TPanelStack::appendPanel(const QString& dataType, const QString& limit)
 {
     auto* panel = new TInterpStruct(fPanelStruct);
     panel->onClose = [this](TInterpStruct* sender) { stPanelClose(sender); };
     panel->onChange = [this] {
         if (onFormatChange) onFormatChange();
     };
+    panel->onSubmit = [this] { Button4Click(); };
     panel->resize(fPanelStruct->width(), TInterpStruct::kHeight);
     panel->setDataType(dataType);
     panel->setLimit(limit);
     fStPanels.push_back(panel);
     fStPanelsHeight += panel->height();
+    return panel;
+}
+
+void TPanelStack::stPanelAdd(const QString& dataType, const QString& limit)
+{
+    TInterpStruct* panel = appendPanel(dataType, limit);
     rearangePanels();
     panel->show();
     if (onFormatChange) onFormatChange();
     if (onRun) onRun();
+}
+
+void TPanelStack::replacePanels(const std::vector<TPanelFormat>& panels)
+{
+    for (TInterpStruct* panel : fStPanels) {
+        fStPanelsHeight -= panel->height();
+        panel->hide();
+        panel->deleteLater();
+    }
+    fStPanels.clear();
+    fScrollPosition = 0;
+    for (const TPanelFormat& format : panels)
+        appendPanel(QString::fromStdString(format.dataType), QString::fromStdString(format.limit));
+    rearangePanels();
+    for (TInterpStruct* panel : fStPanels) panel->show();
+    if (onFormatChange) onFormatChange();
 }
 
 void TPanelStack::stPanelClose(TInterpStruct* sender)

@@ -33,6 +33,9 @@ public:
 
     // Appends a panel with these texts, re-places the stack, runs.
     void stPanelAdd(const QString& dataType, const QString& limit);
+    // Replaces every panel by these, in order, with no run: a format opened
+    // from a file runs once, after everything is in place.
+    void replacePanels(const std::vector<TPanelFormat>& panels);
     // The close request of a panel, arriving from inside the click on its
     // "x": the panel leaves the list and the view at once and is destroyed
     // once that click has been handled. Then re-places and runs.
@@ -78,6 +81,7 @@ private:
     void ScrollBar1Scroll(int value);
     void ScrollBar1ActionTriggered(int action);
     void syncScrollBar1();
+    TInterpStruct* appendPanel(const QString& dataType, const QString& limit);
     // Scrolls the stack so that a control that took the focus is in view.
     void showFocused(QWidget* focused);
 

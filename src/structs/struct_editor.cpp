@@ -148,6 +148,16 @@ void TStructEditor::setCurrentUserSt(std::int32_t idx)
     for (const std::string_view name : entryNames(shown)) fListBoxStEntr->addItem(toQString(name));
 }
 
+void TStructEditor::reloadCatalog()
+{
+    {
+        const QSignalBlocker blocker(fListBoxUserSt);
+        fListBoxUserSt->clear();
+        for (const TDb& userStruct : *fUserStructs) fListBoxUserSt->addItem(QString::fromStdString(userStruct.Key));
+    }
+    setCurrentUserSt(fUserStructs->empty() ? -1 : 0);
+}
+
 void TStructEditor::ListBoxUserStClick() { setCurrentUserSt(selectedStruct()); }
 
 void TStructEditor::Button2Click()

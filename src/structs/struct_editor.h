@@ -35,6 +35,9 @@ public:
     // The struct list's selection follows idx, so name edits always go to
     // the struct on show.
     void setCurrentUserSt(std::int32_t idx);
+    // The catalog was replaced as a whole: lists it anew and shows its first
+    // struct, or none.
+    void reloadCatalog();
 
     void ListBoxUserStClick();
     void Button2Click();

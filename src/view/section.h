@@ -50,6 +50,10 @@ public:
     // and for j = LinesCount the closing entry, element count + 1. -1 outside.
     [[nodiscard]] std::int64_t lineEntry(std::int64_t j) const;
     [[nodiscard]] std::int64_t elementCount() const;
+    // Whether the elements are a uniform run, all of one width.
+    [[nodiscard]] bool uniform() const { return fUniform; }
+    // The width reserved for element e, 0 <= e < elementCount.
+    [[nodiscard]] std::int32_t elementWidthAt(std::int64_t e) const { return elementWidth(e); }
 
     // The width the lines must fit.
     std::int32_t Width;

@@ -1,0 +1,379 @@
+#include "app/app_window.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHelpEvent>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QToolTip>
+#include <QUrl>
+
+#include "app/main_window.h"
+#include "app/window_texts.h"
+#include "document/inspect.h"
+#include "plot/plot_series.h"
+#include "plot/plot_window.h"
+#include "run/format_file.h"
+#include "view/display_scroll_bar.h"
+#include "view/display_view.h"
+#include "view/qt_text.h"
+
+namespace tessary {
+
+namespace {
+
+const QString kFormatFilter = QStringLiteral("Tessary formats (*.toml);;All files (*)");
+
+[[nodiscard]] bool isFormatFile(const QString& path) { return path.endsWith(QStringLiteral(".toml"), Qt::CaseInsensitive); }
+
+QString localPath(const QString& path) { return QString::fromLocal8Bit(QFile::encodeName(path)); }
+
+}  // namespace
+
+TAppWindow::TAppWindow(QWidget* parent) : QMainWindow(parent)
+{
+    setWindowTitle(QString::fromLatin1(window_texts::kTitle));
+    fForm = new TForm1(this);
+    const QSize client = fForm->size();
+    setCentralWidget(fForm);
+    fStatus = new QLabel(this);
+    statusBar()->addWidget(fStatus, 1);
+    buildMenus();
+    // The client area keeps its designed size between the two bars.
+    resize(client.width(), client.height() + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    setAcceptDrops(true);
+    fForm->onViewChanged = [this] { viewChanged(); };
+    fForm->ImageDisplay()->installEventFilter(this);
+    fForm->ImageDisplay()->setMouseTracking(true);
+    chooseFile = [this](const QString& caption, const QString& filter, bool save) {
+        return save ? QFileDialog::getSaveFileName(this, caption, fFormatPath, filter)
+                    : QFileDialog::getOpenFileName(this, caption, QString(), filter);
+    };
+    askOffset = [this] {
+        bool ok = false;
+        const QString text = QInputDialog::getText(this, QStringLiteral("Go to Offset"),
+                                                   QStringLiteral("Byte offset (decimal, or hex after 0x or $):"),
+                                                   QLineEdit::Normal, QString(), &ok);
+        return ok ? text : QString();
+    };
+    viewChanged();
+}
+
+void TAppWindow::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    fOpenFile = file->addAction(QStringLiteral("&Open File..."), this, &TAppWindow::openFileDialog);
+    fOpenFile->setShortcut(QKeySequence::Open);
+    file->addSeparator();
+    fOpenFormat = file->addAction(QStringLiteral("Open &Format..."), this, &TAppWindow::openFormatDialog);
+    fOpenFormat->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+O")));
+    fSaveFormat = file->addAction(QStringLiteral("&Save Format"), this, &TAppWindow::saveFormat);
+    fSaveFormat->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    fSaveFormatAs = file->addAction(QStringLiteral("Save Format &As..."), this, &TAppWindow::saveFormatAs);
+    fSaveFormatAs->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    file->addSeparator();
+    fQuit = file->addAction(QStringLiteral("&Quit"), this, &QWidget::close);
+    fQuit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    auto* formats = new QActionGroup(this);
+    const char* names[] = {"&Base 10", "&Hex", "B&inary"};
+    QRadioButton* buttons[] = {fForm->RadioButton1(), fForm->RadioButton2(), fForm->RadioButton3()};
+    for (int i = 0; i < 3; ++i) {
+        fDisplay[i] = view->addAction(QString::fromLatin1(names[i]));
+        fDisplay[i]->setCheckable(true);
+        fDisplay[i]->setShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(i + 1)));
+        formats->addAction(fDisplay[i]);
+        // The radio buttons stay the one place that switches: the menu clicks them.
+        QRadioButton* button = buttons[i];
+        connect(fDisplay[i], &QAction::triggered, this, [button] { button->setChecked(true); });
+    }
+    view->addSeparator();
+    QMenu* order = view->addMenu(QStringLiteral("Byte &Order"));
+    auto* orders = new QActionGroup(this);
+    fLittleEndian = order->addAction(QStringLiteral("&Little-Endian"), this,
+                                     [this] { fForm->setByteOrder(TByteOrder::Little); });
+    fBigEndian = order->addAction(QStringLiteral("&Big-Endian"), this, [this] { fForm->setByteOrder(TByteOrder::Big); });
+    for (QAction* action : {fLittleEndian, fBigEndian}) {
+        action->setCheckable(true);
+        orders->addAction(action);
+    }
+    order->addSeparator();
+    fToggleByteOrder = order->addAction(QStringLiteral("&Toggle Byte Order"), this, [this] {
+        const bool big = fForm->document().format().byteOrder == TByteOrder::Big;
+        fForm->setByteOrder(big ? TByteOrder::Little : TByteOrder::Big);
+    });
+    fToggleByteOrder->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
+    view->addSeparator();
+    fGoTo = view->addAction(QStringLiteral("&Go to Offset..."), this, &TAppWindow::goToOffsetDialog);
+    fGoTo->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
+    fPlot = view->addAction(QStringLiteral("&Plot Panel"), this, &TAppWindow::plotTopPanel);
+    fPlot->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addAction(QStringLiteral("&Keyboard Shortcuts"), this, &TAppWindow::showShortcuts);
+    help->addAction(QStringLiteral("&About Tessary"), this, &TAppWindow::showAbout);
+}
+
+void TAppWindow::showMessage(const QString& text) const { fForm->ShowMessage(text); }
+
+void TAppWindow::loadData(const QString& path)
+{
+    fForm->EditFile()->setText(path);
+    fForm->Button1Click();
+}
+
+bool TAppWindow::openFormat(const QString& path)
+{
+    const TFormatFileRead read = readFormatFile(QFile::encodeName(path).toStdString());
+    if (!read.ok()) {
+        showMessage(QStringLiteral("The format cannot be opened:\n") + toQString(read.error.text()));
+        return false;
+    }
+    fFormatPath = path;
+    fForm->applyFormat(*read.format);
+    return true;
+}
+
+bool TAppWindow::saveFormatTo(const QString& path)
+{
+    if (const auto error = saveFormatFile(fForm->currentFormat(), QFile::encodeName(path).toStdString())) {
+        showMessage(QStringLiteral("The format cannot be saved:\n") + toQString(error->text()));
+        return false;
+    }
+    fFormatPath = path;
+    return true;
+}
+
+void TAppWindow::openFileDialog()
+{
+    const QString path = chooseFile(QStringLiteral("Open File"), QStringLiteral("All files (*)"), false);
+    if (!path.isEmpty()) loadData(path);
+}
+
+void TAppWindow::openFormatDialog()
+{
+    const QString path = chooseFile(QStringLiteral("Open Format"), kFormatFilter, false);
+    if (!path.isEmpty()) openFormat(path);
+}
+
+void TAppWindow::saveFormat()
+{
+    if (fFormatPath.isEmpty()) saveFormatAs();
+    else saveFormatTo(fFormatPath);
+}
+
+void TAppWindow::saveFormatAs()
+{
+    QString path = chooseFile(QStringLiteral("Save Format As"), kFormatFilter, true);
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".toml");
+    saveFormatTo(path);
+}
+
+void TAppWindow::goToOffsetDialog()
+{
+    const QString text = askOffset();
+    if (text.isEmpty()) return;
+    const std::optional<std::uint64_t> offset = parseOffset(text.toStdString());
+    if (!offset) {
+        showMessage(QStringLiteral("Not a byte offset: %1\nType a decimal number, or hex after 0x or $.").arg(text));
+        return;
+    }
+    goToOffset(*offset);
+}
+
+void TAppWindow::goToOffset(std::uint64_t offset)
+{
+    const TDocument& document = fForm->document();
+    if (!document.fileStream()) {
+        showMessage(QStringLiteral("No file is open."));
+        return;
+    }
+    const TOffsetLocation location =
+        locateOffset(document.plan(), document.sections(), document.fileStream()->size(), offset);
+    switch (location.place) {
+    case TOffsetPlace::Shown: fForm->scrollToLine(location.spot.line); break;
+    case TOffsetPlace::PastEnd:
+        showMessage(QStringLiteral("Offset %1 is past the end of the file (%2 bytes).")
+                        .arg(toQString(offsetText(offset)), toQString(groupedDigits(document.fileStream()->size()))));
+        break;
+    case TOffsetPlace::NotShown:
+        showMessage(QStringLiteral("Offset %1 lies after the last element the format reads.")
+                        .arg(toQString(offsetText(offset))));
+        break;
+    }
+}
+
+void TAppWindow::plotPanel(std::size_t panel)
+{
+    openPlotWindow(fForm->document(), panel, toQString(fForm->document().path()), this,
+                   [this](const QString& text) { showMessage(text); });
+}
+
+void TAppWindow::plotTopPanel()
+{
+    const TDocument& document = fForm->document();
+    if (!document.fileStream()) {
+        showMessage(QStringLiteral("No file is open."));
+        return;
+    }
+    // The section of the first line shown.
+    const std::int64_t top = fForm->ScrollBarDisplay()->Position();
+    std::int64_t section = 0;
+    for (std::size_t k = 0; k < document.sections().size(); ++k)
+        if (firstLineOf(document.sections(), k) <= top) section = static_cast<std::int64_t>(k);
+    const std::optional<std::size_t> panel = firstNumericPanel(document.plan(), section);
+    if (!panel) {
+        showMessage(QStringLiteral("No panel of the last run has numbers to plot."));
+        return;
+    }
+    plotPanel(*panel);
+}
+
+std::optional<TElementSpot> TAppWindow::elementAt(QPoint point) const
+{
+    const TDocument& document = fForm->document();
+    if (!document.fileStream()) return std::nullopt;
+    return tessary::elementAt(document.sections(), fForm->ScrollBarDisplay()->Position(), point.x(), point.y());
+}
+
+QString TAppWindow::inspectorText(QPoint point) const
+{
+    const std::optional<TElementSpot> spot = elementAt(point);
+    if (!spot) return {};
+    const TDocument& document = fForm->document();
+    return toQString(describeElement(document.plan().panels[spot->section], document.format().panels[spot->section],
+                                     spot->section, spot->element, document.fileStream()));
+}
+
+QString TAppWindow::statusText() const
+{
+    const TDocument& document = fForm->document();
+    if (!document.fileStream()) return QStringLiteral("No file open");
+    const std::uint64_t size = document.fileStream()->size();
+    std::uint64_t elements = 0;
+    for (const TPanelPlan& panel : document.plan().panels) elements += static_cast<std::uint64_t>(panel.count);
+    const std::int64_t lines = totalLines(document.sections());
+    const std::int64_t first = fForm->ScrollBarDisplay()->Position();
+    const std::int64_t last = std::min<std::int64_t>(first + fForm->DisplayLinesCount(), lines);
+    QString text = QFileInfo(toQString(document.path())).fileName() + QStringLiteral(" \u2014 ") +
+                   toQString(groupedDigits(size)) + (size == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
+    if (size >= 1024) text += QStringLiteral(" (%1)").arg(toQString(humanSize(size)));
+    text += QStringLiteral(" \u2014 %1 elements \u2014 ").arg(toQString(groupedDigits(elements)));
+    if (lines == 0) return text + QStringLiteral("no lines");
+    return text + QStringLiteral("lines %1\u2013%2 of %3")
+                      .arg(toQString(groupedDigits(static_cast<std::uint64_t>(first + 1))),
+                           toQString(groupedDigits(static_cast<std::uint64_t>(last))),
+                           toQString(groupedDigits(static_cast<std::uint64_t>(lines))));
+}
+
+void TAppWindow::viewChanged()
+{
+    fStatus->setText(statusText());
+    const TFormat& format = fForm->document().format();
+    fDisplay[std::min<int>(format.displayFormat, 2)]->setChecked(true);
+    (format.byteOrder == TByteOrder::Big ? fBigEndian : fLittleEndian)->setChecked(true);
+}
+
+QMenu* TAppWindow::contextMenuFor(QPoint point)
+{
+    delete fContextMenu;
+    fContextMenu = new QMenu(this);
+    const std::optional<TElementSpot> spot = elementAt(point);
+    if (spot) {
+        const TDocument& document = fForm->document();
+        const TPanelPlan& panel = document.plan().panels[spot->section];
+        const std::uint64_t offset = panel.start + static_cast<std::uint64_t>(spot->element) * panel.elementSize;
+        const QString value = toQString(tessary::elementText(panel, *document.fileStream(), spot->element));
+        const QString bytes = toQString(rawBytesText(*document.fileStream(), offset, panel.elementSize));
+        const QString where = QStringLiteral("0x") + QString::number(offset, 16).toUpper();
+        fContextMenu->addAction(QStringLiteral("Copy Value"), this, [value] { QApplication::clipboard()->setText(value); });
+        fContextMenu->addAction(QStringLiteral("Copy Offset"), this, [where] { QApplication::clipboard()->setText(where); });
+        fContextMenu->addAction(QStringLiteral("Copy Raw Bytes"), this, [bytes] { QApplication::clipboard()->setText(bytes); });
+        fContextMenu->addSeparator();
+        const std::size_t section = spot->section;
+        fContextMenu->addAction(QStringLiteral("Plot This Panel"), this, [this, section] { plotPanel(section); });
+    }
+    fContextMenu->addAction(fGoTo);
+    return fContextMenu;
+}
+
+bool TAppWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == fForm->ImageDisplay()) {
+        if (event->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const QString text = inspectorText(help->pos());
+            if (text.isEmpty()) QToolTip::hideText();
+            else QToolTip::showText(help->globalPos(), text, fForm->ImageDisplay());
+            return true;
+        }
+        if (event->type() == QEvent::ContextMenu) {
+            auto* menu = static_cast<QContextMenuEvent*>(event);
+            contextMenuFor(menu->pos())->popup(menu->globalPos());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TAppWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TAppWindow::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty()) return;
+    event->acceptProposedAction();
+    const QUrl& url = urls.first();
+    if (!url.isLocalFile()) {
+        showMessage(QStringLiteral("Only files on this computer can be opened, not %1").arg(url.toDisplayString()));
+        return;
+    }
+    const QString path = localPath(url.toLocalFile());
+    if (isFormatFile(path)) openFormat(path);
+    else loadData(path);
+}
+
+void TAppWindow::showShortcuts()
+{
+    QMessageBox::information(this, QStringLiteral("Keyboard Shortcuts"),
+                             QStringLiteral("Ctrl+O\tOpen a file\n"
+                                            "Return\tLoad the path typed (in the path field)\n"
+                                            "Return\tUpdate format (in a panel's Type or Limit)\n"
+                                            "Ctrl+Shift+O\tOpen a format\n"
+                                            "Ctrl+S\tSave the format\n"
+                                            "Ctrl+Shift+S\tSave the format as\n"
+                                            "Ctrl+1, 2, 3\tBase 10, Hex, Binary\n"
+                                            "Ctrl+E\tToggle the byte order\n"
+                                            "Ctrl+G\tGo to an offset\n"
+                                            "Ctrl+Shift+P\tPlot a panel\n"
+                                            "Ctrl+Q\tQuit"));
+}
+
+void TAppWindow::showAbout()
+{
+    QMessageBox::about(this, QStringLiteral("About Tessary"),
+                       QStringLiteral("<b>Tessary</b> %1<p>Reads a binary file as typed data: a format of panels, "
+                                      "each a type and a limit, shown as decimal, hex or binary text.</p>"
+                                      "<p>Licence: MIT.</p>")
+                           .arg(QApplication::applicationVersion()));
+}
+
+}  // namespace tessary

@@ -1,0 +1,147 @@
+#include "document/inspect.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
+#include <vector>
+
+#include "run/format_file.h"
+
+namespace tessary {
+
+namespace {
+
+std::string hexOf(std::uint64_t value)
+{
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "0x%llX", static_cast<unsigned long long>(value));
+    return buffer;
+}
+
+std::string textOf(const TInterpreter& interpreter, const TInterpContext& context,
+                   const std::shared_ptr<const TByteSource>& file, std::uint64_t offset)
+{
+    TReadCursor cursor(file, offset);
+    std::string text;
+    interpreter.readText(cursor, context, text);
+    return text;
+}
+
+const char* orderText(TByteOrder order) { return order == TByteOrder::Big ? "big-endian" : "little-endian"; }
+
+}  // namespace
+
+std::optional<std::uint64_t> parseOffset(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    unsigned base = 10;
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        base = 16;
+        text.remove_prefix(2);
+    } else if (text.starts_with("$")) {
+        base = 16;
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        unsigned digit;
+        if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+        else if (base == 16 && c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (base == 16 && c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+        else return std::nullopt;
+        if (value > (UINT64_MAX - digit) / base) return std::nullopt;
+        value = value * base + digit;
+    }
+    return value;
+}
+
+std::string groupedDigits(std::uint64_t value)
+{
+    const std::string digits = std::to_string(value);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+    }
+    return text;
+}
+
+std::string humanSize(std::uint64_t bytes)
+{
+    if (bytes < 1024) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    const char* units[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+    double value = static_cast<double>(bytes) / 1024;
+    std::size_t unit = 0;
+    while (value >= 1024 && unit + 1 < std::size(units)) {
+        value /= 1024;
+        ++unit;
+    }
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, value < 10 ? "%.1f %s" : "%.0f %s", value, units[unit]);
+    return buffer;
+}
+
+std::string offsetText(std::uint64_t offset) { return hexOf(offset) + " (" + std::to_string(offset) + ")"; }
+
+std::string rawBytesText(const TByteSource& file, std::uint64_t offset, std::uint64_t size)
+{
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uint64_t>(size, 4096)));
+    bytes.resize(file.readAt(offset, bytes.data(), bytes.size()));
+    std::string text;
+    char hex[4];
+    for (const std::uint8_t b : bytes) {
+        std::snprintf(hex, sizeof hex, "%02X", b);
+        if (!text.empty()) text += ' ';
+        text += hex;
+    }
+    return text;
+}
+
+std::string elementText(const TPanelPlan& panel, const TByteSource& file, std::int64_t element)
+{
+    // The cursor wants shared ownership; the file outlives this call.
+    const std::shared_ptr<const TByteSource> borrowed(&file, [](const TByteSource*) {});
+    const TInterpContext context = panel.context();
+    return textOf(*panel.interpreter, context, borrowed,
+                  panel.start + static_cast<std::uint64_t>(element) * panel.elementSize);
+}
+
+std::string describeElement(const TPanelPlan& panel, const TPanelFormat& format, std::size_t k,
+                            std::int64_t element, const std::shared_ptr<const TByteSource>& file)
+{
+    const std::uint64_t offset = panel.start + static_cast<std::uint64_t>(element) * panel.elementSize;
+    std::string text = "Panel " + std::to_string(k + 1) + ": " + format.dataType + "\n";
+    text += "Element " + std::to_string(element) + " at offset " + offsetText(offset) + ", " +
+            std::to_string(panel.elementSize) + (panel.elementSize == 1 ? " byte\n" : " bytes\n");
+    text += "Bytes: " + rawBytesText(*file, offset, panel.elementSize) + "\n";
+
+    TInterpContext context = panel.context();
+    if (panel.structEntries) {
+        std::uint64_t entryOffset = offset;
+        for (const TTypeIndex entry : *panel.structEntries) {
+            text += std::string(primitiveTypeName(entry)) + " at " + hexOf(entryOffset) + ": " +
+                    textOf(typeInterpreters[entry], context, file, entryOffset) + "\n";
+            entryOffset += typeSizes[entry];
+        }
+        if (panel.structEntries->empty()) text += "A struct without entries\n";
+    } else if (panel.interpreter >= typeInterpreters.data() &&
+               panel.interpreter < typeInterpreters.data() + typeInterpreters.size()) {
+        const struct {
+            const char* name;
+            TDisplayFormat format;
+        } formats[] = {{"Base 10", dfBase10}, {"Hex", dfHex}, {"Binary", dfBinary}};
+        for (const auto& f : formats) {
+            context.displayFormat = f.format;
+            text += std::string(f.name) + ": " + textOf(*panel.interpreter, context, file, offset) + "\n";
+        }
+    } else {
+        text += "Unknown type: read one byte at a time\n";
+    }
+    text += std::string("Read ") + orderText(panel.byteOrder);
+    return text;
+}
+
+}  // namespace tessary

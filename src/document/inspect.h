@@ -1,0 +1,40 @@
+#pragma once
+// What the value inspector says of one element: where it lies, its bytes in
+// file order and its value in every display format (a struct: each entry's
+// place and value).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "interp/byte_source.h"
+#include "run/format.h"
+#include "run/run_plan.h"
+
+namespace tessary {
+
+// "0A FF 00": the element's bytes as the file holds them; bytes past the end
+// of the file are left out.
+[[nodiscard]] std::string rawBytesText(const TByteSource& file, std::uint64_t offset, std::uint64_t size);
+
+// The text the display shows for the element.
+[[nodiscard]] std::string elementText(const TPanelPlan& panel, const TByteSource& file, std::int64_t element);
+
+// Lines of the inspector's tooltip for element `element` of panel k.
+[[nodiscard]] std::string describeElement(const TPanelPlan& panel, const TPanelFormat& format, std::size_t k,
+                                          std::int64_t element, const std::shared_ptr<const TByteSource>& file);
+
+// "0x1A (26)"
+[[nodiscard]] std::string offsetText(std::uint64_t offset);
+
+// A byte offset as typed: decimal, or hexadecimal after "0x", "0X" or "$";
+// spaces around it are ignored. Nothing for any other text or one past 64 bits.
+[[nodiscard]] std::optional<std::uint64_t> parseOffset(std::string_view text);
+
+// 42949672960 -> "42,949,672,960"
+[[nodiscard]] std::string groupedDigits(std::uint64_t value);
+// 1536 -> "1.5 KiB"; under 1 KiB in bytes ("512 bytes").
+[[nodiscard]] std::string humanSize(std::uint64_t bytes);
+
+}  // namespace tessary
