@@ -105,10 +105,10 @@ void TForm1::buildDisplay()
     layout->setSpacing(0);
     fImageDisplay = new TImageDisplay(fPanelDisplay);
     layout->addWidget(fImageDisplay, 1);
-    connect(fImageDisplay, &TImageDisplay::clicked, this, [this] { ImageDisplayClick(); });
-    connect(fImageDisplay, &TImageDisplay::wheeled, this, [this](int delta) {
+    fImageDisplay->onClick = [this] { ImageDisplayClick(); };
+    fImageDisplay->onWheel = [this](int delta) {
         if (fScrollBarDisplay) fScrollBarDisplay->applyWheel(delta);
-    });
+    };
 }
 
 void TForm1::buildColumn()
@@ -214,8 +214,8 @@ void TForm1::FormCreate()
     fScrollBarDisplay = new TMyScrollBar(fPanelDisplay);
     fPanelDisplay->layout()->addWidget(fScrollBarDisplay);
     fScrollBarDisplay->setEnabled(false);
-    connect(fScrollBarDisplay, &TMyScrollBar::onChange, this, [this] { ScrollBarDisplayChange(); });
-    connect(fScrollBarDisplay, &TMyScrollBar::onScroll, this, [this] { ScrollBarDisplayScroll(); });
+    fScrollBarDisplay->onChange = [this] { ScrollBarDisplayChange(); };
+    fScrollBarDisplay->onScroll = [this](qint64) { ScrollBarDisplayScroll(); };
 
     fDocument.setDisplayFormat(dfBase10);
     fDocument.userStructs().clear();

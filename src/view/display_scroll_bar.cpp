@@ -47,7 +47,7 @@ void TMyScrollBar::setPosition(qint64 position)
     if (next == fPosition) return;
     fPosition = next;
     syncSlider();
-    emit onChange();
+    if (onChange) onChange();
 }
 
 void TMyScrollBar::setMax(qint64 max)
@@ -58,7 +58,7 @@ void TMyScrollBar::setMax(qint64 max)
     const bool changed = next != fPosition;
     fPosition = next;
     syncSlider();
-    if (changed) emit onChange();
+    if (changed && onChange) onChange();
 }
 
 void TMyScrollBar::setPageSize(qint64 pageSize)
@@ -96,11 +96,11 @@ void TMyScrollBar::syncSlider()
 void TMyScrollBar::userScroll(qint64 target)
 {
     const qint64 next = clamped(target);
-    emit onScroll(next);
+    if (onScroll) onScroll(next);
     const bool changed = next != fPosition;
     fPosition = next;
     syncSlider();
-    if (changed) emit onChange();
+    if (changed && onChange) onChange();
 }
 
 void TMyScrollBar::sliderActionTriggered(int action)

@@ -4,6 +4,7 @@
 
 #include <QScrollBar>
 #include <QtGlobal>
+#include <functional>
 
 namespace tessary {
 
@@ -13,7 +14,7 @@ public:
     explicit TMyScrollBar(QWidget* parent = nullptr);
 
     [[nodiscard]] qint64 Position() const { return fPosition; }
-    // Clamps to 0..Max; emits onChange when the position changes.
+    // Clamps to 0..Max; calls onChange when the position changes.
     void setPosition(qint64 position);
     [[nodiscard]] qint64 Max() const { return fMax; }
     // A Max below 0 or below PageSize is refused; a position past the new Max
@@ -31,12 +32,11 @@ public:
     // disabled bar takes no wheel.
     void applyWheel(int angleDelta);
 
-signals:
     // A user action (arrow, track, thumb, key) is about to move the position
     // to scrollPos; Position() still holds the old one.
-    void onScroll(qint64 scrollPos);
+    std::function<void(qint64 scrollPos)> onScroll;
     // The position has changed.
-    void onChange();
+    std::function<void()> onChange;
 
 protected:
     void wheelEvent(QWheelEvent* event) override;

@@ -297,14 +297,14 @@ void TImageDisplay::mouseReleaseEvent(QMouseEvent* event)
     // A click: pressed and released on the image.
     const bool click = fPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     fPressed = false;
-    if (click) emit clicked();
+    if (click && onClick) onClick();
     QWidget::mouseReleaseEvent(event);
 }
 
 void TImageDisplay::wheelEvent(QWheelEvent* event)
 {
     const int delta = event->angleDelta().y();
-    if (delta != 0) emit wheeled(delta);
+    if (delta != 0 && onWheel) onWheel(delta);
     event->accept();
 }
 

@@ -50,9 +50,10 @@ public:
     // Texts the canvas keeps ready for painting.
     [[nodiscard]] std::size_t cachedTexts() const { return fCanvas.cachedTexts(); }
 
-signals:
-    void clicked();
-    void wheeled(int angleDelta);
+    // A left click on the image.
+    std::function<void()> onClick;
+    // A vertical wheel turn over the image, in eighths of a degree.
+    std::function<void(int angleDelta)> onWheel;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
