@@ -5,13 +5,16 @@ ASAN_BUILD ?= build-asan
 RELEASE_BUILD ?= build-release
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
+PACKAGE_BUILD ?= build-package
+# make install PREFIX=~/.local
+PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 # CI turns warnings into errors: make test WERROR=ON
 WERROR ?= OFF
 
 SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 
-.PHONY: deps build run test asan-test bench fuzz screenshot clean
+.PHONY: deps build run test asan-test bench fuzz screenshot package install clean
 
 deps:
 	@scripts/install-deps.sh
@@ -55,5 +58,18 @@ fuzz: deps
 	@for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
 	  echo "== $$f"; "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 || exit 1; done
 
+# A Debian package (CPack DEB) of a release build: $(PACKAGE_BUILD)/tessary_VERSION_ARCH.deb
+package: deps
+	@cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARY_TESTS=OFF > /dev/null
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	@cd $(PACKAGE_BUILD) && cpack -G DEB > /dev/null
+	@ls -1 $(PACKAGE_BUILD)/tessary_*.deb
+
+# The programs, desktop entry, icon and man pages of a release build under PREFIX.
+install: deps
+	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARY_TESTS=OFF > /dev/null
+	@cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	@cmake --install $(RELEASE_BUILD) --prefix $(PREFIX)
+
 clean:
-	rm -rf $(BUILD) $(RELEASE_BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(RELEASE_BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)

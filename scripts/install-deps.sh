@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing, benchmarking, fuzzing
-# and looking at the GUI need. Does nothing (quietly) when all are present.
+# Installs the Debian packages that building, testing, benchmarking, fuzzing,
+# looking at the GUI and packaging need (help2man makes the man pages;
+# dpkg-shlibdeps, in dpkg-dev, and file find the package's dependencies).
+# Does nothing (quietly) when all are present.
 set -euo pipefail
 
 packages=(
@@ -10,6 +12,7 @@ packages=(
   libtomlplusplus-dev
   clang libclang-rt-14-dev
   xvfb xauth imagemagick fonts-dejavu-core
+  help2man desktop-file-utils dpkg-dev file
 )
 
 missing=()

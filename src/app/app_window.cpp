@@ -130,6 +130,12 @@ void TAppWindow::buildMenus()
 
 void TAppWindow::showMessage(const QString& text) const { fForm->ShowMessage(text); }
 
+void TAppWindow::start(const QString& formatPath, const QString& dataPath)
+{
+    if (!formatPath.isEmpty()) openFormat(formatPath);
+    if (!dataPath.isEmpty()) loadData(dataPath);
+}
+
 void TAppWindow::loadData(const QString& path)
 {
     fForm->EditFile()->setText(path);

@@ -27,6 +27,9 @@ public:
 
     [[nodiscard]] TForm1* form() const { return fForm; }
 
+    // What the command line asks for: the format first (a failure is told
+    // and the data still loads), then the data file; empty paths are skipped.
+    void start(const QString& formatPath, const QString& dataPath);
     // Puts path into the path field and loads it as "Load" does.
     void loadData(const QString& path);
     // Opens a format file; a failure is told and changes nothing.

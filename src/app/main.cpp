@@ -1,18 +1,33 @@
-// tessary: the viewer. An optional argument names a file to load at once.
+// tessary: the viewer. tessary [--format FORMAT] [FILE]; FILE is loaded at once.
 #include <QApplication>
-#include <QLineEdit>
 #include <QStringList>
+#include <cstdio>
 
 #include "app/app_window.h"
+#include "app/command_line.h"
 #include "app/window_texts.h"
+#include "version.h"
 
 int main(int argc, char** argv)
 {
+    // The command line is read before QApplication exists: --help and
+    // --version answer without a display.
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
+    QString out, err;
+    const tessary::TCommandLine commandLine = tessary::parseCommandLine(rawArguments, &out, &err);
+    if (commandLine.exitNow) {
+        std::fputs(out.toLocal8Bit().constData(), stdout);
+        std::fputs(err.toLocal8Bit().constData(), stderr);
+        return commandLine.exitCode;
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(tessary::window_texts::kTitle));
+    QApplication::setApplicationVersion(
+        QString::fromUtf8(tessary::kVersion.data(), static_cast<qsizetype>(tessary::kVersion.size())));
     tessary::TAppWindow window;
     window.show();
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() > 1) window.loadData(arguments.at(1));
+    window.start(commandLine.formatPath, commandLine.dataPath);
     return application.exec();
 }

@@ -109,6 +109,9 @@ TDumpCommand parseDumpArgs(std::span<const std::string_view> args)
         } else if (arg == "-h" || arg == "--help") {
             command.help = true;
             return command;
+        } else if (arg == "--version") {
+            command.version = true;
+            return command;
         } else if (const TOptionValue given = optionValue(args, i, "--struct", value);
                    given != TOptionValue::NotThisOption) {
             if (given == TOptionValue::Missing) {

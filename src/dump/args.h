@@ -45,6 +45,7 @@ struct TDumpOptions {
 struct TDumpCommand {
     TDumpOptions options;
     bool help = false;   // -h or --help: print the usage and do nothing else
+    bool version = false;  // --version: print the name and version and do nothing else
     std::string error;   // why the command line is refused; empty when usable
 
     [[nodiscard]] bool usable() const { return error.empty(); }

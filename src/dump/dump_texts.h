@@ -54,6 +54,7 @@ inline constexpr std::string_view kUsage =
     "                  --no-progress the last one given wins\n"
     "  --              ends the options: the next argument is FILE\n"
     "  -h, --help      prints this text\n"
+    "      --version   prints the program's name and version\n"
     "\n"
     "Options come before FILE; every argument after FILE is a panel. Decimal\n"
     "fractions use the separator of the locale (LC_NUMERIC).\n"
@@ -71,6 +72,8 @@ inline constexpr std::string_view kHeaderCount = ", ";
 inline constexpr std::string_view kHeaderOffset = " elements from offset ";
 
 inline constexpr std::string_view kProgram = "tessary-dump: ";
+// --version prints this, a space and the version.
+inline constexpr std::string_view kProgramName = "tessary-dump";
 
 // Why a command line is refused; each goes before the usage text.
 inline constexpr std::string_view kMissingFile = "no FILE given";

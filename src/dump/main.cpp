@@ -10,6 +10,7 @@
 #include "dump/dump_run.h"
 #include "dump/dump_texts.h"
 #include "dump/writer.h"
+#include "version.h"
 
 namespace {
 
@@ -40,6 +41,10 @@ int main(int argc, char** argv)
     }
     if (command.help) {
         writeFully(STDOUT_FILENO, std::string(dump_texts::kUsage));
+        return dsDone;
+    }
+    if (command.version) {
+        writeFully(STDOUT_FILENO, std::string(dump_texts::kProgramName) + ' ' + std::string(kVersion) + '\n');
         return dsDone;
     }
     return runDumpCommand(command.options, localeDecimalSeparator(), STDOUT_FILENO, STDERR_FILENO);

@@ -172,6 +172,27 @@ TEST_F(AppWindow, OpeningAFormatRebuildsTheWindowAndRunsOnce)
     EXPECT_EQ(document().displayFormat(), dfBinary);
 }
 
+TEST_F(AppWindow, TheCommandLineOpensTheFormatBeforeTheData)
+{
+    test::TTempFile data("\x01\x02\x03");
+    const std::string format = writeText("display = \"hex\"\n[[panel]]\ntype = \"uInt8\"\nlimit = \"EOF\"\n");
+    fWindow->start(QString::fromStdString(format), QString::fromStdString(data.path()));
+    EXPECT_TRUE(fMessages.empty());
+    EXPECT_EQ(fWindow->formatPath().toStdString(), format);
+    ASSERT_EQ(form()->sections().size(), 1u);
+    EXPECT_EQ(form()->sections()[0].elementCount(), 3);
+    EXPECT_EQ(form()->runCount(), 1u) << "one run, for the data with the format in place";
+    // A missing format is told; the data still loads.
+    TAppWindow other;
+    std::vector<QString> messages;
+    other.form()->ShowMessage = [&](const QString& text) { messages.push_back(text); };
+    test::TTempFile longer("\x01\x02\x03\x04\x05");
+    other.start(QStringLiteral("/nonexistent.toml"), QString::fromStdString(longer.path()));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].startsWith("The format cannot be opened")) << messages[0].toStdString();
+    EXPECT_NE(other.form()->document().fileStream(), nullptr);
+}
+
 TEST_F(AppWindow, SaveFormatWritesBackToTheFileItCameFrom)
 {
     const std::string path = writeText("[[panel]]\ntype = \"Double\"\nlimit = \"EOF\"\n");

@@ -292,6 +292,23 @@ TEST(DumpArgs, HelpOnlyAmongTheOptions)
     EXPECT_FALSE(parse({"f", "-h"}).usable());
 }
 
+TEST(DumpArgs, VersionOnlyAmongTheOptions)
+{
+    for (const std::vector<std::string_view>& args :
+         {std::vector<std::string_view>{"--version"}, {"--hex", "--version", "f"}, {"--version", "--bogus"}}) {
+        const TDumpCommand command = parse(args);
+        EXPECT_TRUE(command.usable()) << describe(args);
+        EXPECT_TRUE(command.version) << describe(args);
+        EXPECT_FALSE(command.help) << describe(args);
+    }
+    // The first of --help and --version wins; neither is a panel or a file.
+    EXPECT_FALSE(parse({"--help", "--version"}).version);
+    EXPECT_FALSE(parse({"--", "--version"}).version);
+    EXPECT_FALSE(parse({"f", "--version"}).usable());
+    EXPECT_FALSE(parse({"--version=1"}).usable());
+    EXPECT_FALSE(parse({"f"}).version);
+}
+
 TEST(DumpArgs, PrimitiveTypeNamesInAnyLetterCase)
 {
     const std::string_view names[] = {"Int8",   "uInt8",  "Int32",    "uInt32", "Int64", "uInt64",

@@ -21,6 +21,7 @@
 #include "run/format_file.h"
 #include "support/interp_support.h"
 #include "support/temp_file.h"
+#include "version.h"
 
 extern char** environ;
 
@@ -308,6 +309,28 @@ TEST(DumpCli, BadCommandLinesGetTheUsage)
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, usage);
     EXPECT_EQ(help.err, "");
+}
+
+// One line, "tessary-dump X.Y.Z", on stdout; nothing is read, whatever follows.
+TEST(DumpCli, Version)
+{
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"},
+                                                 {"--hex", "--version", "/nonexistent/file"},
+                                                 {"--version", "--bogus"}}) {
+        SCOPED_TRACE(describe(args));
+        const TOutcome outcome = runDump(args);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.out, "tessary-dump " + std::string(kVersion) + "\n");
+        int major = -1, minor = -1, patch = -1;
+        char end = 0;
+        EXPECT_EQ(std::sscanf(outcome.out.c_str(), "tessary-dump %d.%d.%d%c", &major, &minor, &patch, &end), 4);
+        EXPECT_EQ(end, '\n');
+    }
+    // A file named like the option is a file.
+    const TOutcome file = runDump({"--", "--version"});
+    EXPECT_EQ(file.status, 3);
+    EXPECT_EQ(file.out, "");
 }
 
 // A directory for one test, removed with everything in it.
