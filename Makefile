@@ -14,7 +14,7 @@ WERROR ?= OFF
 
 SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 
-.PHONY: deps build run test asan-test bench fuzz screenshot package install clean
+.PHONY: deps build run test asan-test stress bench fuzz screenshot package install clean
 
 deps:
 	@scripts/install-deps.sh
@@ -44,6 +44,12 @@ asan-test: deps
 	@UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
 	  ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
 
+# The randomized window test at length, under the sanitizers.
+STRESS_ACTIONS ?= 20000
+stress: asan-test
+	@TESSARY_RANDOM_ACTIONS=$(STRESS_ACTIONS) QT_QPA_PLATFORM=offscreen \
+	  $(ASAN_BUILD)/tests/tessary_gui_tests --gtest_filter='WindowRandom.*'
+
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DTESSARY_TESTS=OFF -DTESSARY_BENCH=ON > /dev/null
@@ -55,8 +61,12 @@ fuzz: deps
 	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTESSARY_FUZZ=ON > /dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@# New inputs go to a scratch corpus beside the build; the kept one in
+	@# fuzz/corpus/ seeds every run (minimise into it with -merge=1).
 	@for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
-	  echo "== $$f"; "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 || exit 1; done
+	  name=$${f##*/fuzz_}; mkdir -p $(FUZZ_BUILD)/corpus/$$name fuzz/corpus/$$name; \
+	  echo "== $$f"; "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    $(FUZZ_BUILD)/corpus/$$name fuzz/corpus/$$name || exit 1; done
 
 # A Debian package (CPack DEB) of a release build: $(PACKAGE_BUILD)/tessary_VERSION_ARCH.deb
 package: deps

@@ -1,0 +1,219 @@
+// The whole window under random actions from fixed seeds: clicks on every
+// control, typing, Return, Tab, Esc, wheel, drags, resizes, display formats,
+// struct edits and loads of good, empty, missing and locked files. After
+// every action the window must still agree with itself: the panels shown are
+// the stack's list, the highlighted panels are those whose sections are on
+// screen, the display shows what a fresh run paints, and no message box
+// ever opened inside another. TESSARY_RANDOM_ACTIONS sets the actions per
+// seed (make stress runs many more).
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <cstdlib>
+#include <random>
+#include <sys/file.h>
+
+#include <gtest/gtest.h>
+
+#include "app/splitter.h"
+#include "editor/panel_stack.h"
+#include "structs/struct_editor.h"
+#include "support/temp_file.h"
+#include "support/window_fixture.h"
+#include "view/display_plan.h"
+#include "view/display_scroll_bar.h"
+#include "view/display_view.h"
+#include "view/run_sections.h"
+
+namespace tessary {
+namespace {
+
+int actionsPerSeed()
+{
+    const char* text = std::getenv("TESSARY_RANDOM_ACTIONS");
+    return text ? std::max(1, std::atoi(text)) : 400;
+}
+
+class WindowRandom : public test::TWindowTest {
+protected:
+    void SetUp() override
+    {
+        TWindowTest::SetUp();
+        fForm->ShowMessage = [this](const QString&) {
+            ++fOpen;
+            fMostOpen = std::max(fMostOpen, fOpen);
+            // The user keeps resizing while the box is up.
+            if (fRandom() % 2) fForm->resize(400 + static_cast<int>(fRandom() % 500), 300 + static_cast<int>(fRandom() % 300));
+            --fOpen;
+        };
+        ::flock(fLocked.fd(), LOCK_EX | LOCK_NB);
+    }
+
+    template <typename T>
+    T* pick(const std::vector<T*>& from)
+    {
+        return from.empty() ? nullptr : from[fRandom() % from.size()];
+    }
+    QString someText()
+    {
+        static const char* const kTexts[] = {"uInt8",  "Int16", "UINT32", "double", "Extended", "Struct0", "Struct1",
+                                             "bogus",  "",      "EOF",    "1",      "3",        "$10",     "0x7FFFFFFF",
+                                             "-1",     "eof",   "Int64",  "single", "uint16",   "2147483647"};
+        return QString::fromLatin1(kTexts[fRandom() % std::size(kTexts)]);
+    }
+
+    void act()
+    {
+        TPanelStack* stack = fForm->panelStack();
+        TStructEditor* editor = fForm->Panel4();
+        const auto& panels = stack->stPanels();
+        switch (fRandom() % 20) {
+        case 0: {
+            const std::string paths[] = {fData.path(), fEmpty.path(), "/nonexistent/x", fLocked.path(), "/tmp"};
+            load(paths[fRandom() % std::size(paths)]);
+            break;
+        }
+        case 1:
+            if (TInterpStruct* panel = pick(panels)) {
+                QLineEdit* edit = fRandom() % 2 ? panel->editData() : panel->editLimit();
+                edit->selectAll();
+                QTest::keyClicks(edit, someText());
+                if (fRandom() % 2) QTest::keyClick(edit, Qt::Key_Return);
+            }
+            break;
+        case 2: QTest::mouseClick(stack->Button3(), Qt::LeftButton); break;
+        case 3:
+            if (TInterpStruct* panel = pick(panels)) QTest::mouseClick(panel->buttonClose(), Qt::LeftButton);
+            break;
+        case 4: QTest::mouseClick(stack->Button4(), Qt::LeftButton); break;
+        case 5: {
+            QRadioButton* buttons[] = {fForm->RadioButton1(), fForm->RadioButton2(), fForm->RadioButton3()};
+            QTest::mouseClick(buttons[fRandom() % 3], Qt::LeftButton);
+            break;
+        }
+        case 6: QTest::mouseClick(editor->Button2(), Qt::LeftButton); break;
+        case 7: QTest::mouseClick(editor->Button5(), Qt::LeftButton); break;
+        case 8:
+            if (editor->EditStName()->isEnabled()) {
+                editor->EditStName()->selectAll();
+                QTest::keyClicks(editor->EditStName(), someText());
+            }
+            break;
+        case 9:
+            if (editor->ComboBoxSt()->isEnabled()) {
+                editor->ComboBoxSt()->setCurrentIndex(static_cast<int>(fRandom() % editor->ComboBoxSt()->count()));
+                QTest::mouseClick(editor->ButtonStAdd(), Qt::LeftButton);
+            }
+            break;
+        case 10: {
+            QListWidget* list = editor->ListBoxUserSt();
+            const QPoint at(static_cast<int>(fRandom() % 120), static_cast<int>(fRandom() % 75));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, fRandom() % 3 ? Qt::NoModifier : Qt::ControlModifier, at);
+            break;
+        }
+        case 11: fForm->resize(350 + static_cast<int>(fRandom() % 700), 200 + static_cast<int>(fRandom() % 500)); break;
+        case 12:
+            fForm->Splitter1()->dragColumnTo(150 + static_cast<int>(fRandom() % 600));
+            if (fRandom() % 2) fForm->Splitter1()->endDrag();
+            break;
+        case 13:
+            fForm->ScrollBarDisplay()->setPosition(static_cast<qint64>(fRandom() % 5000));
+            break;
+        case 14: {
+            const int delta = (fRandom() % 2 ? 1 : -1) * static_cast<int>(30 + fRandom() % 400);
+            QWheelEvent wheel(QPointF(20, 20), QPointF(20, 20), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(fForm->ImageDisplay(), &wheel);
+            break;
+        }
+        case 15: QTest::mouseClick(fForm->ImageDisplay(), Qt::LeftButton, {}, QPoint(15, 15)); break;
+        case 16:
+            if (QWidget* focus = QApplication::focusWidget()) QTest::keyClick(focus, fRandom() % 2 ? Qt::Key_Tab : Qt::Key_Escape);
+            break;
+        case 17:
+            fForm->EditFile()->setText(QString::fromStdString(fRandom() % 2 ? fData.path() : fEmpty.path()));
+            QTest::keyClick(fForm->EditFile(), Qt::Key_Return);
+            break;
+        case 18:
+            if (editor->ListBoxStEntr()->isEnabled() && editor->ListBoxStEntr()->count() > 0) {
+                editor->ListBoxStEntr()->setCurrentRow(static_cast<int>(fRandom() % editor->ListBoxStEntr()->count()));
+                editor->ComboBoxSt()->setCurrentIndex(editor->ComboBoxSt()->count() - 1);
+                QTest::mouseClick(editor->ButtonStAdd(), Qt::LeftButton);
+            }
+            break;
+        default: QApplication::processEvents(); break;
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+
+    void checkInvariants(const std::string& where)
+    {
+        ASSERT_LE(fMostOpen, 1) << where << ": a message box opened inside another";
+        const auto& panels = fForm->panelStack()->stPanels();
+        // The panels shown are the stack's list, and the document agrees.
+        int shown = 0;
+        for (const auto* child : fForm->panelStack()->PanelStruct()->findChildren<TInterpStruct*>(Qt::FindDirectChildrenOnly))
+            shown += child->isVisible();
+        ASSERT_EQ(shown, static_cast<int>(panels.size())) << where;
+        const TDocument& document = fForm->document();
+        if (!document.fileStream()) return;
+        if (document.runCount() == 0) return;
+        const auto& sections = document.sections();
+        ASSERT_LE(sections.size(), panels.size() + 0) << where;
+
+        // Highlighted panels are those whose sections are on screen.
+        std::vector<std::int64_t> lines;
+        for (const TSection& s : sections) lines.push_back(s.LinesCount());
+        const qint64 position = fForm->ScrollBarDisplay()->Position();
+        const auto plans = planDisplay(lines, position, fForm->DisplayLinesCount());
+        const QColor highlight = fForm->palette().color(QPalette::Highlight);
+        for (std::size_t i = 0; i < sections.size() && i < panels.size(); ++i)
+            ASSERT_EQ(panels[i]->color() == highlight, plans[i].visible) << where << " panel " << i;
+
+        TImageDisplay fresh;
+        fresh.setFont(fForm->ImageDisplay()->font());
+        fresh.resize(fForm->ImageDisplay()->size());
+        const auto freshSections =
+            buildSections(document.plan(), document.fileStream(), fresh.metrics(), fresh.canvas(), fresh.width());
+        fresh.redrawDisplay(freshSections, position, fForm->DisplayLinesCount(), 0, [](std::size_t, bool) {});
+        ASSERT_TRUE(fresh.image() == fForm->ImageDisplay()->image()) << where << ": the display differs from a fresh run";
+        ++fCompared;
+    }
+
+    void run(unsigned seed)
+    {
+        fRandom.seed(seed);
+        const int actions = actionsPerSeed();
+        for (int i = 0; i < actions; ++i) {
+            act();
+            checkInvariants("seed " + std::to_string(seed) + " action " + std::to_string(i));
+            if (HasFatalFailure()) return;
+        }
+        // Most actions found a file open: the comparisons above really ran.
+        EXPECT_GT(fCompared, actions / 4);
+    }
+
+    std::mt19937 fRandom;
+    int fOpen = 0;
+    int fMostOpen = 0;
+    int fCompared = 0;
+    test::TTempFile fData{std::string("\x01\x02\x03\x04\xFF\x00\x7F\x80\x10\x20\x30\x40\x50\x60\x70\x80\x90\xA0\xB0\xC0", 20) +
+                          std::string(3000, '\x5A')};
+    test::TTempFile fEmpty;
+    test::TTempFile fLocked{"locked"};
+};
+
+TEST_F(WindowRandom, Seed1) { run(1); }
+TEST_F(WindowRandom, Seed2) { run(2); }
+TEST_F(WindowRandom, Seed3) { run(20261214); }
+
+}  // namespace
+}  // namespace tessary
