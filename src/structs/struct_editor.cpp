@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <algorithm>
 #include <QSignalBlocker>
 
 #include "structs/struct_texts.h"
@@ -86,6 +88,18 @@ void TStructEditor::buildControls()
     fButtonStAdd->setGeometry(236, 106, 21, 21);
     setEditing(false);
 
+}
+
+void TStructEditor::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    // At the designed width and wider the controls keep their places; a
+    // narrower column takes the lost pixels from the right-hand controls.
+    const int lost = std::max(0, kDesignWidth - width());
+    fEditStName->setGeometry(166, 2, 91 - lost, 21);
+    fListBoxStEntr->setGeometry(133, 24, 124 - lost, 76);
+    fComboBoxSt->setGeometry(135, 106, 99 - lost, 21);
+    fButtonStAdd->setGeometry(236 - lost, 106, 21, 21);
 }
 
 std::vector<QWidget*> TStructEditor::focusChain() const

@@ -28,6 +28,9 @@ class TStructEditor final : public QFrame {
     Q_OBJECT
 public:
     static constexpr int kHeight = 132;
+    // The width the controls were placed for; a narrower editor moves the
+    // right-hand controls in rather than cutting them off.
+    static constexpr int kDesignWidth = 262;
     // userStructs is borrowed and must outlive the editor's handlers.
     explicit TStructEditor(TUserStructs& userStructs, QWidget* parent = nullptr);
 
@@ -61,6 +64,9 @@ public:
     [[nodiscard]] QListWidget* ListBoxStEntr() const { return fListBoxStEntr; }
     [[nodiscard]] QComboBox* ComboBoxSt() const { return fComboBoxSt; }
     [[nodiscard]] QPushButton* ButtonStAdd() const { return fButtonStAdd; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildControls();

@@ -2,6 +2,7 @@
 // tabbing through every control, clicking beside list items, the narrowest
 // column, closing the panel that has the focus.
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -123,6 +124,12 @@ TEST_F(WindowStress, NothingOverlapsOrClipsInTheNarrowestColumn)
         EXPECT_FALSE(close.intersects(panel->editLimit()->geometry()));
         EXPECT_LE(close.right(), panel->width() - 1);
     }
+    // The struct editor's controls stay inside it, side by side.
+    const TStructEditor* editor = fForm->Panel4();
+    for (const QWidget* child : editor->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        EXPECT_LE(child->geometry().right(), editor->width() - 1) << child->metaObject()->className();
+    EXPECT_LT(editor->ListBoxUserSt()->geometry().right(), editor->ListBoxStEntr()->geometry().left());
+    EXPECT_LT(editor->ComboBoxSt()->geometry().right(), editor->ButtonStAdd()->geometry().left());
     // The exactness note keeps all its lines, above the byte-order note.
     const auto labels = fForm->findChildren<QLabel*>();
     const QLabel* note = nullptr;
