@@ -67,8 +67,8 @@ std::shared_ptr<TMemorySource> everydayDoubleBytes()
     return std::make_shared<TMemorySource>(std::move(bytes));
 }
 
-void read(benchmark::State& state, const std::shared_ptr<TMemorySource>& source, TTypeIndex type,
-          TDisplayFormat format, TByteOrder order)
+void read(benchmark::State& state, const std::shared_ptr<TMemorySource>& source, TTypeIndex type, TDisplayFormat format,
+          TByteOrder order)
 {
     TReadCursor stream(source);
     TInterpContext context;

@@ -28,10 +28,16 @@ std::shared_ptr<TMemorySource> sineBytes(TTypeIndex type)
         const double v = std::sin(i / 1000.0) * 1000 + random() % 7;
         std::uint8_t* p = bytes.data() + i * *plotTypeSize(type);
         if (type == tiDouble) std::memcpy(p, &v, 8);
-        else if (type == tiSingle) { const auto f = static_cast<float>(v); std::memcpy(p, &f, 4); }
-        else if (type == tiInt32) { const auto n = static_cast<std::int32_t>(v); std::memcpy(p, &n, 4); }
-        else if (type == tiExtended) { const long double e = v; std::memcpy(p, &e, 10); }
-        else p[0] = static_cast<std::uint8_t>(v);
+        else if (type == tiSingle) {
+            const auto f = static_cast<float>(v);
+            std::memcpy(p, &f, 4);
+        } else if (type == tiInt32) {
+            const auto n = static_cast<std::int32_t>(v);
+            std::memcpy(p, &n, 4);
+        } else if (type == tiExtended) {
+            const long double e = v;
+            std::memcpy(p, &e, 10);
+        } else p[0] = static_cast<std::uint8_t>(v);
     }
     return std::make_shared<TMemorySource>(std::move(bytes));
 }

@@ -6,9 +6,9 @@
 
 #include "bench_file.h"
 #include "interp/file_source.h"
-#include "view/display_scroll.h"
 #include "run/run_plan.h"
 #include "support/fixed_pitch_metrics.h"
+#include "view/display_scroll.h"
 #include "view/run_sections.h"
 
 namespace tessary {

@@ -37,7 +37,8 @@ void checkInteger(const std::string& text, TTypeIndex type, TDisplayFormat forma
     if (format == dfBase10) {
         // Longest decimal text by type index; the floats never get here.
         static constexpr std::size_t kMaxDecimal[kTypeCount] = {4, 3, 11, 10, 20, 20, 0, 0, 0, 6, 5};
-        check(!text.empty() && text.size() <= kMaxDecimal[type] && text.size() > from && onlyOf(text, "0123456789", from));
+        check(!text.empty() && text.size() <= kMaxDecimal[type] && text.size() > from &&
+              onlyOf(text, "0123456789", from));
         check(text.size() == 1 || text[from] != '0');
     } else if (type == tiUInt64) {
         check(!text.empty() && text.size() <= 16 && onlyOf(text, "0123456789ABCDEF"));
@@ -79,8 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t entryCount = std::min<std::size_t>(data[0] % 16, size - 1);
     std::vector<TTypeIndex> entries;
     for (std::size_t i = 0; i < entryCount; ++i) entries.push_back(static_cast<TTypeIndex>(data[1 + i] % kTypeCount));
-    const auto source = std::make_shared<TMemorySource>(
-        std::vector<std::uint8_t>(data + 1 + entryCount, data + size));
+    const auto source = std::make_shared<TMemorySource>(std::vector<std::uint8_t>(data + 1 + entryCount, data + size));
     test::TFixedPitchMetrics metrics(7, false);
 
     // Four display formats (the last unknown) in each byte order.
@@ -113,8 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 interpreter.readText(stream, context, text);
                 check(stream.Position() == std::min(before + elementSize, stream.Size()));
                 if (unknown) check(text == "unknown");
-                else if (struct_) check(entries.empty() ? text == "no items to display"
-                                                        : text.size() >= 4 && text.front() == '[' && text.back() == ']');
+                else if (struct_)
+                    check(entries.empty() ? text == "no items to display"
+                                          : text.size() >= 4 && text.front() == '[' && text.back() == ']');
                 else if (format > dfBinary) check(text == "unchanged");
                 else checkText(text, static_cast<TTypeIndex>(t), format);
             }

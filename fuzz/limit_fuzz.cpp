@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "run/limit.h"
 #include "interp/type_names.h"
+#include "run/limit.h"
 
 namespace {
 

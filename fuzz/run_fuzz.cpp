@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "dump/dump_run.h"
+#include "run/run_plan.h"
 #include "support/fixed_pitch_metrics.h"
 #include "support/reference_run.h"
-#include "run/run_plan.h"
 #include "view/run_sections.h"
 
 namespace {
@@ -35,12 +35,12 @@ void check(bool condition)
 
 class TInput {
 public:
-    TInput(const std::uint8_t* data, std::size_t size) : fData(data), fSize(size) {}
+    TInput(const std::uint8_t* data, std::size_t size)
+        : fData(data)
+        , fSize(size)
+    {}
     std::uint8_t next() { return fUsed < fSize ? fData[fUsed++] : 0; }
-    [[nodiscard]] std::vector<std::uint8_t> rest() const
-    {
-        return {fData + std::min(fUsed, fSize), fData + fSize};
-    }
+    [[nodiscard]] std::vector<std::uint8_t> rest() const { return {fData + std::min(fUsed, fSize), fData + fSize}; }
 
 private:
     const std::uint8_t* fData;
@@ -48,18 +48,18 @@ private:
     std::size_t fUsed = 0;
 };
 
-const char* const kNames[] = {"Int8",   "uInt8",    "Int32", "uInt32", "Int64", "uInt64", "Single",
-                              "Double", "Extended", "S0",    "S1",     "S2",    "s0",     "",
-                              "unknown", "Int32 ", "Int16", "uINT16"};
-const char* const kLimits[] = {"EOF", "eof", "0", "1", "2", "7", "$10", "-1", "abc", " 5", "5 ", "", "2147483647",
-                               "$FFFFFFFF", "x7FFFFFFF", "0x3"};
+const char* const kNames[] = {"Int8", "uInt8", "Int32", "uInt32", "Int64", "uInt64",  "Single", "Double", "Extended",
+                              "S0",   "S1",    "S2",    "s0",     "",      "unknown", "Int32 ", "Int16",  "uINT16"};
+const char* const kLimits[] = {"EOF", "eof", "0",  "1", "2",          "7",         "$10",       "-1",
+                               "abc", " 5",  "5 ", "",  "2147483647", "$FFFFFFFF", "x7FFFFFFF", "0x3"};
 
 std::string nameFrom(std::uint8_t selector)
 {
     std::string name = kNames[selector % std::size(kNames)];
     // The high bits flip letter case.
     for (std::size_t i = 0; i < name.size(); ++i)
-        if ((selector >> (4 + i % 4)) & 1) name[i] = static_cast<char>(name[i] ^ (std::isalpha(static_cast<unsigned char>(name[i])) ? 0x20 : 0));
+        if ((selector >> (4 + i % 4)) & 1)
+            name[i] = static_cast<char>(name[i] ^ (std::isalpha(static_cast<unsigned char>(name[i])) ? 0x20 : 0));
     return name;
 }
 

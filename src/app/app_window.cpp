@@ -37,13 +37,17 @@ namespace {
 
 const QString kFormatFilter = QStringLiteral("Tessary formats (*.toml);;All files (*)");
 
-[[nodiscard]] bool isFormatFile(const QString& path) { return path.endsWith(QStringLiteral(".toml"), Qt::CaseInsensitive); }
+[[nodiscard]] bool isFormatFile(const QString& path)
+{
+    return path.endsWith(QStringLiteral(".toml"), Qt::CaseInsensitive);
+}
 
 QString localPath(const QString& path) { return QString::fromLocal8Bit(QFile::encodeName(path)); }
 
 }  // namespace
 
-TAppWindow::TAppWindow(QWidget* parent) : QMainWindow(parent)
+TAppWindow::TAppWindow(QWidget* parent)
+    : QMainWindow(parent)
 {
     setWindowTitle(QString::fromLatin1(window_texts::kTitle));
     fForm = new TForm1(this);
@@ -104,9 +108,10 @@ void TAppWindow::buildMenus()
     view->addSeparator();
     QMenu* order = view->addMenu(QStringLiteral("Byte &Order"));
     auto* orders = new QActionGroup(this);
-    fLittleEndian = order->addAction(QStringLiteral("&Little-Endian"), this,
-                                     [this] { fForm->setByteOrder(TByteOrder::Little); });
-    fBigEndian = order->addAction(QStringLiteral("&Big-Endian"), this, [this] { fForm->setByteOrder(TByteOrder::Big); });
+    fLittleEndian =
+        order->addAction(QStringLiteral("&Little-Endian"), this, [this] { fForm->setByteOrder(TByteOrder::Little); });
+    fBigEndian =
+        order->addAction(QStringLiteral("&Big-Endian"), this, [this] { fForm->setByteOrder(TByteOrder::Big); });
     for (QAction* action : {fLittleEndian, fBigEndian}) {
         action->setCheckable(true);
         orders->addAction(action);
@@ -307,9 +312,12 @@ QMenu* TAppWindow::contextMenuFor(QPoint point)
         const QString value = toQString(tessary::elementText(panel, *document.fileStream(), spot->element));
         const QString bytes = toQString(rawBytesText(*document.fileStream(), offset, panel.elementSize));
         const QString where = QStringLiteral("0x") + QString::number(offset, 16).toUpper();
-        fContextMenu->addAction(QStringLiteral("Copy Value"), this, [value] { QApplication::clipboard()->setText(value); });
-        fContextMenu->addAction(QStringLiteral("Copy Offset"), this, [where] { QApplication::clipboard()->setText(where); });
-        fContextMenu->addAction(QStringLiteral("Copy Raw Bytes"), this, [bytes] { QApplication::clipboard()->setText(bytes); });
+        fContextMenu->addAction(QStringLiteral("Copy Value"), this,
+                                [value] { QApplication::clipboard()->setText(value); });
+        fContextMenu->addAction(QStringLiteral("Copy Offset"), this,
+                                [where] { QApplication::clipboard()->setText(where); });
+        fContextMenu->addAction(QStringLiteral("Copy Raw Bytes"), this,
+                                [bytes] { QApplication::clipboard()->setText(bytes); });
         fContextMenu->addSeparator();
         const std::size_t section = spot->section;
         fContextMenu->addAction(QStringLiteral("Plot This Panel"), this, [this, section] { plotPanel(section); });

@@ -16,8 +16,9 @@ using namespace command_line_texts;
 // "-platform offscreen" or "-style fusion" still works. QApplication removes
 // them from argv itself.
 constexpr const char* kQtValueOptions[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
-    "qwindowtitle", "session", "style", "stylesheet", "display", "geometry", "title", "name",
+    "platform",    "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "style",  "stylesheet",
+    "display",     "geometry",           "title",         "name",
 };
 constexpr const char* kQtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
@@ -53,11 +54,10 @@ TCommandLine parseCommandLine(const QStringList& arguments, QString* out, QStrin
                                            QString::fromLatin1(kVersionOption));
     parser.addOption(helpOption);
     parser.addOption(versionOption);
-    const QCommandLineOption formatOption(QStringList{QStringLiteral("format")},
-                                          QString::fromLatin1(kFormatOption), QStringLiteral("FORMAT"));
+    const QCommandLineOption formatOption(QStringList{QStringLiteral("format")}, QString::fromLatin1(kFormatOption),
+                                          QStringLiteral("FORMAT"));
     parser.addOption(formatOption);
-    parser.addPositionalArgument(QStringLiteral("FILE"), QString::fromLatin1(kFileArgument),
-                                 QStringLiteral("[FILE]"));
+    parser.addPositionalArgument(QStringLiteral("FILE"), QString::fromLatin1(kFileArgument), QStringLiteral("[FILE]"));
     for (const char* name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -86,8 +86,8 @@ TCommandLine parseCommandLine(const QStringList& arguments, QString* out, QStrin
         error = QString::fromLatin1(kTooManyFiles) + parser.positionalArguments().at(1);
     }
     if (!error.isEmpty()) {
-        put(err, QString::fromLatin1(kProgramName) + QStringLiteral(": ") + error + QLatin1Char('\n') +
-                     helpText(parser));
+        put(err,
+            QString::fromLatin1(kProgramName) + QStringLiteral(": ") + error + QLatin1Char('\n') + helpText(parser));
         commandLine.exitNow = true;
         commandLine.exitCode = kBadCommandLine;
         return commandLine;

@@ -9,8 +9,8 @@
 namespace tessary {
 
 struct TCommandLine {
-    QString formatPath;  // --format: a format file to open before FILE
-    QString dataPath;    // FILE: the file to load; empty when none was given
+    QString formatPath;    // --format: a format file to open before FILE
+    QString dataPath;      // FILE: the file to load; empty when none was given
     bool exitNow = false;  // --help, --version or a bad command line: no window
     int exitCode = 0;      // the program's status when exitNow
 };

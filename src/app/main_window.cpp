@@ -17,12 +17,12 @@
 #include "app/splitter.h"
 #include "app/window_texts.h"
 #include "editor/panel_stack.h"
+#include "run/run_texts.h"
 #include "structs/struct_editor.h"
 #include "view/display_scroll.h"
 #include "view/display_scroll_bar.h"
 #include "view/display_view.h"
 #include "view/qt_text.h"
-#include "run/run_texts.h"
 
 namespace tessary {
 
@@ -46,7 +46,8 @@ QFrame* raisedPanel(QWidget* parent)
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent)
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent)
 {
     setWindowTitle(QString::fromLatin1(window_texts::kTitle));
     // The controls are placed for a face 11 pixels high (text height 13);
@@ -346,9 +347,8 @@ void TForm1::showDisplayFormat()
         const QSignalBlocker blocker(button);
         button->setChecked(button == buttons[std::min<int>(format, 2)]);
     }
-    fLabel4->setText(QString::fromLatin1(fDocument.format().byteOrder == TByteOrder::Big
-                                             ? window_texts::kBigEndianNote
-                                             : window_texts::kByteOrderNote));
+    fLabel4->setText(QString::fromLatin1(
+        fDocument.format().byteOrder == TByteOrder::Big ? window_texts::kBigEndianNote : window_texts::kByteOrderNote));
 }
 
 void TForm1::scrollToLine(std::int64_t line)

@@ -9,10 +9,9 @@
 
 namespace tessary {
 
-TSplitterHandle::TSplitterHandle(Qt::Orientation orientation, QSplitter* parent) :
-    QSplitterHandle(orientation, parent)
-{
-}
+TSplitterHandle::TSplitterHandle(Qt::Orientation orientation, QSplitter* parent)
+    : QSplitterHandle(orientation, parent)
+{}
 
 void TSplitterHandle::paintEvent(QPaintEvent*)
 {
@@ -70,8 +69,7 @@ bool TSplitterHandle::eventFilter(QObject* watched, QEvent* event)
     case QEvent::WindowBlocked:
         if (watched == window()) finishDrag();
         break;
-    default:
-        break;
+    default: break;
     }
     return QSplitterHandle::eventFilter(watched, event);
 }
@@ -91,7 +89,8 @@ void TSplitterHandle::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) finishDrag();
 }
 
-TSplitter::TSplitter(QWidget* parent) : QSplitter(Qt::Horizontal, parent)
+TSplitter::TSplitter(QWidget* parent)
+    : QSplitter(Qt::Horizontal, parent)
 {
     setChildrenCollapsible(false);
     setOpaqueResize(true);

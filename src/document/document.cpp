@@ -53,7 +53,11 @@ TRunStatus TDocument::run(const TTextMetrics& metrics, TTextPainter* canvas, TDi
     if (fRunning) return TRunStatus::Busy;
     struct TRunning {
         bool& flag;
-        explicit TRunning(bool& f) : flag(f) { flag = true; }
+        explicit TRunning(bool& f)
+            : flag(f)
+        {
+            flag = true;
+        }
         ~TRunning() { flag = false; }
     } running(fRunning);
 

@@ -30,7 +30,7 @@ struct TDisplaySize {
 enum class TRunStatus {
     NoFile,  // nothing is open: the run returned at once
     Done,
-    Busy,    // asked for while a run was in progress; nothing was done
+    Busy,  // asked for while a run was in progress; nothing was done
 };
 
 class TDocument {

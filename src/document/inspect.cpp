@@ -109,8 +109,8 @@ std::string elementText(const TPanelPlan& panel, const TByteSource& file, std::i
                   panel.start + static_cast<std::uint64_t>(element) * panel.elementSize);
 }
 
-std::string describeElement(const TPanelPlan& panel, const TPanelFormat& format, std::size_t k,
-                            std::int64_t element, const std::shared_ptr<const TByteSource>& file)
+std::string describeElement(const TPanelPlan& panel, const TPanelFormat& format, std::size_t k, std::int64_t element,
+                            const std::shared_ptr<const TByteSource>& file)
 {
     const std::uint64_t offset = panel.start + static_cast<std::uint64_t>(element) * panel.elementSize;
     std::string text = "Panel " + std::to_string(k + 1) + ": " + format.dataType + "\n";

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "interp/types.h"
-#include "structs/catalog.h"
 #include "run/run_plan.h"
+#include "structs/catalog.h"
 
 namespace tessary {
 
@@ -29,24 +29,24 @@ struct TDumpOptions {
     TDisplayFormat displayFormat = dfBase10;
     TByteOrder byteOrder = TByteOrder::Little;  // the last of --little-endian and --big-endian
     bool byteOrderGiven = false;                // either: replaces a format file's byte order
-    bool displayGiven = false;          // --hex or --binary: replaces a format file's display
-    TUserStructs userStructs;           // in the order of the --struct options
-    std::optional<std::string> formatFile;   // --format: read first
-    std::optional<std::string> saveFormat;   // --save-format: where the format is saved
+    bool displayGiven = false;                  // --hex or --binary: replaces a format file's display
+    TUserStructs userStructs;                   // in the order of the --struct options
+    std::optional<std::string> formatFile;      // --format: read first
+    std::optional<std::string> saveFormat;      // --save-format: where the format is saved
     std::string path;
-    bool pathGiven = false;             // only --save-format may go without FILE
-    std::vector<TPanelFormat> format;   // the default format when no panel was given
-    bool panelsGiven = false;           // --panel or TYPE:LIMIT: replace a format file's panels
-    unsigned jobs = 0;                  // --jobs; 0: one thread per online processor
-    bool offsets = false;               // --offsets
-    TProgressMode progress = pmAuto;    // --progress, --no-progress
+    bool pathGiven = false;            // only --save-format may go without FILE
+    std::vector<TPanelFormat> format;  // the default format when no panel was given
+    bool panelsGiven = false;          // --panel or TYPE:LIMIT: replace a format file's panels
+    unsigned jobs = 0;                 // --jobs; 0: one thread per online processor
+    bool offsets = false;              // --offsets
+    TProgressMode progress = pmAuto;   // --progress, --no-progress
 };
 
 struct TDumpCommand {
     TDumpOptions options;
-    bool help = false;   // -h or --help: print the usage and do nothing else
+    bool help = false;     // -h or --help: print the usage and do nothing else
     bool version = false;  // --version: print the name and version and do nothing else
-    std::string error;   // why the command line is refused; empty when usable
+    std::string error;     // why the command line is refused; empty when usable
 
     [[nodiscard]] bool usable() const { return error.empty(); }
 };

@@ -8,11 +8,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "document/document.h"
 #include "dump/dump_texts.h"
 #include "dump/ordered_work.h"
 #include "dump/progress.h"
 #include "interp/cached_source.h"
-#include "document/document.h"
 #include "run/format_file.h"
 #include "run/run_texts.h"
 
@@ -66,7 +66,7 @@ struct TPanelWork {
     // A one-byte element's text depends on that byte alone, so its 256
     // possible texts are made once, by the interpreter itself, and the bytes
     // are looked up: the dump of a byte panel costs a copy per element.
-    std::vector<char> byteLines;      // 256 slots of kByteSlot; empty when not used
+    std::vector<char> byteLines;  // 256 slots of kByteSlot; empty when not used
     std::array<std::uint8_t, 256> byteLineSizes{};
 };
 
@@ -231,8 +231,8 @@ void writeSections(const TRunPlan& plan, std::span<const TPanelFormat> format,
     runInOrder(chunks, jobs, kInFlightPerThread, produce, consume);
 }
 
-TDumpStatus runDump(const TFormat& format, const TDumpOptions& options, const std::string& decimalSeparator,
-                    int outFd, int errFd)
+TDumpStatus runDump(const TFormat& format, const TDumpOptions& options, const std::string& decimalSeparator, int outFd,
+                    int errFd)
 {
     const std::string& path = options.path;
     TDocument document;

@@ -62,7 +62,7 @@ void writeSections(const TRunPlan& plan, std::span<const TPanelFormat> format,
 // The whole command: reads the --format file, saves the format when asked
 // and dumps the file when one is given. A bad format file stops everything
 // before anything is saved or printed.
-[[nodiscard]] TDumpStatus runDumpCommand(const TDumpOptions& options, const std::string& decimalSeparator,
-                                         int outFd, int errFd);
+[[nodiscard]] TDumpStatus runDumpCommand(const TDumpOptions& options, const std::string& decimalSeparator, int outFd,
+                                         int errFd);
 
 }  // namespace tessary

@@ -35,8 +35,8 @@ int main(int argc, char** argv)
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const TDumpCommand command = parseDumpArgs(args);
     if (!command.usable()) {
-        writeFully(STDERR_FILENO, std::string(dump_texts::kProgram) + command.error + "\n" +
-                                    std::string(dump_texts::kUsage));
+        writeFully(STDERR_FILENO,
+                   std::string(dump_texts::kProgram) + command.error + "\n" + std::string(dump_texts::kUsage));
         return dsUsage;
     }
     if (command.help) {

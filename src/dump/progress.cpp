@@ -31,8 +31,7 @@ std::string durationText(double seconds)
     if (whole >= 3600)
         std::snprintf(text, sizeof text, "%" PRIu64 ":%02u:%02u", whole / 3600, unsigned(whole / 60 % 60),
                       unsigned(whole % 60));
-    else
-        std::snprintf(text, sizeof text, "%u:%02u", unsigned(whole / 60), unsigned(whole % 60));
+    else std::snprintf(text, sizeof text, "%u:%02u", unsigned(whole / 60), unsigned(whole % 60));
     return text;
 }
 
@@ -54,9 +53,11 @@ std::string progressText(std::uint64_t done, std::uint64_t total, double seconds
 }
 
 TDumpProgress::TDumpProgress(int fd, std::uint64_t total, bool immediately, TClock::time_point start)
-    : fFd(fd), fTotal(total), fStart(start), fNextDraw(immediately ? start : start + kDelay)
-{
-}
+    : fFd(fd)
+    , fTotal(total)
+    , fStart(start)
+    , fNextDraw(immediately ? start : start + kDelay)
+{}
 
 void TDumpProgress::update(std::uint64_t done, TClock::time_point now)
 {

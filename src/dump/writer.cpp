@@ -7,9 +7,10 @@
 namespace tessary {
 
 TDumpWriter::TDumpWriter(int fd, std::size_t capacity)
-    : fFd(fd), fCapacity(std::max<std::size_t>(capacity, 1)), fBuffer(new char[fCapacity])
-{
-}
+    : fFd(fd)
+    , fCapacity(std::max<std::size_t>(capacity, 1))
+    , fBuffer(new char[fCapacity])
+{}
 
 int writeFully(int fd, std::string_view text)
 {

@@ -102,10 +102,7 @@ void TInterpStruct::setColor(const QColor& value)
     setPalette(pal);
 }
 
-QColor TInterpStruct::color() const
-{
-    return palette().color(QPalette::Window);
-}
+QColor TInterpStruct::color() const { return palette().color(QPalette::Window); }
 
 void TInterpStruct::buttonCloseClick()
 {

@@ -73,14 +73,10 @@ TPanelStack::TPanelStack(QWidget* parent)
     // syncScrollBar1 blocks the scroll bar's signals, so only the user's
     // scrolling arrives here.
     connect(fScrollBar1, &QScrollBar::valueChanged, this, &TPanelStack::ScrollBar1Scroll);
-    connect(fScrollBar1, &QScrollBar::actionTriggered, this,
-            &TPanelStack::ScrollBar1ActionTriggered);
+    connect(fScrollBar1, &QScrollBar::actionTriggered, this, &TPanelStack::ScrollBar1ActionTriggered);
 }
 
-QSize TPanelStack::sizeHint() const
-{
-    return {kViewWidth + kScrollBarWidth, kViewHeight};
-}
+QSize TPanelStack::sizeHint() const { return {kViewWidth + kScrollBarWidth, kViewHeight}; }
 
 TInterpStruct* TPanelStack::appendPanel(const QString& dataType, const QString& limit)
 {
@@ -204,8 +200,7 @@ void TPanelStack::rearangePanels()
 
 void TPanelStack::Button3Click()
 {
-    stPanelAdd(QString::fromUtf8(editor_texts::kNewPanelType),
-               QString::fromUtf8(editor_texts::kNewPanelLimit));
+    stPanelAdd(QString::fromUtf8(editor_texts::kNewPanelType), QString::fromUtf8(editor_texts::kNewPanelLimit));
 }
 
 void TPanelStack::Button4Click()
@@ -261,10 +256,8 @@ void TPanelStack::ScrollBar1ActionTriggered(int action)
 {
     // Page steps move one pixel, like the arrows; the page size only sets
     // the thumb's length.
-    if (action == QAbstractSlider::SliderPageStepAdd)
-        fScrollBar1->setSliderPosition(fScrollBar1->value() + 1);
-    else if (action == QAbstractSlider::SliderPageStepSub)
-        fScrollBar1->setSliderPosition(fScrollBar1->value() - 1);
+    if (action == QAbstractSlider::SliderPageStepAdd) fScrollBar1->setSliderPosition(fScrollBar1->value() + 1);
+    else if (action == QAbstractSlider::SliderPageStepSub) fScrollBar1->setSliderPosition(fScrollBar1->value() - 1);
 }
 
 void TPanelStack::syncScrollBar1()

@@ -5,7 +5,9 @@
 
 namespace tessary {
 
-TMemorySource::TMemorySource(std::vector<std::uint8_t> bytes) : fBytes(std::move(bytes)) {}
+TMemorySource::TMemorySource(std::vector<std::uint8_t> bytes)
+    : fBytes(std::move(bytes))
+{}
 
 std::uint64_t TMemorySource::size() const { return fBytes.size(); }
 
@@ -18,9 +20,9 @@ std::size_t TMemorySource::readAt(std::uint64_t offset, void* buffer, std::size_
 }
 
 TSizedSource::TSizedSource(std::shared_ptr<const TByteSource> source, std::uint64_t size)
-    : fSource(std::move(source)), fSize(size)
-{
-}
+    : fSource(std::move(source))
+    , fSize(size)
+{}
 
 std::size_t TSizedSource::readAt(std::uint64_t offset, void* buffer, std::size_t count) const
 {

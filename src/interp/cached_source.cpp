@@ -7,7 +7,8 @@
 namespace tessary {
 
 TCachedSource::TCachedSource(std::shared_ptr<const TByteSource> source, std::size_t window)
-    : fSource(std::move(source)), fWindow(std::max<std::size_t>(window, 1))
+    : fSource(std::move(source))
+    , fWindow(std::max<std::size_t>(window, 1))
 {
     if (!fSource) throw std::invalid_argument("TCachedSource needs a byte source");
 }

@@ -86,7 +86,10 @@ std::shared_ptr<TFileSource> TFileSource::open(const std::string& path, TOpenErr
     return std::shared_ptr<TFileSource>(new TFileSource(fd, sizeOf(fd, st)));
 }
 
-TFileSource::TFileSource(int fd, std::uint64_t size) : fFd(fd), fSize(size) {}
+TFileSource::TFileSource(int fd, std::uint64_t size)
+    : fFd(fd)
+    , fSize(size)
+{}
 
 std::uint64_t TFileSource::refreshSize()
 {

@@ -13,12 +13,12 @@ namespace tessary {
 // Why a file could not be opened.
 enum class TOpenError {
     None,
-    Missing,        // no such file (or a folder on the way is missing)
+    Missing,  // no such file (or a folder on the way is missing)
     Directory,
-    NotRegular,     // a FIFO, socket, terminal or other character device
+    NotRegular,  // a FIFO, socket, terminal or other character device
     NoPermission,
-    Locked,         // another program holds the lock
-    Other,          // any other system error
+    Locked,  // another program holds the lock
+    Other,   // any other system error
 };
 
 // The cause in a few words: "no such file", "a directory", ...

@@ -43,15 +43,13 @@ std::optional<TExtendedParts> widen(std::uint64_t bits, int fracBits, int expBit
     if (exponent == expMax) {
         const std::uint64_t quietBit = std::uint64_t{1} << (fracBits - 1);
         if (fraction != 0 && (fraction & quietBit) == 0) return std::nullopt;  // signalling NaN
-        return TExtendedParts{negative, kExtendedExponentMax,
-                              kIntegerBit | (fraction << (63 - fracBits))};
+        return TExtendedParts{negative, kExtendedExponentMax, kIntegerBit | (fraction << (63 - fracBits))};
     }
     if (exponent == 0) {
         if (fraction == 0) return TExtendedParts{negative, 0, 0};
         return normalised(negative, fraction, 1 - bias - fracBits);  // denormal
     }
-    return normalised(negative, fraction | (std::uint64_t{1} << fracBits),
-                      exponent - bias - fracBits);
+    return normalised(negative, fraction | (std::uint64_t{1} << fracBits), exponent - bias - fracBits);
 }
 
 __extension__ typedef unsigned __int128 TUInt128;
@@ -79,7 +77,7 @@ struct TPow10 {
 std::vector<TPow10> buildPow10Table()
 {
     std::vector<TPow10> table(static_cast<std::size_t>(kPow10Max - kPow10Min + 1));
-    const auto store = [&](int q, const std::uint64_t (&a)[4], int exponent) {
+    const auto store = [&](int q, const std::uint64_t(&a)[4], int exponent) {
         table[static_cast<std::size_t>(q - kPow10Min)] = {a[3], a[2], exponent + 128};
     };
     {
@@ -96,8 +94,7 @@ std::vector<TPow10> buildPow10Table()
             }
             product[4] = carry;  // 5..9, as a[3] has its top bit set
             const int shift = std::bit_width(carry);
-            for (int i = 0; i < 4; ++i)
-                a[i] = (product[i] >> shift) | (product[i + 1] << (64 - shift));
+            for (int i = 0; i < 4; ++i) a[i] = (product[i] >> shift) | (product[i + 1] << (64 - shift));
             exponent += shift;
             store(q, a, exponent);
         }
@@ -148,8 +145,7 @@ TDecimal18 roundTo18DigitsSlowly(std::uint64_t significand, int power2)
 {
     const long double magnitude = std::ldexp(static_cast<long double>(significand), power2);
     char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 17);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 17);
     // "d.ddddddddddddddddde+XXXX"
     TDecimal18 decimal{0, 0};
     const char* p = buffer;
@@ -170,8 +166,7 @@ TDecimal18 roundTo18Digits(std::uint64_t significand, int power2)
 {
     const int binaryExponent = power2 + 63;  // value in [2^binaryExponent, 2^(binaryExponent+1))
     // floor(binaryExponent * log10(2)); the constant is log10(2) * 2^64.
-    const auto estimate = static_cast<int>(
-        (static_cast<TInt128>(binaryExponent) * 0x4D104D427DE7FBCCll) >> 64);
+    const auto estimate = static_cast<int>((static_cast<TInt128>(binaryExponent) * 0x4D104D427DE7FBCCll) >> 64);
     const int q = 17 - estimate;
     const TPow10& power = pow10(q);
     const bool exact = q >= 0 && q <= kPow10ExactMax;
@@ -250,8 +245,7 @@ std::optional<TExtendedParts> extendedFromSingle(std::uint32_t bits) { return wi
 
 std::optional<TExtendedParts> extendedFromDouble(std::uint64_t bits) { return widen(bits, 52, 11); }
 
-bool appendGeneralFloatText(std::string& text, const TExtendedParts& value,
-                            std::string_view decimalSeparator)
+bool appendGeneralFloatText(std::string& text, const TExtendedParts& value, std::string_view decimalSeparator)
 {
     if (value.exponent == 0) {  // zero or an extended denormal
         text += '0';
@@ -319,8 +313,7 @@ bool appendGeneralFloatText(std::string& text, const TExtendedParts& value,
     return true;
 }
 
-std::optional<std::string> generalFloatText(const TExtendedParts& value,
-                                            std::string_view decimalSeparator)
+std::optional<std::string> generalFloatText(const TExtendedParts& value, std::string_view decimalSeparator)
 {
     std::string text;
     if (!appendGeneralFloatText(text, value, decimalSeparator)) return std::nullopt;

@@ -9,8 +9,8 @@
 #include <type_traits>
 
 #include "interp/float_text.h"
-#include "interp/number_text.h"
 #include "interp/interp_texts.h"
+#include "interp/number_text.h"
 
 namespace tessary {
 
@@ -98,17 +98,17 @@ struct TWidthRules {
 };
 
 constexpr std::array<TWidthRules, kTypeCount> kWidthRules = {{
-    {{"127", 0}, {{}, 3}, {{}, 8}},  // Int8
-    {{"255", 0}, {{}, 2}, {{}, 8}},  // uInt8
-    {{"2147483647", 0}, {{}, 9}, {{}, 32}},  // Int32
-    {{"4294967295", 0}, {{}, 8}, {{}, 32}},  // uInt32
-    {{"9223372036854775807", 0}, {{}, 17}, {{}, 64}},  // Int64
-    {{"18446744073709551615", 0}, {{}, 16}, {{}, 64}},  // uInt64
+    {{"127", 0}, {{}, 3}, {{}, 8}},                            // Int8
+    {{"255", 0}, {{}, 2}, {{}, 8}},                            // uInt8
+    {{"2147483647", 0}, {{}, 9}, {{}, 32}},                    // Int32
+    {{"4294967295", 0}, {{}, 8}, {{}, 32}},                    // uInt32
+    {{"9223372036854775807", 0}, {{}, 17}, {{}, 64}},          // Int64
+    {{"18446744073709551615", 0}, {{}, 16}, {{}, 64}},         // uInt64
     {{{}, 20}, {interp_texts::kUseAnotherType, 0}, {{}, 32}},  // Single
     {{{}, 22}, {interp_texts::kUseAnotherType, 0}, {{}, 64}},  // Double
     {{{}, 22}, {interp_texts::kUseAnotherType, 0}, {{}, 80}},  // Extended
-    {{"32767", 0}, {{}, 5}, {{}, 16}},  // Int16
-    {{"65535", 0}, {{}, 4}, {{}, 16}},  // uInt16
+    {{"32767", 0}, {{}, 5}, {{}, 16}},                         // Int16
+    {{"65535", 0}, {{}, 4}, {{}, 16}},                         // uInt16
 }};
 
 std::int32_t widthOf(const TWidthRule& rule, const TTextMetrics& canvas)
@@ -122,10 +122,10 @@ std::int32_t primitiveMaxWidth(const TTextMetrics& canvas, const TInterpContext&
 {
     const TWidthRules& rules = kWidthRules[Type];
     switch (context.displayFormat) {
-        case dfBase10: return widthOf(rules.base10, canvas);
-        case dfHex: return widthOf(rules.hex, canvas);
-        case dfBinary: return widthOf(rules.binary, canvas);
-        default: throw std::invalid_argument(std::string(interp_texts::kInvalidType));
+    case dfBase10: return widthOf(rules.base10, canvas);
+    case dfHex: return widthOf(rules.hex, canvas);
+    case dfBinary: return widthOf(rules.binary, canvas);
+    default: throw std::invalid_argument(std::string(interp_texts::kInvalidType));
     }
 }
 
@@ -142,17 +142,17 @@ void readInteger(TReadCursor& stream, const TInterpContext& context, std::string
     const T value = littleEndian<T>(bytes);
     constexpr int kHexDigits = 2 * sizeof(T);
     switch (context.displayFormat) {
-        case dfBase10:
-            if constexpr (std::is_signed_v<T>) text = signedDecimal(value);
-            else text = unsignedDecimal(value);
-            break;
-        case dfHex:
-            if constexpr (std::is_same_v<T, std::uint64_t>) text = uInt64ToHex(value);
-            else if constexpr (std::is_signed_v<T>) text = signedHex(value, kHexDigits);
-            else text = paddedHex(value, kHexDigits);
-            break;
-        case dfBinary: bitsToStr(bytes.data(), 8 * bytes.size(), text); break;
-        default: break;
+    case dfBase10:
+        if constexpr (std::is_signed_v<T>) text = signedDecimal(value);
+        else text = unsignedDecimal(value);
+        break;
+    case dfHex:
+        if constexpr (std::is_same_v<T, std::uint64_t>) text = uInt64ToHex(value);
+        else if constexpr (std::is_signed_v<T>) text = signedHex(value, kHexDigits);
+        else text = paddedHex(value, kHexDigits);
+        break;
+    case dfBinary: bitsToStr(bytes.data(), 8 * bytes.size(), text); break;
+    default: break;
     }
 }
 
@@ -169,17 +169,17 @@ void readFloat(TReadCursor& stream, const TInterpContext& context, std::string& 
 {
     const auto bytes = readBytes<Type>(stream, context);
     switch (context.displayFormat) {
-        case dfBase10: {
-            // Appended into the caller's buffer so that a text costs no allocation.
-            text.clear();
-            const auto extended = toExtended<Type>(bytes);
-            if (!extended || !appendGeneralFloatText(text, *extended, context.decimalSeparator))
-                text = interp_texts::kInvalid;
-            break;
-        }
-        case dfHex: text = interp_texts::kUseAnotherType; break;
-        case dfBinary: bitsToStr(bytes.data(), 8 * bytes.size(), text); break;
-        default: break;
+    case dfBase10: {
+        // Appended into the caller's buffer so that a text costs no allocation.
+        text.clear();
+        const auto extended = toExtended<Type>(bytes);
+        if (!extended || !appendGeneralFloatText(text, *extended, context.decimalSeparator))
+            text = interp_texts::kInvalid;
+        break;
+    }
+    case dfHex: text = interp_texts::kUseAnotherType; break;
+    case dfBinary: bitsToStr(bytes.data(), 8 * bytes.size(), text); break;
+    default: break;
     }
 }
 

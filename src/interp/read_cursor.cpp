@@ -5,7 +5,8 @@
 namespace tessary {
 
 TReadCursor::TReadCursor(std::shared_ptr<const TByteSource> source, std::uint64_t position)
-    : fSource(std::move(source)), fPosition(position)
+    : fSource(std::move(source))
+    , fPosition(position)
 {
     if (!fSource) throw std::invalid_argument("TReadCursor needs a byte source");
 }

@@ -14,7 +14,10 @@ std::vector<double> valueTicks(double min, double max, int maxTicks)
     const double power = std::pow(10.0, std::floor(std::log10(rough)));
     double step = power;
     for (const double m : {1.0, 2.0, 5.0, 10.0})
-        if (m * power >= rough) { step = m * power; break; }
+        if (m * power >= rough) {
+            step = m * power;
+            break;
+        }
     const double start = std::ceil(min / step);
     for (double k = start; k * step <= max && ticks.size() <= static_cast<std::size_t>(maxTicks) + 1; k += 1)
         ticks.push_back(std::abs(k * step) < step * 1e-9 ? 0.0 : k * step);
@@ -30,10 +33,22 @@ std::vector<std::int64_t> indexTicks(std::int64_t first, std::int64_t last, int 
     std::uint64_t step = 1;
     // The smallest 1, 2, 5 x 10^k at least rough; 10^18 covers every span.
     for (std::uint64_t power = 1;; power *= 10) {
-        if (power >= rough) { step = power; break; }
-        if (2 * power >= rough) { step = 2 * power; break; }
-        if (5 * power >= rough) { step = 5 * power; break; }
-        if (power > std::numeric_limits<std::uint64_t>::max() / 100) { step = 10 * power; break; }
+        if (power >= rough) {
+            step = power;
+            break;
+        }
+        if (2 * power >= rough) {
+            step = 2 * power;
+            break;
+        }
+        if (5 * power >= rough) {
+            step = 5 * power;
+            break;
+        }
+        if (power > std::numeric_limits<std::uint64_t>::max() / 100) {
+            step = 10 * power;
+            break;
+        }
     }
     const auto s = static_cast<std::int64_t>(step);
     std::int64_t tick = first % s == 0 ? first : first + (s - first % s);

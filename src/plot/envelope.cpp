@@ -15,7 +15,9 @@ __extension__ typedef unsigned __int128 TWide;
 class TRunReader {
 public:
     TRunReader(const TPlotSeries& series, const TEnvelopeOptions& options, const std::atomic<bool>* cancel)
-        : fSeries(series), fValueSize(*plotTypeSize(series.type)), fCancel(cancel)
+        : fSeries(series)
+        , fValueSize(*plotTypeSize(series.type))
+        , fCancel(cancel)
     {
         fPerChunk = std::max<std::uint64_t>(1, options.chunkBytes / std::max<std::uint64_t>(series.elementSize, 1));
     }
@@ -81,18 +83,17 @@ void addToColumn(TEnvelopeColumn& column, const TPlotValue& value)
         return;
     }
     switch (value.state) {
-        case TValueState::PosInf: column.posInf = true; break;
-        case TValueState::NegInf: column.negInf = true; break;
-        case TValueState::NaN: column.nan = true; break;
-        default: column.invalid = true; break;
+    case TValueState::PosInf: column.posInf = true; break;
+    case TValueState::NegInf: column.negInf = true; break;
+    case TValueState::NaN: column.nan = true; break;
+    default: column.invalid = true; break;
     }
     (column.hasValue ? column.trailingGap : column.leadingGap) = true;
 }
 
 std::int32_t computeEnvelope(const TPlotSeries& series, const TEnvelopeRange& requested,
                              std::vector<TEnvelopeColumn>& columns, const TEnvelopeOptions& options,
-                             const std::atomic<bool>* cancel,
-                             const std::function<void(std::int32_t)>& progress)
+                             const std::atomic<bool>* cancel, const std::function<void(std::int32_t)>& progress)
 {
     TEnvelopeRange range = requested;
     range.width = std::max(range.width, 0);

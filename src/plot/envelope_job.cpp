@@ -3,7 +3,8 @@
 namespace tessary {
 
 TEnvelopeJob::TEnvelopeJob(TPlotSeries series, TEnvelopeRange range, TEnvelopeOptions options)
-    : fRange(range), fPublished(static_cast<std::size_t>(std::max(range.width, 0)))
+    : fRange(range)
+    , fPublished(static_cast<std::size_t>(std::max(range.width, 0)))
 {
     fThread = std::thread(&TEnvelopeJob::work, this, std::move(series), options);
 }

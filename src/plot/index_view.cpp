@@ -43,7 +43,8 @@ TIndexView zoomView(const TIndexView& current, std::int64_t count, double anchor
     if (factor < 1 && newSpan >= span) newSpan = std::max(minSpan, span - 1);
     if (factor > 1 && newSpan <= span && span < count) newSpan = span + 1;
     const TReal at = static_cast<TReal>(view.first) + static_cast<TReal>(anchor) * static_cast<TReal>(span);
-    const std::int64_t first = toIndex(at - static_cast<TReal>(anchor) * static_cast<TReal>(newSpan), 0, count - newSpan);
+    const std::int64_t first =
+        toIndex(at - static_cast<TReal>(anchor) * static_cast<TReal>(newSpan), 0, count - newSpan);
     return {first, first + newSpan};
 }
 

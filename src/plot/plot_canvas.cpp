@@ -10,7 +10,8 @@
 
 namespace tessary {
 
-TPlotCanvas::TPlotCanvas(QWidget* parent) : QWidget(parent)
+TPlotCanvas::TPlotCanvas(QWidget* parent)
+    : QWidget(parent)
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);

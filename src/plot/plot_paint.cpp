@@ -101,10 +101,13 @@ void paintPlot(QPainter& painter, const QRect& bounds, const TPlotScene& scene, 
     // Index ticks: element i sits at the column that starts with it.
     const std::int64_t span = scene.range.last - scene.range.first;
     if (span > 0 && scene.range.width > 0) {
-        const int maxTicks = std::max(2, area.width() / (metrics.horizontalAdvance(QStringLiteral("8888888888888")) + 8));
+        const int maxTicks =
+            std::max(2, area.width() / (metrics.horizontalAdvance(QStringLiteral("8888888888888")) + 8));
         for (const std::int64_t tick : indexTicks(scene.range.first, scene.range.last, maxTicks)) {
-            const double x = area.left() + static_cast<double>(static_cast<long double>(tick - scene.range.first) *
-                                                               scene.range.width / span) + 0.5;
+            const double x =
+                area.left() +
+                static_cast<double>(static_cast<long double>(tick - scene.range.first) * scene.range.width / span) +
+                0.5;
             painter.setPen(grid);
             painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
             painter.setPen(text);
@@ -183,7 +186,8 @@ void paintPlot(QPainter& painter, const QRect& bounds, const TPlotScene& scene, 
             painter.setRenderHint(QPainter::Antialiasing, true);
             painter.setPen(QPen(text, 1));
             painter.setBrush(palette.color(QPalette::Base));
-            painter.drawEllipse(QPointF(area.left() + scene.pointed->first + 0.5, rowOf(scene.pointed->second)), 3.5, 3.5);
+            painter.drawEllipse(QPointF(area.left() + scene.pointed->first + 0.5, rowOf(scene.pointed->second)), 3.5,
+                                3.5);
         }
     }
     painter.restore();

@@ -49,8 +49,8 @@ std::string plotUnavailableReason(const TRunPlan& plan, std::size_t panelIndex)
     if (panelIndex >= plan.panels.size()) return withNumber(plot_texts::kNoPanel, panelIndex);
     const TPanelPlan& panel = plan.panels[panelIndex];
     if (isStructPanel(panel)) {
-        const auto entries = panel.structEntries ? std::span<const TTypeIndex>(*panel.structEntries)
-                                                 : std::span<const TTypeIndex>{};
+        const auto entries =
+            panel.structEntries ? std::span<const TTypeIndex>(*panel.structEntries) : std::span<const TTypeIndex>{};
         if (entries.empty()) return withNumber(plot_texts::kEmptyStruct, panelIndex);
         if (numericEntries(entries).empty()) return withNumber(plot_texts::kNoNumericEntry, panelIndex);
     } else {

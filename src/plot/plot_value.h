@@ -40,7 +40,6 @@ inline constexpr TTypeIndex tiPlotUInt16 = 10;
 // where a double holds them, rounded to nearest beyond 2^53. Extended values
 // beyond the double range stay finite at +-DBL_MAX; Extended denormals are 0,
 // as the display writes them.
-[[nodiscard]] TPlotValue plotValue(TTypeIndex type, const std::uint8_t* bytes,
-                                   TByteOrder order = TByteOrder::Little);
+[[nodiscard]] TPlotValue plotValue(TTypeIndex type, const std::uint8_t* bytes, TByteOrder order = TByteOrder::Little);
 
 }  // namespace tessary

@@ -75,7 +75,6 @@ inline TPlotValue extended(const std::uint8_t* bytes, TByteOrder order)
     return {TValueState::Finite, parts.negative ? -value : value};
 }
 
-
 template <TTypeIndex Type>
 inline TPlotValue valueOf(const std::uint8_t* bytes, TByteOrder order)
 {
@@ -98,18 +97,18 @@ template <typename F>
 bool withPlotType(TTypeIndex type, F&& f)
 {
     switch (type) {
-        case tiInt8: f(std::integral_constant<TTypeIndex, tiInt8>{}); return true;
-        case tiUInt8: f(std::integral_constant<TTypeIndex, tiUInt8>{}); return true;
-        case tiInt32: f(std::integral_constant<TTypeIndex, tiInt32>{}); return true;
-        case tiUInt32: f(std::integral_constant<TTypeIndex, tiUInt32>{}); return true;
-        case tiInt64: f(std::integral_constant<TTypeIndex, tiInt64>{}); return true;
-        case tiUInt64: f(std::integral_constant<TTypeIndex, tiUInt64>{}); return true;
-        case tiSingle: f(std::integral_constant<TTypeIndex, tiSingle>{}); return true;
-        case tiDouble: f(std::integral_constant<TTypeIndex, tiDouble>{}); return true;
-        case tiExtended: f(std::integral_constant<TTypeIndex, tiExtended>{}); return true;
-        case tiPlotInt16: f(std::integral_constant<TTypeIndex, tiPlotInt16>{}); return true;
-        case tiPlotUInt16: f(std::integral_constant<TTypeIndex, tiPlotUInt16>{}); return true;
-        default: return false;
+    case tiInt8: f(std::integral_constant<TTypeIndex, tiInt8>{}); return true;
+    case tiUInt8: f(std::integral_constant<TTypeIndex, tiUInt8>{}); return true;
+    case tiInt32: f(std::integral_constant<TTypeIndex, tiInt32>{}); return true;
+    case tiUInt32: f(std::integral_constant<TTypeIndex, tiUInt32>{}); return true;
+    case tiInt64: f(std::integral_constant<TTypeIndex, tiInt64>{}); return true;
+    case tiUInt64: f(std::integral_constant<TTypeIndex, tiUInt64>{}); return true;
+    case tiSingle: f(std::integral_constant<TTypeIndex, tiSingle>{}); return true;
+    case tiDouble: f(std::integral_constant<TTypeIndex, tiDouble>{}); return true;
+    case tiExtended: f(std::integral_constant<TTypeIndex, tiExtended>{}); return true;
+    case tiPlotInt16: f(std::integral_constant<TTypeIndex, tiPlotInt16>{}); return true;
+    case tiPlotUInt16: f(std::integral_constant<TTypeIndex, tiPlotUInt16>{}); return true;
+    default: return false;
     }
 }
 

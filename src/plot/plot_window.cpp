@@ -31,9 +31,12 @@ QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cas
 }  // namespace
 
 TPlotWindow::TPlotWindow(const TPanelPlan& panel, std::size_t panelIndex, QString typeName,
-                         std::shared_ptr<const TByteSource> source, QString fileName, TByteOrder order,
-                         QWidget* parent)
-    : QWidget(parent), fPanel(panel), fPanelIndex(panelIndex), fSource(std::move(source)), fOrder(order)
+                         std::shared_ptr<const TByteSource> source, QString fileName, TByteOrder order, QWidget* parent)
+    : QWidget(parent)
+    , fPanel(panel)
+    , fPanelIndex(panelIndex)
+    , fSource(std::move(source))
+    , fOrder(order)
 {
     setWindowFlag(Qt::Window);
     setWindowTitle(titleFor(panelIndex, typeName, fileName));
@@ -231,8 +234,7 @@ void TPlotWindow::pollEnvelope()
         fCancel->setEnabled(false);
         if (fJob->cancelled() && fShown.complete < fShown.range.width)
             fProgress->setToolTip(text(plot_window_texts::kStopped).arg(fShown.complete).arg(fShown.range.width));
-        else
-            fProgress->setToolTip({});
+        else fProgress->setToolTip({});
     }
 }
 
@@ -253,7 +255,8 @@ void TPlotWindow::updateScene()
         fRangeMax->setValue(scene.valueMax);
     }
     bool sampled = false;
-    for (std::int32_t c = 0; c < scene.complete && !sampled; ++c) sampled = scene.columns[static_cast<std::size_t>(c)].sampled();
+    for (std::int32_t c = 0; c < scene.complete && !sampled; ++c)
+        sampled = scene.columns[static_cast<std::size_t>(c)].sampled();
     const TEnvelopeOptions options;
     const QString note = sampled ? text(plot_window_texts::kSampled)
                                        .arg(options.sampleLimit)
@@ -372,8 +375,8 @@ QString plotUnavailableText(const TDocument& document, std::size_t panelIndex)
     return QString::fromStdString(plotUnavailableReason(document.plan(), panelIndex));
 }
 
-TPlotWindow* openPlotWindow(const TDocument& document, std::size_t panelIndex, const QString& filePath,
-                            QWidget* parent, const std::function<void(const QString&)>& showMessage)
+TPlotWindow* openPlotWindow(const TDocument& document, std::size_t panelIndex, const QString& filePath, QWidget* parent,
+                            const std::function<void(const QString&)>& showMessage)
 {
     const QString reason = plotUnavailableText(document, panelIndex);
     if (!reason.isEmpty()) {

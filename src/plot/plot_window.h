@@ -111,8 +111,8 @@ private:
 // last run; filePath names the file in the title. When the panel has
 // nothing to plot, calls showMessage with the reason and returns nullptr.
 // The window deletes itself when closed.
-TPlotWindow* openPlotWindow(const TDocument& document, std::size_t panelIndex, const QString& filePath,
-                            QWidget* parent, const std::function<void(const QString&)>& showMessage = {});
+TPlotWindow* openPlotWindow(const TDocument& document, std::size_t panelIndex, const QString& filePath, QWidget* parent,
+                            const std::function<void(const QString&)>& showMessage = {});
 
 // Why openPlotWindow would show nothing, or an empty text.
 [[nodiscard]] QString plotUnavailableText(const TDocument& document, std::size_t panelIndex);

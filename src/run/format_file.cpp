@@ -159,7 +159,9 @@ std::string primitiveNameList()
 // toml++ keeps keys in.
 class TFormatReader {
 public:
-    explicit TFormatReader(std::string_view file) : fFile(file) {}
+    explicit TFormatReader(std::string_view file)
+        : fFile(file)
+    {}
 
     TFormatFileRead read(const toml::table& root)
     {
@@ -218,8 +220,7 @@ private:
         }
         for (std::size_t i = 0; i < N; ++i)
             if (text->get() == names[i]) return i;
-        fail(node.source().begin,
-             std::string(name) + " must be " + choices(names) + ", not " + quoted(text->get()));
+        fail(node.source().begin, std::string(name) + " must be " + choices(names) + ", not " + quoted(text->get()));
         return std::nullopt;
     }
 
@@ -266,8 +267,8 @@ private:
                     if (const auto type = primitiveTypeIndex(text->get())) {
                         userStruct.Value.push_back(*type);
                     } else {
-                        fail(entry.source().begin, quoted(text->get()) + " is not a primitive type (" +
-                                                        primitiveNameList() + ")");
+                        fail(entry.source().begin,
+                             quoted(text->get()) + " is not a primitive type (" + primitiveNameList() + ")");
                     }
                 }
             } else {
@@ -364,9 +365,9 @@ TFormatFileRead parseFormatText(std::string_view text, std::string_view file)
     if (!parsed) {
         const toml::parse_error& error = parsed.error();
         TFormatFileRead result;
-        result.error = TFormatFileError{std::string(file), static_cast<int>(error.source().begin.line),
-                                        static_cast<int>(error.source().begin.column),
-                                        std::string(error.description())};
+        result.error =
+            TFormatFileError{std::string(file), static_cast<int>(error.source().begin.line),
+                             static_cast<int>(error.source().begin.column), std::string(error.description())};
         return result;
     }
     return TFormatReader(file).read(parsed.table());

@@ -40,7 +40,7 @@ struct TFormatFileError {
 // Either a format or why there is none.
 struct TFormatFileRead {
     std::optional<TFormat> format;
-    TFormatFileError error;   // meaningful only without a format
+    TFormatFileError error;  // meaningful only without a format
 
     [[nodiscard]] bool ok() const { return format.has_value(); }
 };

@@ -17,8 +17,8 @@ TInterpContext TPanelPlan::context() const
     return context;
 }
 
-TRunPlan planRun(std::uint64_t fileSize, std::span<const TPanelFormat> format,
-                 const TUserStructs& userStructs, const TRunSettings& settings)
+TRunPlan planRun(std::uint64_t fileSize, std::span<const TPanelFormat> format, const TUserStructs& userStructs,
+                 const TRunSettings& settings)
 {
     TRunPlan run;
     std::uint64_t position = 0;

@@ -13,10 +13,7 @@ namespace {
 
 }  // namespace
 
-std::string newStructName(std::size_t count)
-{
-    return struct_texts::kNewStructPrefix + std::to_string(count);
-}
+std::string newStructName(std::size_t count) { return struct_texts::kNewStructPrefix + std::to_string(count); }
 
 std::int32_t appendNewStruct(TUserStructs& userStructs)
 {

@@ -12,8 +12,8 @@
 namespace tessary {
 
 struct TDb {
-    std::string Key;                 // the struct's name, as typed
-    std::vector<TTypeIndex> Value;   // its entries, in order
+    std::string Key;                // the struct's name, as typed
+    std::vector<TTypeIndex> Value;  // its entries, in order
 
     bool operator==(const TDb&) const = default;
 };

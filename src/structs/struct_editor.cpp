@@ -8,8 +8,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <algorithm>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "structs/struct_texts.h"
 #include "view/qt_text.h"
@@ -31,8 +31,7 @@ public:
     using QListWidget::QListWidget;
 
 protected:
-    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
-                                                         const QEvent* event) const override
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override
     {
         if (!index.isValid()) return QItemSelectionModel::NoUpdate;
         const QItemSelectionModel::SelectionFlags flags = QListWidget::selectionCommand(index, event);
@@ -45,8 +44,9 @@ protected:
 
 }  // namespace
 
-TStructEditor::TStructEditor(TUserStructs& userStructs, QWidget* parent) :
-    QFrame(parent), fUserStructs(&userStructs)
+TStructEditor::TStructEditor(TUserStructs& userStructs, QWidget* parent)
+    : QFrame(parent)
+    , fUserStructs(&userStructs)
 {
     buildControls();
     connectHandlers();
@@ -87,7 +87,6 @@ void TStructEditor::buildControls()
     fButtonStAdd = new QPushButton(QString::fromLatin1(struct_texts::kAddEntry), this);
     fButtonStAdd->setGeometry(236, 106, 21, 21);
     setEditing(false);
-
 }
 
 void TStructEditor::resizeEvent(QResizeEvent* event)

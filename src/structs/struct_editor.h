@@ -11,8 +11,8 @@
 // then writes the same name back.
 
 #include <QFrame>
-#include <vector>
 #include <cstdint>
+#include <vector>
 
 #include "structs/catalog.h"
 

@@ -21,8 +21,8 @@ inline constexpr char kNewStructPrefix[] = "Struct";
 
 // The type list: item i is type index i; the last item removes an entry.
 inline constexpr std::size_t kRemoveItem = kTypeCount;
-inline constexpr std::array<const char*, kTypeCount + 1> kComboItems = {
-    "Int8",   "uInt8",    "Int32", "uInt32", "Int64",  "uInt64",
-    "Single", "Double", "Extended", "Int16", "uInt16", "[Remove]"};
+inline constexpr std::array<const char*, kTypeCount + 1> kComboItems = {"Int8",     "uInt8",  "Int32",  "uInt32",
+                                                                        "Int64",    "uInt64", "Single", "Double",
+                                                                        "Extended", "Int16",  "uInt16", "[Remove]"};
 
 }  // namespace tessary::struct_texts

@@ -24,7 +24,8 @@ std::int64_t lineOfElement(const TSection& s, std::int64_t e)
 std::int64_t firstLineOf(std::span<const TSection> sections, std::size_t k)
 {
     std::int64_t line = 0;
-    for (std::size_t i = 0; i < k && i < sections.size(); ++i) line += std::max<std::int64_t>(sections[i].LinesCount(), 0);
+    for (std::size_t i = 0; i < k && i < sections.size(); ++i)
+        line += std::max<std::int64_t>(sections[i].LinesCount(), 0);
     return line;
 }
 

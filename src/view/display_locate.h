@@ -14,9 +14,9 @@
 namespace tessary {
 
 struct TElementSpot {
-    std::size_t section = 0;   // also the panel's index in the plan
+    std::size_t section = 0;  // also the panel's index in the plan
     std::int64_t element = 0;
-    std::int64_t line = 0;     // the display line (of the whole column) holding it
+    std::int64_t line = 0;  // the display line (of the whole column) holding it
 };
 
 // The display line at which section k starts: the lines of those before it.
@@ -30,9 +30,9 @@ struct TElementSpot {
                                                     std::int64_t x, std::int64_t y);
 
 enum class TOffsetPlace {
-    Shown,        // an element of a planned panel holds the byte
-    PastEnd,      // at or after the end of the file
-    NotShown,     // inside the file, but after the last element the format reads
+    Shown,     // an element of a planned panel holds the byte
+    PastEnd,   // at or after the end of the file
+    NotShown,  // inside the file, but after the last element the format reads
 };
 
 struct TOffsetLocation {

@@ -9,10 +9,7 @@ namespace {
 
 constexpr std::int64_t kMax64 = std::numeric_limits<std::int64_t>::max();
 
-std::int64_t saturatingAdd(std::int64_t a, std::int64_t b)
-{
-    return a > kMax64 - b ? kMax64 : a + b;
-}
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) { return a > kMax64 - b ? kMax64 : a + b; }
 
 }  // namespace
 

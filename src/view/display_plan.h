@@ -20,11 +20,11 @@ struct TSectionPlan {
 // The plan of one section whose first line is line firstLine of the whole
 // column. Inputs are non-negative; a negative linesCount (a section not laid
 // out) counts as no lines. 64-bit throughout: no sum here can overflow.
-[[nodiscard]] TSectionPlan planSection(std::int64_t firstLine, std::int64_t linesCount,
-                                       std::int64_t position, std::int32_t displayLinesCount);
+[[nodiscard]] TSectionPlan planSection(std::int64_t firstLine, std::int64_t linesCount, std::int64_t position,
+                                       std::int32_t displayLinesCount);
 
 // The plans of all sections, in order; costs one step per section.
-[[nodiscard]] std::vector<TSectionPlan> planDisplay(std::span<const std::int64_t> linesCounts,
-                                                    std::int64_t position, std::int32_t displayLinesCount);
+[[nodiscard]] std::vector<TSectionPlan> planDisplay(std::span<const std::int64_t> linesCounts, std::int64_t position,
+                                                    std::int32_t displayLinesCount);
 
 }  // namespace tessary

@@ -30,7 +30,8 @@ qint64 scaled(qint64 a, qint64 b, qint64 c)
 
 }  // namespace
 
-TMyScrollBar::TMyScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent)
+TMyScrollBar::TMyScrollBar(QWidget* parent)
+    : QScrollBar(Qt::Vertical, parent)
 {
     setFocusPolicy(Qt::TabFocus);
     setEnabled(false);
@@ -108,24 +109,13 @@ void TMyScrollBar::sliderActionTriggered(int action)
     if (fSyncing) return;
     switch (action) {
     case SliderSingleStepAdd:
-    case SliderPageStepAdd:
-        userScroll(fPosition < fMax ? fPosition + 1 : fMax);
-        break;
+    case SliderPageStepAdd: userScroll(fPosition < fMax ? fPosition + 1 : fMax); break;
     case SliderSingleStepSub:
-    case SliderPageStepSub:
-        userScroll(fPosition > 0 ? fPosition - 1 : 0);
-        break;
-    case SliderToMinimum:
-        userScroll(0);
-        break;
-    case SliderToMaximum:
-        userScroll(fMax);
-        break;
-    case SliderMove:
-        userScroll(fromSlider(sliderPosition()));
-        break;
-    default:
-        break;
+    case SliderPageStepSub: userScroll(fPosition > 0 ? fPosition - 1 : 0); break;
+    case SliderToMinimum: userScroll(0); break;
+    case SliderToMaximum: userScroll(fMax); break;
+    case SliderMove: userScroll(fromSlider(sliderPosition())); break;
+    default: break;
     }
 }
 

@@ -35,7 +35,10 @@ void releasePixels(void* share) { delete static_cast<std::shared_ptr<std::vector
 
 }  // namespace
 
-TImageDisplay::TImageDisplay(QWidget* parent) : QWidget(parent), fMetrics(font()), fCanvas(font())
+TImageDisplay::TImageDisplay(QWidget* parent)
+    : QWidget(parent)
+    , fMetrics(font())
+    , fCanvas(font())
 {
     // paintEvent covers every pixel itself (the window colour until the
     // first redraw), which lets a scroll move the pixels on screen.
@@ -200,8 +203,8 @@ bool TImageDisplay::paintMoved(std::span<const TSection> sections, const std::ve
 // Clears the rows of band and paints into them, in the order of a full
 // repaint, every line whose ink can reach them (within reach lines) and every
 // separator among them.
-void TImageDisplay::paintBand(std::span<const TSection> sections, const std::vector<TSectionPlan>& plans,
-                              TBand band, std::int64_t reach)
+void TImageDisplay::paintBand(std::span<const TSection> sections, const std::vector<TSectionPlan>& plans, TBand band,
+                              std::int64_t reach)
 {
     const int ratio = deviceRatio();
     const std::int64_t deviceRows = fImage.height();
@@ -247,7 +250,8 @@ const QImage& TImageDisplay::image() const
         const std::size_t stride = static_cast<std::size_t>(fImage.bytesPerLine());
         const std::size_t topRows = static_cast<std::size_t>(fImage.height() - fTopRow);
         std::memcpy(turned.bits(), fImage.constScanLine(fTopRow), topRows * stride);
-        std::memcpy(turned.scanLine(static_cast<int>(topRows)), fImage.constBits(), static_cast<std::size_t>(fTopRow) * stride);
+        std::memcpy(turned.scanLine(static_cast<int>(topRows)), fImage.constBits(),
+                    static_cast<std::size_t>(fTopRow) * stride);
         fImage = std::move(turned);
         fTopRow = 0;
     }
@@ -270,8 +274,9 @@ void TImageDisplay::paintEvent(QPaintEvent* event)
         }
         if (shown.isEmpty()) continue;
         if (fTopRow == 0) {
-            painter.drawImage(QRectF(shown), fImage,
-                              QRectF(shown.x() * ratio, shown.y() * ratio, shown.width() * ratio, shown.height() * ratio));
+            painter.drawImage(
+                QRectF(shown), fImage,
+                QRectF(shown.x() * ratio, shown.y() * ratio, shown.width() * ratio, shown.height() * ratio));
             continue;
         }
         // A ring: rows from fTopRow down, then from the image's top.

@@ -35,8 +35,7 @@ public:
     // position moved since the last call, the painted lines move with it and
     // only the lines coming into view are painted.
     void redrawDisplay(std::span<const TSection> sections, qint64 position, std::int32_t DisplayLinesCount,
-                       std::size_t panelCount,
-                       const std::function<void(std::size_t panel, bool visible)>& colourPanel);
+                       std::size_t panelCount, const std::function<void(std::size_t panel, bool visible)>& colourPanel);
 
     // Forgets what the image shows: the next redraw paints all of it.
     void invalidate() { fPainted.valid = false; }
@@ -89,8 +88,7 @@ private:
     void paintAll(std::span<const TSection> sections, const std::vector<TSectionPlan>& plans);
     // Moves the painted lines by the position's change and repaints what the
     // move cannot give; false when that is no cheaper than painting it all.
-    bool paintMoved(std::span<const TSection> sections, const std::vector<TSectionPlan>& plans,
-                    const TPainted& state);
+    bool paintMoved(std::span<const TSection> sections, const std::vector<TSectionPlan>& plans, const TPainted& state);
     void paintBand(std::span<const TSection> sections, const std::vector<TSectionPlan>& plans, TBand band,
                    std::int64_t reach);
     [[nodiscard]] int deviceRatio() const;

@@ -6,7 +6,7 @@
 namespace tessary::geometry {
 
 inline constexpr std::int64_t kLineHeight = 15;
-inline constexpr std::int64_t kMargin = 10;      // left, top and bottom of a section, and right slack
+inline constexpr std::int64_t kMargin = 10;  // left, top and bottom of a section, and right slack
 inline constexpr std::int64_t kElementGap = 5;
 inline constexpr std::int64_t kEmptySectionHeight = 20;
 

@@ -12,10 +12,7 @@ namespace tessary {
 
 namespace {
 
-QString toQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The pixel value an image of format holds where it was filled with colour.
 QRgb storedPixel(QImage::Format format, const QColor& colour)
@@ -29,7 +26,9 @@ QRgb storedPixel(QImage::Format format, const QColor& colour)
 
 }  // namespace
 
-TQtTextMetrics::TQtTextMetrics(const QFont& font) : fMetrics(font) {}
+TQtTextMetrics::TQtTextMetrics(const QFont& font)
+    : fMetrics(font)
+{}
 
 void TQtTextMetrics::setFont(const QFont& font) { fMetrics = QFontMetrics(font); }
 
@@ -38,7 +37,9 @@ std::int32_t TQtTextMetrics::TextWidth(std::string_view text) const
     return fMetrics.horizontalAdvance(toQString(text));
 }
 
-TQtTextPainter::TQtTextPainter(const QFont& font) : fFont(font) {}
+TQtTextPainter::TQtTextPainter(const QFont& font)
+    : fFont(font)
+{}
 
 void TQtTextPainter::setFont(const QFont& font)
 {
@@ -65,7 +66,8 @@ void TQtTextPainter::begin(QPainter& painter, QImage& image, QSize area, QColor 
     // Glyphs land on the same sub-pixel phase everywhere only when logical
     // pixels are whole device pixels; otherwise every text is drawn.
     const qreal ratio = image.devicePixelRatio();
-    fRatio = image.depth() == 32 && ratio >= 1 && ratio == std::floor(ratio) && ratio <= 16 ? static_cast<int>(ratio) : 0;
+    fRatio =
+        image.depth() == 32 && ratio >= 1 && ratio == std::floor(ratio) && ratio <= 16 ? static_cast<int>(ratio) : 0;
     fBackground = storedPixel(image.format(), background);
     fBackgroundRow.assign(static_cast<std::size_t>(std::max(image.width(), 0)), fBackground);
     if (background != fCacheBackground || fPen != fCachePen || ratio != fCacheRatio || image.format() != fCacheFormat) {
@@ -93,7 +95,8 @@ void TQtTextPainter::clearTo(std::int64_t row)
     if (until <= fClearedRows) return;
     const int to = std::min(fDeviceClip.bottom() + 1, until + kStep);
     for (int r = fClearedRows; r < to; ++r)
-        std::fill_n(reinterpret_cast<QRgb*>(fImage->scanLine(r)) + fDeviceClip.left(), fDeviceClip.width(), fBackground);
+        std::fill_n(reinterpret_cast<QRgb*>(fImage->scanLine(r)) + fDeviceClip.left(), fDeviceClip.width(),
+                    fBackground);
     fClearedRows = to;
 }
 
@@ -199,7 +202,8 @@ bool TQtTextPainter::copyBlock(const TPrepared& entry, QPoint deviceOrigin)
     uchar* bits = fImage->bits();
     const qsizetype stride = fImage->bytesPerLine();
     const std::size_t bytes = static_cast<std::size_t>(part.width()) * sizeof(QRgb);
-    if (fBackgroundRow.size() < static_cast<std::size_t>(part.width())) fBackgroundRow.assign(fImage->width(), fBackground);
+    if (fBackgroundRow.size() < static_cast<std::size_t>(part.width()))
+        fBackgroundRow.assign(fImage->width(), fBackground);
     for (int row = part.top(); row <= part.bottom(); ++row) {
         const uchar* pixels = bits + row * stride + part.left() * static_cast<qsizetype>(sizeof(QRgb));
         if (std::memcmp(pixels, fBackgroundRow.data(), bytes) != 0) return false;
@@ -212,8 +216,8 @@ bool TQtTextPainter::copyBlock(const TPrepared& entry, QPoint deviceOrigin)
     return true;
 }
 
-TPaintSession::TPaintSession(TQtTextPainter& canvas, QPainter& painter, QImage& image, QSize area,
-                             QColor background, std::int64_t yShift, QRect deviceClip)
+TPaintSession::TPaintSession(TQtTextPainter& canvas, QPainter& painter, QImage& image, QSize area, QColor background,
+                             std::int64_t yShift, QRect deviceClip)
     : fCanvas(canvas)
 {
     fCanvas.begin(painter, image, area, background, yShift, deviceClip);

@@ -75,11 +75,11 @@ public:
 private:
     struct TPrepared {
         std::int32_t sightings = 0;
-        bool made = false;       // the block has been rendered (or found unusable)
-        bool copyable = false;   // the block holds all of the text's ink
+        bool made = false;          // the block has been rendered (or found unusable)
+        bool copyable = false;      // the block holds all of the text's ink
         std::int64_t advance = -1;  // logical pixels; -1 until measured
-        QImage block;            // device pixels on the background
-        QPoint offset;           // of the block from the text's top-left corner, device pixels
+        QImage block;               // device pixels on the background
+        QPoint offset;              // of the block from the text's top-left corner, device pixels
     };
     struct THash {
         using is_transparent = void;
@@ -99,10 +99,10 @@ private:
     std::int64_t fYShift = 0;
     std::int64_t fAscent = 0;
     std::int64_t fHeight = 0;
-    int fRatio = 1;             // whole device pixels per logical pixel; 0 when fractional
-    QRgb fBackground = 0;       // as the image stores it
+    int fRatio = 1;                    // whole device pixels per logical pixel; 0 when fractional
+    QRgb fBackground = 0;              // as the image stores it
     std::vector<QRgb> fBackgroundRow;  // a row of it, to compare with
-    int fClearedRows = 0;       // device rows from the clip's top that show the background
+    int fClearedRows = 0;              // device rows from the clip's top that show the background
     bool fClearing = false;
     QColor fPen;
 

@@ -15,8 +15,7 @@ namespace tessary {
 
 // One section per planned panel, laid out for width, whose texts read through
 // file on demand (the section keeps its own handle on it).
-[[nodiscard]] std::vector<TSection> buildSections(const TRunPlan& plan,
-                                                  std::shared_ptr<const TByteSource> file,
+[[nodiscard]] std::vector<TSection> buildSections(const TRunPlan& plan, std::shared_ptr<const TByteSource> file,
                                                   const TTextMetrics& metrics, TTextPainter* canvas,
                                                   std::int32_t width);
 

@@ -38,9 +38,11 @@ std::uint64_t nextRevision()
 
 }  // namespace
 
-TSection::TSection(TTextPainter* canvas, std::int32_t width) : Width(width), fCanvas(canvas), fRevision(nextRevision())
-{
-}
+TSection::TSection(TTextPainter* canvas, std::int32_t width)
+    : Width(width)
+    , fCanvas(canvas)
+    , fRevision(nextRevision())
+{}
 
 std::int64_t TSection::addElement(std::string str, std::int32_t width)
 {

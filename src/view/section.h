@@ -78,7 +78,7 @@ private:
     std::vector<std::int64_t> fLines;  // explicit elements only
     bool fUniform = false;
     TUniformRun fRun;
-    std::int64_t fLineEntries = 0;     // entries of the line table, 0 before layout
+    std::int64_t fLineEntries = 0;  // entries of the line table, 0 before layout
     std::int64_t fHeight = 0;
     std::uint64_t fRevision;
     bool fLayoutCurrent = false;

@@ -83,11 +83,16 @@ TEST_F(AppWindow, MenusCarryTheirShortcuts)
         QAction* action;
         const char* keys;
     } cases[] = {
-        {fWindow->actionOpenFile(), "Ctrl+O"},        {fWindow->actionOpenFormat(), "Ctrl+Shift+O"},
-        {fWindow->actionSaveFormat(), "Ctrl+S"},      {fWindow->actionSaveFormatAs(), "Ctrl+Shift+S"},
-        {fWindow->actionQuit(), "Ctrl+Q"},            {fWindow->actionDisplay(dfBase10), "Ctrl+1"},
-        {fWindow->actionDisplay(dfHex), "Ctrl+2"},    {fWindow->actionDisplay(dfBinary), "Ctrl+3"},
-        {fWindow->actionToggleByteOrder(), "Ctrl+E"}, {fWindow->actionGoTo(), "Ctrl+G"},
+        {fWindow->actionOpenFile(), "Ctrl+O"},
+        {fWindow->actionOpenFormat(), "Ctrl+Shift+O"},
+        {fWindow->actionSaveFormat(), "Ctrl+S"},
+        {fWindow->actionSaveFormatAs(), "Ctrl+Shift+S"},
+        {fWindow->actionQuit(), "Ctrl+Q"},
+        {fWindow->actionDisplay(dfBase10), "Ctrl+1"},
+        {fWindow->actionDisplay(dfHex), "Ctrl+2"},
+        {fWindow->actionDisplay(dfBinary), "Ctrl+3"},
+        {fWindow->actionToggleByteOrder(), "Ctrl+E"},
+        {fWindow->actionGoTo(), "Ctrl+G"},
         {fWindow->actionPlot(), "Ctrl+Shift+P"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.action->shortcut(), QKeySequence(QString::fromLatin1(c.keys))) << c.keys;
@@ -138,11 +143,11 @@ TEST_F(AppWindow, OpeningAFormatRebuildsTheWindowAndRunsOnce)
 {
     test::TTempFile data("\xFF\x01\x00\x00\x00\x02");
     load(data.path());
-    const std::string path = writeText(
-        "display = \"binary\"\nbyte-order = \"big\"\n"
-        "[[struct]]\nname = \"Pair\"\nentries = [\"Int8\", \"uInt32\"]\n"
-        "[[struct]]\nname = \"Empty\"\nentries = []\n"
-        "[[panel]]\ntype = \"pair\"\nlimit = \"1\"\n[[panel]]\ntype = \"uInt8\"\nlimit = 7\n");
+    const std::string path =
+        writeText("display = \"binary\"\nbyte-order = \"big\"\n"
+                  "[[struct]]\nname = \"Pair\"\nentries = [\"Int8\", \"uInt32\"]\n"
+                  "[[struct]]\nname = \"Empty\"\nentries = []\n"
+                  "[[panel]]\ntype = \"pair\"\nlimit = \"1\"\n[[panel]]\ntype = \"uInt8\"\nlimit = 7\n");
     const std::uint64_t before = form()->runCount();
     ASSERT_TRUE(fWindow->openFormat(QString::fromStdString(path)));
     EXPECT_EQ(form()->runCount(), before + 1);
@@ -227,7 +232,8 @@ TEST_F(AppWindow, ByteOrderFromTheMenuRunsAndShowsInTheNote)
     test::TTempFile data(std::string("\x00\x00\x00\x01", 4));
     load(data.path());
     const auto labels = form()->findChildren<QLabel*>();
-    const auto note = std::find_if(labels.begin(), labels.end(), [](QLabel* l) { return l->text().startsWith("Packed"); });
+    const auto note =
+        std::find_if(labels.begin(), labels.end(), [](QLabel* l) { return l->text().startsWith("Packed"); });
     ASSERT_NE(note, labels.end());
     EXPECT_EQ((*note)->text(), "Packed little-endian values");
     const std::uint64_t before = form()->runCount();
@@ -265,9 +271,9 @@ TEST_F(AppWindow, GoToOffsetShowsTheLineOfTheElementFirst)
         std::uint64_t offset;
         std::int64_t line;
     } cases[] = {
-        {0, 0},                                       // the count, on line 0
+        {0, 0},  // the count, on line 0
         {3, 0},
-        {4, 1},                                       // the first byte
+        {4, 1},  // the first byte
         {4 + static_cast<std::uint64_t>(perLine), 2},
         {kTiB / 2, 1 + static_cast<std::int64_t>((kTiB / 2 - 4) / static_cast<std::uint64_t>(perLine))},
     };
@@ -289,7 +295,9 @@ TEST_F(AppWindow, TheInspectorDescribesTheElementUnderThePointer)
 {
     test::TTempFile file(std::string("\xFF\x01\x00\x00\x00\xFE\x80", 7));
     load(file.path());
-    form()->applyFormat(TFormat{dfBase10, TByteOrder::Little, {{"Pair", {tiInt8, tiUInt32}}},
+    form()->applyFormat(TFormat{dfBase10,
+                                TByteOrder::Little,
+                                {{"Pair", {tiInt8, tiUInt32}}},
                                 {{"Pair", "1"}, {"Int8", "1"}, {"nothing", "1"}}});
     // Each on its own line: elements start 10 pixels in, lines 15 apart from y = 10.
     const struct {
@@ -306,7 +314,8 @@ TEST_F(AppWindow, TheInspectorDescribesTheElementUnderThePointer)
     };
     for (const auto& c : cases) {
         const QString text = fWindow->inspectorText(c.at);
-        for (const char* line : c.lines) EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << " in\n" << text.toStdString();
+        for (const char* line : c.lines)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << " in\n" << text.toStdString();
     }
     EXPECT_TRUE(fWindow->inspectorText({3, 12}).isEmpty()) << "the margin";
     EXPECT_TRUE(fWindow->inspectorText({12, 300}).isEmpty()) << "below the last line";
@@ -325,10 +334,13 @@ TEST_F(AppWindow, TheStatusLineFollowsLoadsAndScrolls)
     load(file.path());
     const QString name = QString::fromStdString(file.path()).section('/', -1);
     const std::int64_t lines = form()->sections()[0].LinesCount() + form()->sections()[1].LinesCount();
-    const QString expected = name + QStringLiteral(" \u2014 5,000 bytes (4.9 KiB) \u2014 4,997 elements \u2014 lines 1\u201326 of %1").arg(QString::fromStdString(groupedDigits(lines)));
+    const QString expected =
+        name + QStringLiteral(" \u2014 5,000 bytes (4.9 KiB) \u2014 4,997 elements \u2014 lines 1\u201326 of %1")
+                   .arg(QString::fromStdString(groupedDigits(lines)));
     EXPECT_EQ(fWindow->statusLabel()->text(), expected);
     form()->ScrollBarDisplay()->setPosition(3);
-    EXPECT_TRUE(fWindow->statusLabel()->text().endsWith(QStringLiteral("lines 4\u201329 of %1").arg(QString::fromStdString(groupedDigits(lines)))))
+    EXPECT_TRUE(fWindow->statusLabel()->text().endsWith(
+        QStringLiteral("lines 4\u201329 of %1").arg(QString::fromStdString(groupedDigits(lines)))))
         << fWindow->statusLabel()->text().toStdString();
 }
 

@@ -60,9 +60,7 @@ void expectStream(const QString& text, TExpect expect, const QString& errorMenti
 {
     SCOPED_TRACE(stream);
     switch (expect) {
-    case TExpect::Nothing:
-        EXPECT_EQ(text, QString());
-        break;
+    case TExpect::Nothing: EXPECT_EQ(text, QString()); break;
     case TExpect::Version:
         EXPECT_EQ(text, QStringLiteral("tessary ") + QString::fromLatin1(kVersion.data(), kVersion.size()) +
                             QLatin1Char('\n'));

@@ -10,12 +10,12 @@
 #include "app/main_window.h"
 #include "app/splitter.h"
 #include "editor/panel_stack.h"
+#include "run/run_texts.h"
 #include "structs/struct_editor.h"
 #include "support/temp_file.h"
 #include "support/window_fixture.h"
 #include "view/display_scroll_bar.h"
 #include "view/display_view.h"
-#include "run/run_texts.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -29,13 +29,9 @@ const QString kLimitNotReached = QStringLiteral("Reached end of file but not the
 // The window at its design size, shown offscreen, with messages collected.
 class MainWindow : public test::TWindowTest {
 protected:
-    [[nodiscard]] QColor panelColor(std::size_t i) const
-    {
-        return fForm->panelStack()->stPanels().at(i)->color();
-    }
+    [[nodiscard]] QColor panelColor(std::size_t i) const { return fForm->panelStack()->stPanels().at(i)->color(); }
     [[nodiscard]] QColor highlight() const { return fForm->palette().color(QPalette::Highlight); }
     [[nodiscard]] QColor buttonFace() const { return fForm->palette().color(QPalette::Button); }
-
 };
 
 TEST_F(MainWindow, StartsWithTheDefaultFormatAndNothingOpen)
@@ -192,11 +188,8 @@ TEST_F(MainWindow, EachChangeOfDisplayFormatRunsOnce)
         std::uint64_t runs;
     };
     const TStep steps[] = {
-        {fForm->RadioButton3(), dfBinary, 1},
-        {fForm->RadioButton3(), dfBinary, 0},  // already checked
-        {fForm->RadioButton1(), dfBase10, 1},
-        {fForm->RadioButton2(), dfHex, 1},
-        {fForm->RadioButton2(), dfHex, 0},
+        {fForm->RadioButton3(), dfBinary, 1}, {fForm->RadioButton3(), dfBinary, 0},  // already checked
+        {fForm->RadioButton1(), dfBase10, 1}, {fForm->RadioButton2(), dfHex, 1},    {fForm->RadioButton2(), dfHex, 0},
     };
     for (const TStep& step : steps) {
         const std::uint64_t before = fForm->runCount();

@@ -8,9 +8,9 @@
 
 #include "app/splitter.h"
 #include "app/splitter_limits.h"
-#include "view/display_view.h"
 #include "support/temp_file.h"
 #include "support/window_fixture.h"
+#include "view/display_view.h"
 
 namespace tessary {
 namespace {
@@ -22,9 +22,8 @@ TEST(SplitterLimits, JudgesEveryProposedWidth)
         bool accepted;
     };
     const TCase cases[] = {
-        {630, 262, true}, {630, 200, true},  {630, 199, false}, {630, 530, true},
-        {630, 531, false}, {300, 200, true}, {299, 200, false}, {350, 250, true},
-        {350, 251, false}, {630, -5, false}, {100, 0, false},
+        {630, 262, true},  {630, 200, true}, {630, 199, false}, {630, 530, true}, {630, 531, false}, {300, 200, true},
+        {299, 200, false}, {350, 250, true}, {350, 251, false}, {630, -5, false}, {100, 0, false},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(splitterAccepts(c.clientWidth, c.newSize), c.accepted) << c.clientWidth << " " << c.newSize;
@@ -55,8 +54,8 @@ TEST_F(SplitterDrag, ThePointerCarriesTheHandleWithinTheLimits)
     test::TTempFile file(std::string(1000, '\x01'));
     load(file.path());
     struct TMove {
-        int dx;      // from where the drag began
-        int width;   // the column's width afterwards
+        int dx;     // from where the drag began
+        int width;  // the column's width afterwards
         std::uint64_t runs;
     };
     // Left widens the column; past either limit the handle stays put.

@@ -11,6 +11,7 @@
 
 #include "app/main_window.h"
 #include "editor/panel_stack.h"
+#include "run/run_plan.h"
 #include "structs/struct_editor.h"
 #include "structs/struct_editor_driver.h"
 #include "support/interp_support.h"
@@ -18,7 +19,6 @@
 #include "support/temp_file.h"
 #include "support/window_fixture.h"
 #include "view/display_view.h"
-#include "run/run_plan.h"
 #include "view/run_sections.h"
 
 namespace tessary {
@@ -47,8 +47,8 @@ protected:
         std::vector<TPanelFormat> format;
         for (const TInterpStruct* panel : fForm->panelStack()->stPanels())
             format.push_back({panel->dataType().toStdString(), panel->limit().toStdString()});
-        const TRunPlan plan = planRun(fForm->fileStream()->size(), format, fForm->userStructs(),
-                                      {fForm->displayFormat(), "."});
+        const TRunPlan plan =
+            planRun(fForm->fileStream()->size(), format, fForm->userStructs(), {fForm->displayFormat(), "."});
         test::TFixedPitchMetrics metrics(7);
         test::TRecordingPainter painter;
         const auto sections = buildSections(plan, fForm->fileStream(), metrics, &painter, 358);
@@ -130,12 +130,9 @@ TEST_F(StructWindow, PanelsFindStructsByNameWithTheirOwnRules)
         std::int64_t rest;  // bytes left for the uInt8 panel
     };
     const TCase cases[] = {
-        {"mystruct", {"[ 255 ]"}, 3},
-        {"MYSTRUCT", {"[ 255 ]"}, 3},
-        {"INT8", {"-1"}, 3},
-        {"Int8", {"-1"}, 3},
-        {"", {"[ -1 | 254 ]"}, 2},
-        {"\u00C4B", {"[ " + std::to_string(0x0201FEFFu) + " ]"}, 0},
+        {"mystruct", {"[ 255 ]"}, 3}, {"MYSTRUCT", {"[ 255 ]"}, 3},
+        {"INT8", {"-1"}, 3},          {"Int8", {"-1"}, 3},
+        {"", {"[ -1 | 254 ]"}, 2},    {"\u00C4B", {"[ " + std::to_string(0x0201FEFFu) + " ]"}, 0},
         {"\u00E4B", {"unknown"}, 3},  // only a to z change case
         {"byte", {"unknown"}, 3},
     };

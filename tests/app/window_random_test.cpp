@@ -50,7 +50,8 @@ protected:
             ++fOpen;
             fMostOpen = std::max(fMostOpen, fOpen);
             // The user keeps resizing while the box is up.
-            if (fRandom() % 2) fForm->resize(400 + static_cast<int>(fRandom() % 500), 300 + static_cast<int>(fRandom() % 300));
+            if (fRandom() % 2)
+                fForm->resize(400 + static_cast<int>(fRandom() % 500), 300 + static_cast<int>(fRandom() % 300));
             --fOpen;
         };
         ::flock(fLocked.fd(), LOCK_EX | LOCK_NB);
@@ -63,9 +64,10 @@ protected:
     }
     QString someText()
     {
-        static const char* const kTexts[] = {"uInt8",  "Int16", "UINT32", "double", "Extended", "Struct0", "Struct1",
-                                             "bogus",  "",      "EOF",    "1",      "3",        "$10",     "0x7FFFFFFF",
-                                             "-1",     "eof",   "Int64",  "single", "uint16",   "2147483647"};
+        static const char* const kTexts[] = {"uInt8",   "Int16",   "UINT32", "double",     "Extended",
+                                             "Struct0", "Struct1", "bogus",  "",           "EOF",
+                                             "1",       "3",       "$10",    "0x7FFFFFFF", "-1",
+                                             "eof",     "Int64",   "single", "uint16",     "2147483647"};
         return QString::fromLatin1(kTexts[fRandom() % std::size(kTexts)]);
     }
 
@@ -115,7 +117,8 @@ protected:
         case 10: {
             QListWidget* list = editor->ListBoxUserSt();
             const QPoint at(static_cast<int>(fRandom() % 120), static_cast<int>(fRandom() % 75));
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, fRandom() % 3 ? Qt::NoModifier : Qt::ControlModifier, at);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, fRandom() % 3 ? Qt::NoModifier : Qt::ControlModifier,
+                              at);
             break;
         }
         case 11: fForm->resize(350 + static_cast<int>(fRandom() % 700), 200 + static_cast<int>(fRandom() % 500)); break;
@@ -123,19 +126,18 @@ protected:
             fForm->Splitter1()->dragColumnTo(150 + static_cast<int>(fRandom() % 600));
             if (fRandom() % 2) fForm->Splitter1()->endDrag();
             break;
-        case 13:
-            fForm->ScrollBarDisplay()->setPosition(static_cast<qint64>(fRandom() % 5000));
-            break;
+        case 13: fForm->ScrollBarDisplay()->setPosition(static_cast<qint64>(fRandom() % 5000)); break;
         case 14: {
             const int delta = (fRandom() % 2 ? 1 : -1) * static_cast<int>(30 + fRandom() % 400);
-            QWheelEvent wheel(QPointF(20, 20), QPointF(20, 20), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                              Qt::NoScrollPhase, false);
+            QWheelEvent wheel(QPointF(20, 20), QPointF(20, 20), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(fForm->ImageDisplay(), &wheel);
             break;
         }
         case 15: QTest::mouseClick(fForm->ImageDisplay(), Qt::LeftButton, {}, QPoint(15, 15)); break;
         case 16:
-            if (QWidget* focus = QApplication::focusWidget()) QTest::keyClick(focus, fRandom() % 2 ? Qt::Key_Tab : Qt::Key_Escape);
+            if (QWidget* focus = QApplication::focusWidget())
+                QTest::keyClick(focus, fRandom() % 2 ? Qt::Key_Tab : Qt::Key_Escape);
             break;
         case 17:
             fForm->EditFile()->setText(QString::fromStdString(fRandom() % 2 ? fData.path() : fEmpty.path()));
@@ -160,7 +162,8 @@ protected:
         const auto& panels = fForm->panelStack()->stPanels();
         // The panels shown are the stack's list, and the document agrees.
         int shown = 0;
-        for (const auto* child : fForm->panelStack()->PanelStruct()->findChildren<TInterpStruct*>(Qt::FindDirectChildrenOnly))
+        for (const auto* child :
+             fForm->panelStack()->PanelStruct()->findChildren<TInterpStruct*>(Qt::FindDirectChildrenOnly))
             shown += child->isVisible();
         ASSERT_EQ(shown, static_cast<int>(panels.size())) << where;
         const TDocument& document = fForm->document();
@@ -184,7 +187,8 @@ protected:
         const auto freshSections =
             buildSections(document.plan(), document.fileStream(), fresh.metrics(), fresh.canvas(), fresh.width());
         fresh.redrawDisplay(freshSections, position, fForm->DisplayLinesCount(), 0, [](std::size_t, bool) {});
-        ASSERT_TRUE(fresh.image() == fForm->ImageDisplay()->image()) << where << ": the display differs from a fresh run";
+        ASSERT_TRUE(fresh.image() == fForm->ImageDisplay()->image())
+            << where << ": the display differs from a fresh run";
         ++fCompared;
     }
 
@@ -205,8 +209,9 @@ protected:
     int fOpen = 0;
     int fMostOpen = 0;
     int fCompared = 0;
-    test::TTempFile fData{std::string("\x01\x02\x03\x04\xFF\x00\x7F\x80\x10\x20\x30\x40\x50\x60\x70\x80\x90\xA0\xB0\xC0", 20) +
-                          std::string(3000, '\x5A')};
+    test::TTempFile fData{
+        std::string("\x01\x02\x03\x04\xFF\x00\x7F\x80\x10\x20\x30\x40\x50\x60\x70\x80\x90\xA0\xB0\xC0", 20) +
+        std::string(3000, '\x5A')};
     test::TTempFile fEmpty;
     test::TTempFile fLocked{"locked"};
 };

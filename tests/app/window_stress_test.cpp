@@ -68,11 +68,10 @@ TEST_F(WindowStress, TabFollowsTheLayout)
     // Disabled controls (the struct editor's, ScrollBar1 while all panels
     // fit) are passed over; of the radio buttons only the checked one.
     const std::vector<QWidget*> expected = {
-        fForm->EditFile(), fForm->Button1(), editor->ListBoxUserSt(), editor->Button2(), editor->Button5(),
-        fForm->RadioButton1(), stack->Button3(), stack->Button4(),
-        panels[0]->editData(), panels[0]->editLimit(), panels[0]->buttonClose(),
-        panels[1]->editData(), panels[1]->editLimit(), panels[1]->buttonClose(),
-        fForm->ScrollBarDisplay(), fForm->EditFile(),
+        fForm->EditFile(),      fForm->Button1(),         editor->ListBoxUserSt(),   editor->Button2(),
+        editor->Button5(),      fForm->RadioButton1(),    stack->Button3(),          stack->Button4(),
+        panels[0]->editData(),  panels[0]->editLimit(),   panels[0]->buttonClose(),  panels[1]->editData(),
+        panels[1]->editLimit(), panels[1]->buttonClose(), fForm->ScrollBarDisplay(), fForm->EditFile(),
     };
     std::vector<QWidget*> visited = {QApplication::focusWidget()};
     for (std::size_t i = 1; i < expected.size(); ++i) {
@@ -80,8 +79,8 @@ TEST_F(WindowStress, TabFollowsTheLayout)
         visited.push_back(QApplication::focusWidget());
     }
     for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(visited[i], expected[i]) << "step " << i << ": "
-                                           << (visited[i] ? visited[i]->metaObject()->className() : "none");
+        EXPECT_EQ(visited[i], expected[i])
+            << "step " << i << ": " << (visited[i] ? visited[i]->metaObject()->className() : "none");
 }
 
 TEST_F(WindowStress, TabScrollsAPanelOutOfViewIntoView)

@@ -51,7 +51,8 @@ TEST_F(Document, StartsWithTheDefaultFormatAndNoFile)
 
 TEST_F(Document, LoadFailuresSayWhy)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tessary-doc-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tessary-doc-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string fifo = (dir / "fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

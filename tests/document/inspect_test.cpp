@@ -11,10 +11,23 @@ TEST(Inspect, OffsetsAsTyped)
         const char* text;
         std::optional<std::uint64_t> offset;
     } cases[] = {
-        {"0", 0},          {"1234", 1234},    {" 42 ", 42},           {"0x1F", 31},  {"0XfF", 255}, {"$10", 16},
-        {"18446744073709551615", UINT64_MAX}, {"18446744073709551616", std::nullopt}, {"0xFFFFFFFFFFFFFFFF", UINT64_MAX},
-        {"0x10000000000000000", std::nullopt}, {"", std::nullopt}, {"0x", std::nullopt}, {"$", std::nullopt},
-        {"-1", std::nullopt}, {"12a", std::nullopt}, {"1 2", std::nullopt}, {"0b101", std::nullopt},
+        {"0", 0},
+        {"1234", 1234},
+        {" 42 ", 42},
+        {"0x1F", 31},
+        {"0XfF", 255},
+        {"$10", 16},
+        {"18446744073709551615", UINT64_MAX},
+        {"18446744073709551616", std::nullopt},
+        {"0xFFFFFFFFFFFFFFFF", UINT64_MAX},
+        {"0x10000000000000000", std::nullopt},
+        {"", std::nullopt},
+        {"0x", std::nullopt},
+        {"$", std::nullopt},
+        {"-1", std::nullopt},
+        {"12a", std::nullopt},
+        {"1 2", std::nullopt},
+        {"0b101", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(parseOffset(c.text), c.offset) << '"' << c.text << '"';
 }

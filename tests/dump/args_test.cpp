@@ -44,13 +44,16 @@ TEST(DumpArgs, UsableCommandLines)
         {{"-", "uInt8:EOF"}, dfBase10, {}, "-", {{"uInt8", "EOF"}}},
         {{""}, dfBase10, {}, "", kDefaultFormat},
         // Panels split at the last colon and keep every character.
-        {{"f", "Pair:x:EOF", ":", " uInt8 : 5 ", "a:"}, dfBase10, {}, "f",
+        {{"f", "Pair:x:EOF", ":", " uInt8 : 5 ", "a:"},
+         dfBase10,
+         {},
+         "f",
          {{"Pair:x", "EOF"}, {"", ""}, {" uInt8 ", " 5 "}, {"a", ""}}},
         // After FILE nothing is an option.
         {{"f", "--hex:1", "--struct:2"}, dfBase10, {}, "f", {{"--hex", "1"}, {"--struct", "2"}}},
         // Structs in order, names as typed, types in any letter case.
-        {{"--struct", "Pair=Int8,UINT32", "--struct=E=", "--struct", "=double", "--struct", "a:b c=sInGlE,eXtEnDeD,int64,uint64,uint8,int32",
-          "f"},
+        {{"--struct", "Pair=Int8,UINT32", "--struct=E=", "--struct", "=double", "--struct",
+          "a:b c=sInGlE,eXtEnDeD,int64,uint64,uint8,int32", "f"},
          dfBase10,
          {{"Pair", {tiInt8, tiUInt32}},
           {"E", {}},
@@ -58,15 +61,27 @@ TEST(DumpArgs, UsableCommandLines)
           {"a:b c", {tiSingle, tiExtended, tiInt64, tiUInt64, tiUInt8, tiInt32}}},
          "f",
          kDefaultFormat},
-        {{"--struct", "P=Int8", "--struct", "P=Int8", "f"}, dfBase10, {{"P", {tiInt8}}, {"P", {tiInt8}}}, "f", kDefaultFormat},
-        {{"--struct", "S=int16,UINT16,Int16", "f"}, dfBase10, {{"S", {tiInt16, tiUInt16, tiInt16}}}, "f", kDefaultFormat},
+        {{"--struct", "P=Int8", "--struct", "P=Int8", "f"},
+         dfBase10,
+         {{"P", {tiInt8}}, {"P", {tiInt8}}},
+         "f",
+         kDefaultFormat},
+        {{"--struct", "S=int16,UINT16,Int16", "f"},
+         dfBase10,
+         {{"S", {tiInt16, tiUInt16, tiInt16}}},
+         "f",
+         kDefaultFormat},
         // Byte order: little-endian unless told; the last of the two wins.
         {{"--big-endian", "f"}, dfBase10, {}, "f", kDefaultFormat, TByteOrder::Big},
         {{"--little-endian", "f"}, dfBase10, {}, "f", kDefaultFormat, TByteOrder::Little},
         {{"--big-endian", "--little-endian", "f"}, dfBase10, {}, "f", kDefaultFormat, TByteOrder::Little},
         {{"--little-endian", "--big-endian", "f"}, dfBase10, {}, "f", kDefaultFormat, TByteOrder::Big},
-        {{"--big-endian", "--hex", "--little-endian", "--binary", "--big-endian", "f"}, dfBinary, {}, "f",
-         kDefaultFormat, TByteOrder::Big},
+        {{"--big-endian", "--hex", "--little-endian", "--binary", "--big-endian", "f"},
+         dfBinary,
+         {},
+         "f",
+         kDefaultFormat,
+         TByteOrder::Big},
         {{"--big-endian", "--", "--little-endian"}, dfBase10, {}, "--little-endian", kDefaultFormat, TByteOrder::Big},
         {{"--big-endian", "f", "--little-endian:1"}, dfBase10, {}, "f", {{"--little-endian", "1"}}, TByteOrder::Big},
     };
@@ -142,7 +157,7 @@ TEST(DumpArgs, FormatFileOptions)
         std::optional<std::string> formatFile, saveFormat;
         bool pathGiven;
         bool displayGiven;
-        std::vector<TPanelFormat> panels;   // empty: none given
+        std::vector<TPanelFormat> panels;  // empty: none given
     } cases[] = {
         {{"--format", "a.toml", "f"}, "a.toml", std::nullopt, true, false, {}},
         {{"--format=a.toml", "--format", "b.toml", "f"}, "b.toml", std::nullopt, true, false, {}},
@@ -152,9 +167,18 @@ TEST(DumpArgs, FormatFileOptions)
         {{"--format", "--hex", "--save-format", "--binary"}, "--hex", "--binary", false, false, {}},
         {{"--binary", "--format", "a", "f", "x:1"}, "a", std::nullopt, true, true, {{"x", "1"}}},
         // --panel among the options, before the panels after FILE.
-        {{"--panel", "a:1", "--panel=b:c:EOF", "f", "d:2"}, std::nullopt, std::nullopt, true, false,
+        {{"--panel", "a:1", "--panel=b:c:EOF", "f", "d:2"},
+         std::nullopt,
+         std::nullopt,
+         true,
+         false,
          {{"a", "1"}, {"b:c", "EOF"}, {"d", "2"}}},
-        {{"--save-format", "o", "--panel", "Int8:", "--panel", ":"}, std::nullopt, "o", false, false, {{"Int8", ""}, {"", ""}}},
+        {{"--save-format", "o", "--panel", "Int8:", "--panel", ":"},
+         std::nullopt,
+         "o",
+         false,
+         false,
+         {{"Int8", ""}, {"", ""}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(describe(c.args));
@@ -261,18 +285,22 @@ TEST(DumpArgs, CommandLineOverAFormatFile)
         TFormat format;
     } cases[] = {
         {{"f"}, nullptr, TFormat{dfBase10, TByteOrder::Little, {}, kDefaultFormat}},
-        {{"--hex", "--struct", "Q=uInt8", "f", "Q:1"}, nullptr,
+        {{"--hex", "--struct", "Q=uInt8", "f", "Q:1"},
+         nullptr,
          TFormat{dfHex, TByteOrder::Little, {{"Q", {tiUInt8}}}, {{"Q", "1"}}}},
         {{"f"}, &file, file},
         {{"--binary", "f"}, &file, TFormat{dfBinary, TByteOrder::Big, {{"P", {tiInt8}}}, {{"P", "EOF"}}}},
         // Structs follow the file's, even one of the same name.
-        {{"--struct", "P=Double", "--struct", "Q=", "f"}, &file,
+        {{"--struct", "P=Double", "--struct", "Q=", "f"},
+         &file,
          TFormat{dfHex, TByteOrder::Big, {{"P", {tiInt8}}, {"P", {tiDouble}}, {"Q", {}}}, {{"P", "EOF"}}}},
         {{"f", "uInt8:2"}, &file, TFormat{dfHex, TByteOrder::Big, {{"P", {tiInt8}}}, {{"uInt8", "2"}}}},
         {{"--panel", "a:1", "f"}, &file, TFormat{dfHex, TByteOrder::Big, {{"P", {tiInt8}}}, {{"a", "1"}}}},
         // A file without panels leaves the default format.
         {{"f"}, &fileWithoutPanels, TFormat{dfBinary, TByteOrder::Little, {{"P", {tiInt8}}}, kDefaultFormat}},
-        {{"--hex", "f", "P:3"}, &fileWithoutPanels, TFormat{dfHex, TByteOrder::Little, {{"P", {tiInt8}}}, {{"P", "3"}}}},
+        {{"--hex", "f", "P:3"},
+         &fileWithoutPanels,
+         TFormat{dfHex, TByteOrder::Little, {{"P", {tiInt8}}}, {{"P", "3"}}}},
     };
     for (const auto& c : cases) {
         const TDumpCommand command = parse(c.args);
@@ -283,7 +311,8 @@ TEST(DumpArgs, CommandLineOverAFormatFile)
 
 TEST(DumpArgs, HelpOnlyAmongTheOptions)
 {
-    for (const std::vector<std::string_view>& args : {std::vector<std::string_view>{"-h"}, {"--help"}, {"--hex", "--help", "f"}}) {
+    for (const std::vector<std::string_view>& args :
+         {std::vector<std::string_view>{"-h"}, {"--help"}, {"--hex", "--help", "f"}}) {
         const TDumpCommand command = parse(args);
         EXPECT_TRUE(command.usable()) << describe(args);
         EXPECT_TRUE(command.help) << describe(args);

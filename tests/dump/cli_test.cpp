@@ -6,12 +6,12 @@
 #include <optional>
 #include <poll.h>
 #include <random>
-#include <termios.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -175,83 +175,148 @@ TEST(DumpCli, PrintsTheSectionsAndTellsHowTheRunEnded)
     // Big-endian: 0x12345678, -2, 1.5 and 3.
     constexpr const char* kBigEndian = "12345678 FFFE 3FF8000000000000 4000C000000000000000";
     const TDumpCase cases[] = {
-        {kBytes, {"@"},
+        {kBytes,
+         {"@"},
          "# panel 0: uInt32 1, 1 elements from offset 0\n1\n"
-         "# panel 1: uInt8 EOF, 3 elements from offset 4\n10\n255\n128\n", "", 0},
-        {kBytes, {"--hex", "@", "Int8:2", "Int32:eof"},
+         "# panel 1: uInt8 EOF, 3 elements from offset 4\n10\n255\n128\n",
+         "",
+         0},
+        {kBytes,
+         {"--hex", "@", "Int8:2", "Int32:eof"},
          "# panel 0: Int8 2, 2 elements from offset 0\n01\n00\n"
-         "# panel 1: Int32 eof, 2 elements from offset 2\n-00F60000\n00000080\n", "", 0},
-        {kBytes, {"--binary", "@", "uInt8:2", "Int8:1"},
+         "# panel 1: Int32 eof, 2 elements from offset 2\n-00F60000\n00000080\n",
+         "",
+         0},
+        {kBytes,
+         {"--binary", "@", "uInt8:2", "Int8:1"},
          "# panel 0: uInt8 2, 2 elements from offset 0\n00000001\n00000000\n"
-         "# panel 1: Int8 1, 1 elements from offset 2\n00000000\n", "", 0},
-        {kBytes, {"--hex", "--binary", "@", "uInt8:1"}, "# panel 0: uInt8 1, 1 elements from offset 0\n00000001\n", "", 0},
+         "# panel 1: Int8 1, 1 elements from offset 2\n00000000\n",
+         "",
+         0},
+        {kBytes,
+         {"--hex", "--binary", "@", "uInt8:1"},
+         "# panel 0: uInt8 1, 1 elements from offset 0\n00000001\n",
+         "",
+         0},
         {kBytes, {"--binary", "--hex", "@", "uInt8:1"}, "# panel 0: uInt8 1, 1 elements from offset 0\n01\n", "", 0},
         // The file ends before a limit: the sections read so far, then the message.
-        {kBytes, {"@", "uInt32:1", "uInt8:5", "Int8:EOF"},
+        {kBytes,
+         {"@", "uInt32:1", "uInt8:5", "Int8:EOF"},
          "# panel 0: uInt32 1, 1 elements from offset 0\n1\n"
-         "# panel 1: uInt8 5, 3 elements from offset 4\n10\n255\n128\n", kLimitMessage, 1},
-        {kBytes, {"@", "uInt8:EOF", "uInt8:0", "uInt8:1", "uInt8:EOF"},
+         "# panel 1: uInt8 5, 3 elements from offset 4\n10\n255\n128\n",
+         kLimitMessage,
+         1},
+        {kBytes,
+         {"@", "uInt8:EOF", "uInt8:0", "uInt8:1", "uInt8:EOF"},
          "# panel 0: uInt8 EOF, 7 elements from offset 0\n1\n0\n0\n0\n10\n255\n128\n"
          "# panel 1: uInt8 0, 0 elements from offset 7\n"
-         "# panel 2: uInt8 1, 0 elements from offset 7\n", kLimitMessage, 1},
+         "# panel 2: uInt8 1, 0 elements from offset 7\n",
+         kLimitMessage,
+         1},
         {"", {"@"}, "# panel 0: uInt32 1, 0 elements from offset 0\n", kLimitMessage, 1},
         {"", {"@", "uInt8:EOF"}, "# panel 0: uInt8 EOF, 0 elements from offset 0\n", "", 0},
-        {"3412", {"@"},
+        {"3412",
+         {"@"},
          "# panel 0: uInt32 1, 1 elements from offset 0\n4660\n"
-         "# panel 1: uInt8 EOF, 0 elements from offset 2\n", "", 0},
+         "# panel 1: uInt8 EOF, 0 elements from offset 2\n",
+         "",
+         0},
         // Limits and names go through the engine's rules, untrimmed.
-        {kBytes, {"@", "uInt8:abc", "nothing:2", "uInt8: 1", "Int32 :1", "uInt8:1 ", "uInt8:$2", "UINT8:x1"},
+        {kBytes,
+         {"@", "uInt8:abc", "nothing:2", "uInt8: 1", "Int32 :1", "uInt8:1 ", "uInt8:$2", "UINT8:x1"},
          "# panel 0: uInt8 abc, 0 elements from offset 0\n"
          "# panel 1: nothing 2, 2 elements from offset 0\nunknown\nunknown\n"
          "# panel 2: uInt8  1, 1 elements from offset 2\n0\n"
          "# panel 3: Int32  1, 1 elements from offset 3\nunknown\n"
          "# panel 4: uInt8 1 , 0 elements from offset 4\n"
          "# panel 5: uInt8 $2, 2 elements from offset 4\n10\n255\n"
-         "# panel 6: UINT8 x1, 1 elements from offset 6\n128\n", "", 0},
-        {kBytes, {"--struct", "a:b=uInt8", "@", "A:B:3"},
-         "# panel 0: A:B 3, 3 elements from offset 0\n[ 1 ]\n[ 0 ]\n[ 0 ]\n", "", 0},
+         "# panel 6: UINT8 x1, 1 elements from offset 6\n128\n",
+         "",
+         0},
+        {kBytes,
+         {"--struct", "a:b=uInt8", "@", "A:B:3"},
+         "# panel 0: A:B 3, 3 elements from offset 0\n[ 1 ]\n[ 0 ]\n[ 0 ]\n",
+         "",
+         0},
         // Struct catalogs.
-        {kPair, {"--struct", "Pair=Int8,uInt32", "@", "pAIR:EOF"},
-         "# panel 0: pAIR EOF, 1 elements from offset 0\n[ -1 | 1 ]\n", "", 0},
-        {kPair, {"--hex", "--struct", "Pair=Int8,uInt32", "@", "pAIR:EOF"},
-         "# panel 0: pAIR EOF, 1 elements from offset 0\n[ -01 | 00000001 ]\n", "", 0},
-        {kPair, {"--binary", "--struct=Pair=Int8,uInt32", "@", "Pair:1"},
-         "# panel 0: Pair 1, 1 elements from offset 0\n[ 11111111 | 00000000000000000000000000000001 ]\n", "", 0},
-        {kPair, {"--struct", "E=", "@", "e:EOF"},
+        {kPair,
+         {"--struct", "Pair=Int8,uInt32", "@", "pAIR:EOF"},
+         "# panel 0: pAIR EOF, 1 elements from offset 0\n[ -1 | 1 ]\n",
+         "",
+         0},
+        {kPair,
+         {"--hex", "--struct", "Pair=Int8,uInt32", "@", "pAIR:EOF"},
+         "# panel 0: pAIR EOF, 1 elements from offset 0\n[ -01 | 00000001 ]\n",
+         "",
+         0},
+        {kPair,
+         {"--binary", "--struct=Pair=Int8,uInt32", "@", "Pair:1"},
+         "# panel 0: Pair 1, 1 elements from offset 0\n[ 11111111 | 00000000000000000000000000000001 ]\n",
+         "",
+         0},
+        {kPair,
+         {"--struct", "E=", "@", "e:EOF"},
          "# panel 0: e EOF, 5 elements from offset 0\n"
          "no items to display\nno items to display\nno items to display\nno items to display\nno items to display\n",
-         "", 0},
+         "",
+         0},
         {kPair, {"--struct", "Int8=uInt32", "@", "int8:1"}, "# panel 0: int8 1, 1 elements from offset 0\n-1\n", "", 0},
-        {kPair, {"--struct", "P=Int8", "--struct", "p=uInt8", "@", "p:2"},
-         "# panel 0: p 2, 2 elements from offset 0\n[ -1 ]\n[ 1 ]\n", "", 0},
-        {kPair, {"--struct", "=uInt8,Int8", "@", ":2"},
-         "# panel 0:  2, 2 elements from offset 0\n[ 255 | 1 ]\n[ 0 | 0 ]\n", "", 0},
+        {kPair,
+         {"--struct", "P=Int8", "--struct", "p=uInt8", "@", "p:2"},
+         "# panel 0: p 2, 2 elements from offset 0\n[ -1 ]\n[ 1 ]\n",
+         "",
+         0},
+        {kPair,
+         {"--struct", "=uInt8,Int8", "@", ":2"},
+         "# panel 0:  2, 2 elements from offset 0\n[ 255 | 1 ]\n[ 0 | 0 ]\n",
+         "",
+         0},
         // Floats, and a short last element.
-        {kDoubles, {"@", "Double:EOF", "Single:1"},
+        {kDoubles,
+         {"@", "Double:EOF", "Single:1"},
          "# panel 0: Double EOF, 2 elements from offset 0\n1.5\n2.25\n"
-         "# panel 1: Single 1, 0 elements from offset 16\n", kLimitMessage, 1},
-        {kDoubles, {"--hex", "@", "double:1", "Extended:EOF"},
+         "# panel 1: Single 1, 0 elements from offset 16\n",
+         kLimitMessage,
+         1},
+        {kDoubles,
+         {"--hex", "@", "double:1", "Extended:EOF"},
          "# panel 0: double 1, 1 elements from offset 0\nuse another data type\n"
-         "# panel 1: Extended EOF, 1 elements from offset 8\nuse another data type\n", "", 0},
+         "# panel 1: Extended EOF, 1 elements from offset 8\nuse another data type\n",
+         "",
+         0},
         // Byte order.
-        {kBigEndian, {"--big-endian", "@", "uInt32:1", "Int16:1", "Double:1", "Extended:1"},
+        {kBigEndian,
+         {"--big-endian", "@", "uInt32:1", "Int16:1", "Double:1", "Extended:1"},
          "# panel 0: uInt32 1, 1 elements from offset 0\n305419896\n"
          "# panel 1: Int16 1, 1 elements from offset 4\n-2\n"
          "# panel 2: Double 1, 1 elements from offset 6\n1.5\n"
-         "# panel 3: Extended 1, 1 elements from offset 14\n3\n", "", 0},
-        {kBigEndian, {"--big-endian", "--little-endian", "@", "uInt32:1", "Int16:1"},
+         "# panel 3: Extended 1, 1 elements from offset 14\n3\n",
+         "",
+         0},
+        {kBigEndian,
+         {"--big-endian", "--little-endian", "@", "uInt32:1", "Int16:1"},
          "# panel 0: uInt32 1, 1 elements from offset 0\n2018915346\n"
-         "# panel 1: Int16 1, 1 elements from offset 4\n-257\n", "", 0},
-        {kBigEndian, {"@", "uInt32:1", "Int16:1"},
+         "# panel 1: Int16 1, 1 elements from offset 4\n-257\n",
+         "",
+         0},
+        {kBigEndian,
+         {"@", "uInt32:1", "Int16:1"},
          "# panel 0: uInt32 1, 1 elements from offset 0\n2018915346\n"
-         "# panel 1: Int16 1, 1 elements from offset 4\n-257\n", "", 0},
-        {kBigEndian, {"--big-endian", "--hex", "--struct", "S=uInt32,Int16", "@", "s:1", "uInt16:EOF"},
+         "# panel 1: Int16 1, 1 elements from offset 4\n-257\n",
+         "",
+         0},
+        {kBigEndian,
+         {"--big-endian", "--hex", "--struct", "S=uInt32,Int16", "@", "s:1", "uInt16:EOF"},
          "# panel 0: s 1, 1 elements from offset 0\n[ 12345678 | -0002 ]\n"
          "# panel 1: uInt16 EOF, 9 elements from offset 6\n3FF8\n0000\n0000\n0000\n4000\nC000\n0000\n0000\n0000\n",
-         "", 0},
-        {kBigEndian, {"--little-endian", "--binary", "--big-endian", "@", "uInt16:1", "uInt8:2"},
+         "",
+         0},
+        {kBigEndian,
+         {"--little-endian", "--binary", "--big-endian", "@", "uInt16:1", "uInt8:2"},
          "# panel 0: uInt16 1, 1 elements from offset 0\n0001001000110100\n"
-         "# panel 1: uInt8 2, 2 elements from offset 2\n01010110\n01111000\n", "", 0},
+         "# panel 1: uInt8 2, 2 elements from offset 2\n01010110\n01111000\n",
+         "",
+         0},
     };
     for (const TDumpCase& c : cases) {
         SCOPED_TRACE(describe(c.args) + " on " + c.file);
@@ -269,7 +334,8 @@ TEST(DumpCli, TheMessageComesAfterTheSectionsThatWereRead)
     TDumpProcess process({"@", "uInt8:EOF", "Int8:3"}, file.path(), {"LC_ALL=C"}, -1, true);
     const TOutcome outcome = process.finish();
     EXPECT_EQ(outcome.out, "# panel 0: uInt8 EOF, 2 elements from offset 0\n1\n2\n"
-                           "# panel 1: Int8 3, 0 elements from offset 2\n" + std::string(kLimitMessage));
+                           "# panel 1: Int8 3, 0 elements from offset 2\n" +
+                               std::string(kLimitMessage));
     EXPECT_EQ(outcome.status, 1);
 }
 
@@ -395,9 +461,11 @@ TEST(DumpCli, AClosedPipeEndsATerabyteDumpQuietlyInLittleMemory)
     test::TTempFile file;
     ASSERT_EQ(::ftruncate(file.fd(), static_cast<off_t>(std::uint64_t{1} << 40)), 0);
     constexpr std::size_t kRead = std::size_t{32} << 20;
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"@"}, {"@", "Int64:EOF"}, {"--jobs", "1", "@", "Double:EOF"},
-          {"--jobs", "2", "@", "uInt8:EOF"}, {"--jobs=7", "@", "Int32:EOF"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"@"},
+                                                 {"@", "Int64:EOF"},
+                                                 {"--jobs", "1", "@", "Double:EOF"},
+                                                 {"--jobs", "2", "@", "uInt8:EOF"},
+                                                 {"--jobs=7", "@", "Int32:EOF"}}) {
         SCOPED_TRACE(describe(args));
         TDumpProcess process(args, file.path());
         std::size_t got = 0;
@@ -634,8 +702,9 @@ TEST(DumpCli, TheDecimalSeparatorComesFromTheLocale)
         SCOPED_TRACE(describe(env));
         const TOutcome outcome = runDump({"@", "Double:2", "uInt32:1"}, file.path(), env);
         const std::string s(1, c.separator);
-        EXPECT_EQ(outcome.out, "# panel 0: Double 2, 2 elements from offset 0\n1" + s + "5\n2" + s + "25\n"
-                               "# panel 1: uInt32 1, 1 elements from offset 16\n1000000\n");
+        EXPECT_EQ(outcome.out, "# panel 0: Double 2, 2 elements from offset 0\n1" + s + "5\n2" + s +
+                                   "25\n"
+                                   "# panel 1: uInt32 1, 1 elements from offset 16\n1000000\n");
         EXPECT_EQ(outcome.err, "");
         EXPECT_EQ(outcome.status, 0);
     }
@@ -668,17 +737,22 @@ TEST(DumpCli, AFormatFileDumpsAsTheSameFormatInOptions)
         std::vector<std::string> options;
     } cases[] = {
         {"", {"--format", "%", "@"}, {"@"}},
-        {"display = \"hex\"\n" + kPairStruct + "[[panel]]\ntype = \"pAIR\"\nlimit = 1\n[[panel]]\ntype = \"uInt8\"\nlimit = \"EOF\"\n",
-         {"--format", "%", "@"}, {"--hex", "--struct", "Pair=Int8,uInt32", "@", "pAIR:1", "uInt8:EOF"}},
+        {"display = \"hex\"\n" + kPairStruct +
+             "[[panel]]\ntype = \"pAIR\"\nlimit = 1\n[[panel]]\ntype = \"uInt8\"\nlimit = \"EOF\"\n",
+         {"--format", "%", "@"},
+         {"--hex", "--struct", "Pair=Int8,uInt32", "@", "pAIR:1", "uInt8:EOF"}},
         // Structs without panels: the default panels, the structs in the catalog.
         {kPairStruct, {"--format", "%", "@"}, {"--struct", "Pair=Int8,uInt32", "@"}},
-        {"display = \"binary\"\n[[panel]]\ntype = \" uInt8 \"\nlimit = \"$2\"\n[[panel]]\ntype = \"what\"\nlimit = \"x\"\n",
-         {"--format", "%", "@"}, {"--binary", "@", " uInt8 :$2", "what:x"}},
+        {"display = \"binary\"\n[[panel]]\ntype = \" uInt8 \"\nlimit = \"$2\"\n[[panel]]\ntype = \"what\"\nlimit = "
+         "\"x\"\n",
+         {"--format", "%", "@"},
+         {"--binary", "@", " uInt8 :$2", "what:x"}},
         // The command line over the file: display replaced, structs added, panels replaced.
         {"display = \"hex\"\n" + kPairStruct + "[[panel]]\ntype = \"Pair\"\nlimit = \"EOF\"\n",
          {"--binary", "--format", "%", "--struct", "B=uInt8", "@", "b:2", "pair:1"},
          {"--binary", "--struct", "Pair=Int8,uInt32", "--struct", "B=uInt8", "@", "b:2", "pair:1"}},
-        {"display = \"hex\"\n[[panel]]\ntype = \"Int32\"\nlimit = 1\n", {"--format", "%", "--panel", "uInt8:1", "@", "Int8:EOF"},
+        {"display = \"hex\"\n[[panel]]\ntype = \"Int32\"\nlimit = 1\n",
+         {"--format", "%", "--panel", "uInt8:1", "@", "Int8:EOF"},
          {"--hex", "@", "uInt8:1", "Int8:EOF"}},
         // Panels that outrun the file end the same way.
         {"[[panel]]\ntype = \"uInt32\"\nlimit = 9\n", {"--format", "%", "@"}, {"@", "uInt32:9"}},
@@ -734,19 +808,23 @@ TEST(DumpCli, SavesTheFormatTheCommandLineDescribes)
     TScratchDir dir;
     const std::string saved = dir.path + "/saved.toml";
     const test::TTempFile data(bytesOf("FF01000000 0A0B0C0D"));
-    const std::string kFileFormat = "display = \"hex\"\nbyte-order = \"big\"\n[[struct]]\nname = \"P\"\nentries = [\"int8\"]\n"
-                                    "[[panel]]\ntype = \"P\"\nlimit = 2\n";
+    const std::string kFileFormat =
+        "display = \"hex\"\nbyte-order = \"big\"\n[[struct]]\nname = \"P\"\nentries = [\"int8\"]\n"
+        "[[panel]]\ntype = \"P\"\nlimit = 2\n";
     const struct {
-        std::string formatText;   // empty: no --format
+        std::string formatText;  // empty: no --format
         std::vector<std::string> args;
         TFormat format;
     } cases[] = {
         {"", {"--save-format", saved}, TFormat{dfBase10, TByteOrder::Little, {}, kDefaultFormat}},
-        {"", {"--hex", "--struct", "Pair=Int8,uInt32", "--save-format", saved, "--panel", "pAIR:1", "--panel", "uInt8:EOF"},
+        {"",
+         {"--hex", "--struct", "Pair=Int8,uInt32", "--save-format", saved, "--panel", "pAIR:1", "--panel", "uInt8:EOF"},
          TFormat{dfHex, TByteOrder::Little, {{"Pair", {tiInt8, tiUInt32}}}, {{"pAIR", "1"}, {"uInt8", "EOF"}}}},
-        {kFileFormat, {"--format", "%", "--save-format", saved},
+        {kFileFormat,
+         {"--format", "%", "--save-format", saved},
          TFormat{dfHex, TByteOrder::Big, {{"P", {tiInt8}}}, {{"P", "2"}}}},
-        {kFileFormat, {"--save-format=" + saved, "--binary", "--format", "%", "--struct", "Q=", "--panel", "Q:1"},
+        {kFileFormat,
+         {"--save-format=" + saved, "--binary", "--format", "%", "--struct", "Q=", "--panel", "Q:1"},
          TFormat{dfBinary, TByteOrder::Big, {{"P", {tiInt8}}, {"Q", {}}}, {{"Q", "1"}}}},
     };
     for (const auto& c : cases) {
@@ -808,7 +886,8 @@ TEST(DumpCli, TheExamplesReadTheirSamples)
         ++examples;
         std::vector<std::filesystem::path> samples;
         for (const auto& other : std::filesystem::directory_iterator(TESSARY_EXAMPLES))
-            if (other.path().stem() == entry.path().stem() && other.path() != entry.path()) samples.push_back(other.path());
+            if (other.path().stem() == entry.path().stem() && other.path() != entry.path())
+                samples.push_back(other.path());
         ASSERT_EQ(samples.size(), 1u);
         const TFormatFileRead read = readFormatFile(entry.path().string());
         ASSERT_TRUE(read.ok()) << read.error.text();
@@ -818,7 +897,8 @@ TEST(DumpCli, TheExamplesReadTheirSamples)
         for (const std::string_view fault : {"unknown", "no items to display", "use another data type"})
             EXPECT_EQ(outcome.out.find(fault), std::string::npos) << fault << "\n" << outcome.out;
         std::size_t headers = 0;
-        for (std::size_t at = outcome.out.find("# panel "); at != std::string::npos; at = outcome.out.find("# panel ", at + 1))
+        for (std::size_t at = outcome.out.find("# panel "); at != std::string::npos;
+             at = outcome.out.find("# panel ", at + 1))
             ++headers;
         EXPECT_EQ(headers, read.format->panels.size());
         // The last panel reads the sample to its end.

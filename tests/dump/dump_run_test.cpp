@@ -1,13 +1,13 @@
 // The dump's streaming pass against the sections the window would paint.
 #include <algorithm>
 #include <atomic>
-#include <stdexcept>
 #include <cctype>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <numeric>
 #include <random>
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 
@@ -15,12 +15,12 @@
 
 #include "dump/dump_run.h"
 #include "dump/ordered_work.h"
-#include "view/run_sections.h"
 #include "interp/cached_source.h"
 #include "support/interp_support.h"
 #include "support/random_format.h"
 #include "support/recording_painter.h"
 #include "support/temp_file.h"
+#include "view/run_sections.h"
 
 namespace tessary {
 namespace {
@@ -151,14 +151,17 @@ TEST(DumpRun, OffsetsBeforeTheValues)
         TDisplayFormat display;
         std::string_view out;
     } cases[] = {
-        {{{"uInt8", "3"}, {"Int32", "1"}}, dfBase10,
+        {{{"uInt8", "3"}, {"Int32", "1"}},
+         dfBase10,
          "# panel 0: uInt8 3, 3 elements from offset 0\n00000000: 1\n00000001: 0\n00000002: 0\n"
          "# panel 1: Int32 1, 1 elements from offset 3\n00000003: -2130769408\n"},
-        {{{"Int8", "2"}, {"Int32", "EOF"}}, dfHex,
+        {{{"Int8", "2"}, {"Int32", "EOF"}},
+         dfHex,
          "# panel 0: Int8 2, 2 elements from offset 0\n00000000: 01\n00000001: 00\n"
          "# panel 1: Int32 EOF, 3 elements from offset 2\n00000002: -00F60000\n00000006: 0001FF80\n"
          "0000000A: 00000000\n"},
-        {{{"uInt8", "11"}, {"Pair", "1"}, {"nothing", "1"}}, dfBinary,
+        {{{"uInt8", "11"}, {"Pair", "1"}, {"nothing", "1"}},
+         dfBinary,
          "# panel 0: uInt8 11, 11 elements from offset 0\n00000000: 00000001\n00000001: 00000000\n"
          "00000002: 00000000\n00000003: 00000000\n00000004: 00001010\n00000005: 11111111\n"
          "00000006: 10000000\n00000007: 11111111\n00000008: 00000001\n00000009: 00000000\n"
@@ -166,7 +169,8 @@ TEST(DumpRun, OffsetsBeforeTheValues)
          // The file ends inside the struct: its missing bytes read as zeros.
          "# panel 1: Pair 1, 1 elements from offset 11\n0000000B: [ 00000000 | 00000000000000000000000000000000 ]\n"
          "# panel 2: nothing 1, 0 elements from offset 12\n"},
-        {{{"Empty", "2"}, {"Byte", "1"}, {"nothing", "1"}}, dfBase10,
+        {{{"Empty", "2"}, {"Byte", "1"}, {"nothing", "1"}},
+         dfBase10,
          "# panel 0: Empty 2, 2 elements from offset 0\n00000000: no items to display\n"
          "00000001: no items to display\n"
          "# panel 1: Byte 1, 1 elements from offset 2\n00000002: [ 0 ]\n"
@@ -189,7 +193,7 @@ TEST(DumpRun, OffsetsWidenForLargeFiles)
         int digits;
     } cases[] = {
         {0, "uInt8", 8},
-        {std::uint64_t{1} << 32, "uInt8", 8},            // the last offset is FFFFFFFF
+        {std::uint64_t{1} << 32, "uInt8", 8},  // the last offset is FFFFFFFF
         {(std::uint64_t{1} << 32) + 1, "uInt8", 9},
         {(std::uint64_t{1} << 32) + 4, "Int32", 9},  // its last element starts at 1 0000 0000
         {std::uint64_t{1} << 40, "Double", 10},
@@ -266,7 +270,9 @@ TEST(DumpWriter, HoldsLinesBackUntilTheBufferIsFullOrFlushed)
 // Counts reads, to see how far the dump went.
 class TCountingSource final : public TByteSource {
 public:
-    explicit TCountingSource(std::uint64_t size) : fSize(size) {}
+    explicit TCountingSource(std::uint64_t size)
+        : fSize(size)
+    {}
     [[nodiscard]] std::uint64_t size() const override { return fSize; }
     std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const override
     {
@@ -302,7 +308,9 @@ TEST(DumpWriter, AClosedPipeStopsTheDump)
 // Counts reads from any number of threads.
 class TSharedCountingSource final : public TByteSource {
 public:
-    explicit TSharedCountingSource(std::uint64_t size) : fSize(size) {}
+    explicit TSharedCountingSource(std::uint64_t size)
+        : fSize(size)
+    {}
     [[nodiscard]] std::uint64_t size() const override { return fSize; }
     std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const override
     {
@@ -378,9 +386,9 @@ TEST(OrderedWork, StopsWhenTheConsumerSaysSoOrAWorkerThrows)
         const auto failing = [](unsigned, std::uint64_t item, TTextBuffer&) {
             if (item == 20) throw std::runtime_error("item 20");
         };
-        EXPECT_THROW(runInOrder(1'000'000, threads, 3, failing,
-                                [&](std::uint64_t, std::string_view) { return ++consumed > 0; }),
-                     std::runtime_error)
+        EXPECT_THROW(
+            runInOrder(1'000'000, threads, 3, failing, [&](std::uint64_t, std::string_view) { return ++consumed > 0; }),
+            std::runtime_error)
             << threads;
         EXPECT_LE(consumed, 20u) << threads;
     }

@@ -40,8 +40,7 @@ TEST_F(InterpPanelTest, ChildrenCarryTheirTextsAndPlaces)
     EXPECT_EQ(panel.labelLimit()->text(), QString("Limit: "));
     EXPECT_EQ(panel.buttonClose()->text(), QString("x"));
     EXPECT_EQ(panel.editData()->toolTip(), QString("Insert data type or data struct name"));
-    EXPECT_EQ(panel.editLimit()->toolTip(),
-              QString("Insert the item count or \"EOF\" (End of file)"));
+    EXPECT_EQ(panel.editLimit()->toolTip(), QString("Insert the item count or \"EOF\" (End of file)"));
 
     EXPECT_EQ(panel.labelData()->pos(), QPoint(5, 5));
     EXPECT_EQ(panel.labelLimit()->pos(), QPoint(5, 25));
@@ -64,8 +63,7 @@ TEST_F(InterpPanelTest, CloseButtonKeepsFivePixelsFromTheRightEdge)
     EXPECT_EQ(panel.buttonClose()->x() + 20, panel.width() - 5) << "at the creation width";
     for (const int width : {300, 120, 640, 185}) {
         panel.resize(width, 50);
-        EXPECT_EQ(panel.buttonClose()->x() + panel.buttonClose()->width(), width - 5)
-            << "width " << width;
+        EXPECT_EQ(panel.buttonClose()->x() + panel.buttonClose()->width(), width - 5) << "width " << width;
         EXPECT_EQ(panel.buttonClose()->y(), 5) << "width " << width;
     }
 }
@@ -83,8 +81,8 @@ TEST_F(InterpPanelTest, WritingAPropertyShowsItWithoutAChangeNotification)
         QString (TInterpStruct::*otherProperty)() const;
     };
     const Case cases[] = {
-        {"dataType", &TInterpStruct::setDataType, &TInterpStruct::editData,
-         &TInterpStruct::editLimit, &TInterpStruct::limit},
+        {"dataType", &TInterpStruct::setDataType, &TInterpStruct::editData, &TInterpStruct::editLimit,
+         &TInterpStruct::limit},
         {"limit", &TInterpStruct::setLimit, &TInterpStruct::editLimit, &TInterpStruct::editData,
          &TInterpStruct::dataType},
     };
@@ -140,14 +138,10 @@ TEST_F(InterpPanelTest, CaretStaysWhileTypingInTheMiddle)
         std::vector<int> carets;
     };
     const Case cases[] = {
-        {&TInterpStruct::editData, &TInterpStruct::dataType, "uInt32", 1, 0, "XY",
-         {"uXInt32", "uXYInt32"}, {2, 3}},
-        {&TInterpStruct::editLimit, &TInterpStruct::limit, "EOF", 0, 0, "12",
-         {"1EOF", "12EOF"}, {1, 2}},
-        {&TInterpStruct::editData, &TInterpStruct::dataType, "uInt32", 1, 3, "nt",
-         {"un32", "unt32"}, {2, 3}},
-        {&TInterpStruct::editLimit, &TInterpStruct::limit, "100", 2, 0, "\b\b",
-         {"10", "0"}, {1, 0}},
+        {&TInterpStruct::editData, &TInterpStruct::dataType, "uInt32", 1, 0, "XY", {"uXInt32", "uXYInt32"}, {2, 3}},
+        {&TInterpStruct::editLimit, &TInterpStruct::limit, "EOF", 0, 0, "12", {"1EOF", "12EOF"}, {1, 2}},
+        {&TInterpStruct::editData, &TInterpStruct::dataType, "uInt32", 1, 3, "nt", {"un32", "unt32"}, {2, 3}},
+        {&TInterpStruct::editLimit, &TInterpStruct::limit, "100", 2, 0, "\b\b", {"10", "0"}, {1, 0}},
     };
     for (const Case& c : cases) {
         TInterpStruct fresh;
@@ -159,10 +153,8 @@ TEST_F(InterpPanelTest, CaretStaysWhileTypingInTheMiddle)
         if (c.selectionLength == 0) edit->setCursorPosition(c.caret);
         ASSERT_EQ(c.texts.size(), std::char_traits<char>::length(c.typed));
         for (std::size_t i = 0; i < c.texts.size(); ++i) {
-            if (c.typed[i] == '\b')
-                QTest::keyClick(edit, Qt::Key_Backspace);
-            else
-                QTest::keyClicks(edit, QString(QChar(c.typed[i])));
+            if (c.typed[i] == '\b') QTest::keyClick(edit, Qt::Key_Backspace);
+            else QTest::keyClicks(edit, QString(QChar(c.typed[i])));
             EXPECT_EQ(edit->text(), QString(c.texts[i])) << c.start << " key " << i;
             EXPECT_EQ((fresh.*c.property)(), QString(c.texts[i])) << c.start << " key " << i;
             EXPECT_EQ(edit->cursorPosition(), c.carets[i]) << c.start << " key " << i;

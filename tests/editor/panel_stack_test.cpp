@@ -33,15 +33,11 @@ std::vector<int> panelTops(const TPanelStack& stack)
 std::vector<TPanelSeen> seenPanels(const TPanelStack& stack)
 {
     std::vector<TPanelSeen> seen;
-    for (const TInterpStruct* panel : stack.stPanels())
-        seen.push_back({panel->dataType(), panel->limit(), panel->y()});
+    for (const TInterpStruct* panel : stack.stPanels()) seen.push_back({panel->dataType(), panel->limit(), panel->y()});
     return seen;
 }
 
-void destroyClosedPanels()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void destroyClosedPanels() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 // The stack as the window starts it: PanelStruct 245 x 196 and the two
 // default panels. Every run records the format it would apply.
@@ -61,10 +57,7 @@ protected:
     {
         for (int i = 0; i < count; ++i) QTest::mouseClick(stack.Button3(), Qt::LeftButton);
     }
-    void clickClose(std::size_t index)
-    {
-        QTest::mouseClick(stack.stPanels().at(index)->buttonClose(), Qt::LeftButton);
-    }
+    void clickClose(std::size_t index) { QTest::mouseClick(stack.stPanels().at(index)->buttonClose(), Qt::LeftButton); }
     [[nodiscard]] int stripTop() const { return stack.PanelStrNew()->y(); }
 
     TPanelStack stack;
@@ -118,8 +111,7 @@ TEST_F(PanelStackTest, StripCarriesItsButtons)
     EXPECT_EQ(strip->frameShape(), QFrame::NoFrame);
     EXPECT_TRUE(strip->autoFillBackground());
     EXPECT_TRUE(stack.PanelStruct()->autoFillBackground());
-    EXPECT_EQ(stack.PanelStruct()->palette().color(QPalette::Window),
-              stack.palette().color(QPalette::Base));
+    EXPECT_EQ(stack.PanelStruct()->palette().color(QPalette::Window), stack.palette().color(QPalette::Base));
 
     EXPECT_EQ(stack.Button3()->text(), QString("+"));
     EXPECT_EQ(stack.Button3()->geometry(), QRect(0, 0, 24, 24));
@@ -311,12 +303,9 @@ TEST_F(PanelStackTest, UserScrollingMovesTheStackPixelByPixel)
         int expected;
     };
     const Case cases[] = {
-        {QAbstractSlider::SliderSingleStepAdd, 1},
-        {QAbstractSlider::SliderPageStepAdd, 2},
-        {QAbstractSlider::SliderToMaximum, 128},
-        {QAbstractSlider::SliderSingleStepAdd, 128},
-        {QAbstractSlider::SliderPageStepSub, 127},
-        {QAbstractSlider::SliderSingleStepSub, 126},
+        {QAbstractSlider::SliderSingleStepAdd, 1}, {QAbstractSlider::SliderPageStepAdd, 2},
+        {QAbstractSlider::SliderToMaximum, 128},   {QAbstractSlider::SliderSingleStepAdd, 128},
+        {QAbstractSlider::SliderPageStepSub, 127}, {QAbstractSlider::SliderSingleStepSub, 126},
         {QAbstractSlider::SliderToMinimum, 0},
     };
     for (const Case& c : cases) {

@@ -11,7 +11,9 @@ namespace {
 // Memory that counts how often it is asked.
 class TCountingSource final : public TByteSource {
 public:
-    explicit TCountingSource(std::vector<std::uint8_t> bytes) : fMemory(std::move(bytes)) {}
+    explicit TCountingSource(std::vector<std::uint8_t> bytes)
+        : fMemory(std::move(bytes))
+    {}
     [[nodiscard]] std::uint64_t size() const override { return fMemory.size(); }
     std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const override
     {

@@ -1,16 +1,16 @@
 #include <cstdlib>
 #include <fcntl.h>
+#include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <string>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "interp/file_source.h"
-#include "interp/read_cursor.h"
 #include "interp/interpreters.h"
+#include "interp/read_cursor.h"
 #include "support/temp_file.h"
 
 namespace tessary {
@@ -79,13 +79,13 @@ TEST(FileSource, RefusesWhatIsNotAFileOrBlockDevice)
     ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
 
     const std::string refused[] = {
-        "",                          // the empty path
-        dir.file("missing"),         // no such file
-        "/nonexistent/tessary/file", // no such folder
-        dir.path(),                  // a directory
-        dir.file("fifo"),            // a FIFO without a writer: must not block
-        socketPath,                  // a socket
-        "/dev/null",                 // a character device
+        "",                           // the empty path
+        dir.file("missing"),          // no such file
+        "/nonexistent/tessary/file",  // no such folder
+        dir.path(),                   // a directory
+        dir.file("fifo"),             // a FIFO without a writer: must not block
+        socketPath,                   // a socket
+        "/dev/null",                  // a character device
     };
     for (const std::string& path : refused) EXPECT_EQ(TFileSource::open(path), nullptr) << path;
     ::close(sock);

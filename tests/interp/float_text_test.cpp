@@ -78,24 +78,24 @@ const TFloatCase kFloatCases[] = {
     // Extended: every class of encoding
     {tiExtended, "00 00 00 00 00 00 00 00 00 00", "0"},
     {tiExtended, "00 00 00 00 00 00 00 00 00 80", "0"},
-    {tiExtended, "01 00 00 00 00 00 00 00 00 00", "0"},         // denormal
-    {tiExtended, "00 00 00 00 00 00 00 80 00 80", "0"},         // pseudo-denormal
+    {tiExtended, "01 00 00 00 00 00 00 00 00 00", "0"},  // denormal
+    {tiExtended, "00 00 00 00 00 00 00 80 00 80", "0"},  // pseudo-denormal
     {tiExtended, "00 00 00 00 00 00 00 80 FF 3F", "1"},
     {tiExtended, "00 00 00 00 00 00 00 80 FF BF", "-1"},
     {tiExtended, "00 00 00 00 00 00 00 C0 00 40", "3"},
-    {tiExtended, "00 00 00 00 00 00 00 00 FF 3F", "invalid"},   // unnormal
-    {tiExtended, "FF FF FF FF FF FF FF 7F 01 00", "invalid"},   // unnormal, smallest exponent
+    {tiExtended, "00 00 00 00 00 00 00 00 FF 3F", "invalid"},  // unnormal
+    {tiExtended, "FF FF FF FF FF FF FF 7F 01 00", "invalid"},  // unnormal, smallest exponent
     // 123456789012345499.5 exactly: the tie goes to ...500, then up to 15 digits.
     {tiExtended, "C0 4D 79 18 D3 A5 4D DB 37 40", "1.23456789012346E17"},
     {tiExtended, "FF FF FF FF FF FF FF FF FE 7F", "1.18973149535723E4932"},
     {tiExtended, "00 00 00 00 00 00 00 80 01 00", "3.36210314311209E-4932"},
     {tiExtended, "00 00 00 00 00 00 00 80 FF 7F", "INF"},
     {tiExtended, "00 00 00 00 00 00 00 80 FF FF", "-INF"},
-    {tiExtended, "00 00 00 00 00 00 00 00 FF 7F", "INF"},       // pseudo-infinity
+    {tiExtended, "00 00 00 00 00 00 00 00 FF 7F", "INF"},  // pseudo-infinity
     {tiExtended, "00 00 00 00 00 00 00 00 FF FF", "-INF"},
-    {tiExtended, "01 00 00 00 00 00 00 40 FF 7F", "INF"},       // pseudo-NaN
+    {tiExtended, "01 00 00 00 00 00 00 40 FF 7F", "INF"},  // pseudo-NaN
     {tiExtended, "00 00 00 00 00 00 00 C0 FF FF", "NAN"},
-    {tiExtended, "01 00 00 00 00 00 00 80 FF 7F", "NAN"},       // signalling NaN has a text here
+    {tiExtended, "01 00 00 00 00 00 00 80 FF 7F", "NAN"},  // signalling NaN has a text here
 };
 
 TEST(GeneralFloatText, KnownValuesOfAllThreeTypes)
@@ -118,7 +118,9 @@ TEST(GeneralFloatText, UsesTheGivenDecimalSeparator)
         {tiDouble, "76 83 0D F4 F5 21 84 3E", ",", "1,5E-7"},
         {tiDouble, "58 39 B4 C8 D6 1C C8 40", ",", "12345,678"},
         {tiDouble, "00 00 34 26 F5 6B 0C C3", ",", "-1E15"},
-        {tiSingle, "CD CC CC 3D", "\xD9\xAB", "0\xD9\xAB" "100000001490116"},  // Arabic decimal separator
+        {tiSingle, "CD CC CC 3D", "\xD9\xAB",
+         "0\xD9\xAB"
+         "100000001490116"},  // Arabic decimal separator
         {tiExtended, "FF FF FF FF FF FF FF FF FE 7F", ",", "1,18973149535723E4932"},
     };
     for (const TByteOrder order : kOrders)
@@ -130,8 +132,8 @@ TEST(GeneralFloatText, UsesTheGivenDecimalSeparator)
 TEST(GeneralFloatText, InvalidLeavesNothingButTheText)
 {
     // The element is still consumed whole.
-    const auto result = readOne(typeInterpreters[tiDouble], bytesFromHex("01 00 00 00 00 00 F0 7F 00"),
-                                contextFor(dfBase10), "before");
+    const auto result =
+        readOne(typeInterpreters[tiDouble], bytesFromHex("01 00 00 00 00 00 F0 7F 00"), contextFor(dfBase10), "before");
     EXPECT_EQ(result.text, "invalid");
     EXPECT_EQ(result.consumed, 8u);
 }
@@ -166,8 +168,7 @@ TEST(GeneralFloatText, MatchesTheReferenceAlgorithmOnRandomPatterns)
     const auto mismatches = test::floatTextMismatches(20261214, 200'000 / test::fpPatternKindCount);
     for (const auto& m : mismatches)
         ADD_FAILURE() << std::hex << "negative " << m.parts.negative << " exponent " << m.parts.exponent
-                      << " significand " << m.parts.significand << ": expected " << m.expected << ", got "
-                      << m.actual;
+                      << " significand " << m.parts.significand << ": expected " << m.expected << ", got " << m.actual;
     EXPECT_TRUE(mismatches.empty());
 }
 

@@ -81,8 +81,7 @@ const TCase kCases[] = {
     {"CD CC CC 3D", tiSingle, dfHex, "use another data type"},
     {"CD CC CC 3D", tiSingle, dfBinary, "00111101110011001100110011001101"},
     {"00 00 00 00 00 00 F0 3F", tiDouble, dfHex, "use another data type"},
-    {"00 00 00 00 00 00 F0 3F", tiDouble, dfBinary,
-     "0011111111110000000000000000000000000000000000000000000000000000"},
+    {"00 00 00 00 00 00 F0 3F", tiDouble, dfBinary, "0011111111110000000000000000000000000000000000000000000000000000"},
     {"00 00 00 00 00 00 00 80 FF 3F", tiExtended, dfBase10, "1"},
     {"00 00 00 00 00 00 00 80 FF 3F", tiExtended, dfHex, "use another data type"},
     {"00 00 00 00 00 00 00 80 FF BF", tiExtended, dfBinary,
@@ -162,7 +161,8 @@ TEST(PrimitiveInterpreters, ByteOrderChangesNoSizeAndNoWidth)
         for (const TDisplayFormat format : kFormats) {
             const auto& interpreter = typeInterpreters[type];
             EXPECT_EQ(interpreter.elementSize(bigEndian(format)), interpreter.elementSize(contextFor(format)));
-            EXPECT_EQ(interpreter.maxWidth(metrics, bigEndian(format)), interpreter.maxWidth(metrics, contextFor(format)))
+            EXPECT_EQ(interpreter.maxWidth(metrics, bigEndian(format)),
+                      interpreter.maxWidth(metrics, contextFor(format)))
                 << typeNames[type];
         }
 }
@@ -175,7 +175,8 @@ std::string expectedSmallIntegerText(std::uint16_t bits, std::size_t size, bool 
     if (isSigned) value = size == 1 ? static_cast<std::int8_t>(bits) : static_cast<std::int16_t>(bits);
     const int digits = 2 * static_cast<int>(size);
     if (format == dfBase10) std::snprintf(buffer, sizeof buffer, "%d", value);
-    else if (format == dfHex) std::snprintf(buffer, sizeof buffer, value < 0 ? "-%0*X" : "%0*X", digits, value < 0 ? -value : value);
+    else if (format == dfHex)
+        std::snprintf(buffer, sizeof buffer, value < 0 ? "-%0*X" : "%0*X", digits, value < 0 ? -value : value);
     else return std::bitset<16>(bits).to_string().substr(16 - 8 * size);
     return buffer;
 }
@@ -200,9 +201,8 @@ TEST(PrimitiveInterpreters, EveryValueOfThe8And16BitIntegers)
                     const std::string expected =
                         expectedSmallIntegerText(static_cast<std::uint16_t>(v), size, t.isSigned, format);
                     if (result.text != expected)  // one message per failure, not 65,536 checks
-                        ADD_FAILURE() << typeNames[t.type] << " value " << v << " format " << int(format)
-                                      << " big " << (order == TByteOrder::Big) << ": " << result.text
-                                      << " != " << expected;
+                        ADD_FAILURE() << typeNames[t.type] << " value " << v << " format " << int(format) << " big "
+                                      << (order == TByteOrder::Big) << ": " << result.text << " != " << expected;
                 }
             }
         }
@@ -226,8 +226,7 @@ TEST(PrimitiveInterpreters, RandomWideIntegersMatchPrintf)
         EXPECT_EQ(readOne(typeInterpreters[tiUInt64], bytes, contextFor(dfBase10)).text, expected);
         std::snprintf(expected, sizeof expected, "%" PRIX64, bits);
         EXPECT_EQ(readOne(typeInterpreters[tiUInt64], bytes, contextFor(dfHex)).text, expected);
-        std::snprintf(expected, sizeof expected, v64 < 0 ? "-%016" PRIX64 : "%016" PRIX64,
-                      v64 < 0 ? 0 - bits : bits);
+        std::snprintf(expected, sizeof expected, v64 < 0 ? "-%016" PRIX64 : "%016" PRIX64, v64 < 0 ? 0 - bits : bits);
         EXPECT_EQ(readOne(typeInterpreters[tiInt64], bytes, contextFor(dfHex)).text, expected);
 
         bytes.resize(4);
@@ -276,7 +275,8 @@ TEST(PrimitiveInterpreters, ShortReadFillsTheMissingBytesWithZeros)
     EXPECT_EQ(readOne(typeInterpreters[tiInt64], bytesFromHex("FF"), contextFor(dfHex)).text, "00000000000000FF");
     EXPECT_EQ(readOne(typeInterpreters[tiUInt8], {}, contextFor(dfBase10)).text, "0");
     // Only the exponent bytes are missing: an extended zero.
-    EXPECT_EQ(readOne(typeInterpreters[tiExtended], bytesFromHex("00 00 00 00 00 00 00 80"), contextFor(dfBase10)).text, "0");
+    EXPECT_EQ(readOne(typeInterpreters[tiExtended], bytesFromHex("00 00 00 00 00 00 00 80"), contextFor(dfBase10)).text,
+              "0");
     const auto partial = readOne(typeInterpreters[tiDouble], bytesFromHex("01 02 03"), contextFor(dfBinary));
     EXPECT_EQ(partial.text, std::string(40, '0') + "000000110000001000000001");
     EXPECT_EQ(partial.consumed, 3u);

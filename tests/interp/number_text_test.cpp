@@ -11,8 +11,14 @@ TEST(NumberText, UInt64ToHexDropsLeadingZerosOnly)
         std::uint64_t value;
         const char* text;
     } cases[] = {
-        {0, "0"}, {1, "1"}, {0xF, "F"}, {0x10, "10"}, {0xFF, "FF"}, {0x100, "100"},
-        {0x8000000000000000u, "8000000000000000"}, {0xFFFFFFFFFFFFFFFFu, "FFFFFFFFFFFFFFFF"},
+        {0, "0"},
+        {1, "1"},
+        {0xF, "F"},
+        {0x10, "10"},
+        {0xFF, "FF"},
+        {0x100, "100"},
+        {0x8000000000000000u, "8000000000000000"},
+        {0xFFFFFFFFFFFFFFFFu, "FFFFFFFFFFFFFFFF"},
         {0x00ABCDEF00000000u, "ABCDEF00000000"},
     };
     for (const auto& c : cases) EXPECT_EQ(uInt64ToHex(c.value), c.text);

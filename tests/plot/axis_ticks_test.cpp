@@ -22,8 +22,13 @@ TEST(AxisTicks, IndexTicksAreEvenlySpacedRoundNumbersInside)
     struct TCase {
         std::int64_t first, last;
         int maxTicks;
-    } cases[] = {{0, 1000, 10}, {3, 7, 10}, {17, 100017, 7}, {0, 1, 5}, {kMax - 100, kMax, 4},
-                 {0, kMax, 8}, {(std::int64_t{1} << 40) + 3, (std::int64_t{1} << 41), 9}};
+    } cases[] = {{0, 1000, 10},
+                 {3, 7, 10},
+                 {17, 100017, 7},
+                 {0, 1, 5},
+                 {kMax - 100, kMax, 4},
+                 {0, kMax, 8},
+                 {(std::int64_t{1} << 40) + 3, (std::int64_t{1} << 41), 9}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.first << ".." << c.last);
         const auto ticks = indexTicks(c.first, c.last, c.maxTicks);
@@ -37,7 +42,8 @@ TEST(AxisTicks, IndexTicksAreEvenlySpacedRoundNumbersInside)
         const auto step = static_cast<std::uint64_t>(ticks[1] - ticks[0]);
         EXPECT_TRUE(roundStep(step)) << step;
         EXPECT_EQ(ticks[0] % static_cast<std::int64_t>(step), 0);
-        for (std::size_t i = 1; i < ticks.size(); ++i) EXPECT_EQ(static_cast<std::uint64_t>(ticks[i] - ticks[i - 1]), step);
+        for (std::size_t i = 1; i < ticks.size(); ++i)
+            EXPECT_EQ(static_cast<std::uint64_t>(ticks[i] - ticks[i - 1]), step);
         // No room for another tick at either end.
         EXPECT_LT(ticks.front() - c.first, static_cast<std::int64_t>(step));
         EXPECT_LE(c.last - 1 - ticks.back(), static_cast<std::int64_t>(step) - 1);

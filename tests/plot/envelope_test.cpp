@@ -27,15 +27,18 @@ std::vector<std::uint8_t> randomValue(TTypeIndex type, std::mt19937_64& random)
     const unsigned pick = random() % 16;
     if (type == tiDouble) {
         const double normal = std::sin(static_cast<double>(bits % 1000)) * 100;
-        bits = pick == 0   ? 0x7FF0000000000000ull   // INF
-               : pick == 1 ? 0xFFF0000000000000ull   // -INF
-               : pick == 2 ? 0x7FF8000000000000ull   // NaN
-               : pick == 3 ? 0x7FF0000000000001ull   // signalling: invalid
+        bits = pick == 0   ? 0x7FF0000000000000ull  // INF
+               : pick == 1 ? 0xFFF0000000000000ull  // -INF
+               : pick == 2 ? 0x7FF8000000000000ull  // NaN
+               : pick == 3 ? 0x7FF0000000000001ull  // signalling: invalid
                            : std::bit_cast<std::uint64_t>(normal);
     } else if (type == tiSingle) {
         const float normal = static_cast<float>(static_cast<int>(bits % 2001) - 1000);
-        bits = pick == 0 ? 0x7F800000u : pick == 1 ? 0xFF800000u : pick == 2 ? 0x7FC00000u : pick == 3 ? 0x7F800001u
-                                                                                                        : std::bit_cast<std::uint32_t>(normal);
+        bits = pick == 0   ? 0x7F800000u
+               : pick == 1 ? 0xFF800000u
+               : pick == 2 ? 0x7FC00000u
+               : pick == 3 ? 0x7F800001u
+                           : std::bit_cast<std::uint32_t>(normal);
     } else if (type == tiExtended && pick < 12) {
         // Mostly everyday values; the rest random bits (unnormals, NaNs, ...).
         bits |= 1ull << 63;
@@ -45,7 +48,8 @@ std::vector<std::uint8_t> randomValue(TTypeIndex type, std::mt19937_64& random)
         bytes[9] = static_cast<std::uint8_t>(exponent >> 8);
         return bytes;
     }
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i < 8 ? bits >> (8 * i) : random());
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i < 8 ? bits >> (8 * i) : random());
     return bytes;
 }
 
@@ -80,11 +84,11 @@ std::vector<TEnvelopeColumn> referenceEnvelope(const std::vector<std::uint8_t>& 
         std::vector<std::size_t> finite;
         for (std::size_t k = 0; k < v.size(); ++k) {
             switch (v[k].state) {
-                case TValueState::Finite: finite.push_back(k); break;
-                case TValueState::PosInf: column.posInf = true; break;
-                case TValueState::NegInf: column.negInf = true; break;
-                case TValueState::NaN: column.nan = true; break;
-                case TValueState::Invalid: column.invalid = true; break;
+            case TValueState::Finite: finite.push_back(k); break;
+            case TValueState::PosInf: column.posInf = true; break;
+            case TValueState::NegInf: column.negInf = true; break;
+            case TValueState::NaN: column.nan = true; break;
+            case TValueState::Invalid: column.invalid = true; break;
             }
         }
         if (finite.empty()) {
@@ -180,14 +184,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, EnvelopeAgreesWithLoop, ::testing::ValuesIn(kCas
 // counting up: an endless file that needs no memory, and counts its reads.
 class TCountingSource final : public TByteSource {
 public:
-    explicit TCountingSource(std::uint64_t size) : fSize(size) {}
+    explicit TCountingSource(std::uint64_t size)
+        : fSize(size)
+    {}
     [[nodiscard]] std::uint64_t size() const override { return fSize; }
     std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const override
     {
         fReads.fetch_add(1);
         fBytes.fetch_add(count);
         if (onRead) onRead(fReads.load());
-        const std::size_t n = offset >= fSize ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(count, fSize - offset));
+        const std::size_t n =
+            offset >= fSize ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(count, fSize - offset));
         auto* out = static_cast<std::uint8_t*>(buffer);
         for (std::size_t k = 0; k < n; ++k) {
             const std::uint64_t at = offset + k;
@@ -271,7 +278,9 @@ TEST(Envelope, CancelLeavesAConsistentPrefix)
             SCOPED_TRACE(testing::Message() << "sampled " << sampled << " reads " << reads);
             auto source = std::make_shared<TCountingSource>(full->size());
             std::atomic<bool> cancel{false};
-            source->onRead = [&](std::uint64_t n) { if (n >= reads) cancel = true; };
+            source->onRead = [&](std::uint64_t n) {
+                if (n >= reads) cancel = true;
+            };
             std::vector<TEnvelopeColumn> columns;
             std::int32_t lastProgress = 0;
             const std::int32_t complete = computeEnvelope(countingSeries(source), range, columns, options, &cancel,

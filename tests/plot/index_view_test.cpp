@@ -27,21 +27,21 @@ const TZoomCase kZoomCases[] = {
     {1000, {0, 1000}, 1.0, 0.5},
     {1000, {100, 200}, 0.25, 1.25},
     {1000, {990, 1000}, 0.9, 3.0},  // hits the end
-    {10, {3, 7}, 0.5, 0.8},        // at the smallest span
+    {10, {3, 7}, 0.5, 0.8},         // at the smallest span
     {kTiB, {0, kTiB}, 0.37, 0.8},
     {kTiB, {kTiB / 3, kTiB / 3 + 17}, 0.6, 0.8},
     {kMax, {0, kMax}, 0.123, 0.8},
     {kMax, {kMax - 1000, kMax}, 0.999, 0.8},
     {kMax, {kMax / 2, kMax / 2 + 5}, 0.5, 1.25},
     {kMax, {kMax - (kMax >> 3), kMax}, 0.5, 1e9},  // out to everything
-    {3, {0, 3}, 0.5, 0.5},  // fewer than the smallest span
+    {3, {0, 3}, 0.5, 0.5},                         // fewer than the smallest span
 };
 
 TEST(IndexView, ZoomKeepsTheIndexUnderThePointer)
 {
     for (const auto& c : kZoomCases) {
-        SCOPED_TRACE(testing::Message() << c.count << " [" << c.view.first << ", " << c.view.last << ") "
-                                        << c.anchor << " x" << c.factor);
+        SCOPED_TRACE(testing::Message() << c.count << " [" << c.view.first << ", " << c.view.last << ") " << c.anchor
+                                        << " x" << c.factor);
         const TIndexView zoomed = zoomView(c.view, c.count, c.anchor, c.factor);
         const std::int64_t minSpan = std::min(kMinViewSpan, c.count);
         ASSERT_GE(zoomed.first, 0);
@@ -97,9 +97,9 @@ TEST(IndexView, DragPansByThePixelsShare)
     const TPanCase cases[] = {
         {1000, {100, 200}, 50, 100, {50, 150}},
         {1000, {100, 200}, -50, 100, {150, 250}},
-        {1000, {100, 200}, 500, 100, {0, 100}},          // stops at the start
-        {1000, {100, 200}, -5000, 100, {900, 1000}},     // and at the end
-        {1000, {0, 1000}, 37, 100, {0, 1000}},           // everything shown: nothing moves
+        {1000, {100, 200}, 500, 100, {0, 100}},       // stops at the start
+        {1000, {100, 200}, -5000, 100, {900, 1000}},  // and at the end
+        {1000, {0, 1000}, 37, 100, {0, 1000}},        // everything shown: nothing moves
         {kMax, {kMax / 2, kMax / 2 + 1000}, -1, 1000, {kMax / 2 + 1, kMax / 2 + 1001}},
         {kMax, {kMax - 2000, kMax - 1000}, -1e6, 1000, {kMax - 1000, kMax}},
         {kTiB, {kTiB / 2, kTiB / 2 + 8}, 100, 800, {kTiB / 2 - 1, kTiB / 2 + 7}},

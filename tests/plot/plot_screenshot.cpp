@@ -53,11 +53,13 @@ int main(int argc, char** argv)
     QTimer::singleShot(800, [&] {
         // The pointer over a crest shows the crosshair and the readout.
         const QRect area = window->canvas()->plotRect();
-        QTest::mouseMove(window->canvas(), QPoint(area.left() + area.width() * 62 / 100, area.top() + area.height() / 3));
+        QTest::mouseMove(window->canvas(),
+                         QPoint(area.left() + area.width() * 62 / 100, area.top() + area.height() / 3));
     });
     int status = 0;
     QTimer::singleShot(1800, [&] {
-        status = QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), output});
+        status =
+            QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), output});
         QFile::remove(QString::fromStdString(path));
         application.quit();
     });

@@ -31,7 +31,9 @@ TEST(PlotSeries, ReasonsAndTheFirstPlottablePanel)
         "Panel 1 has no elements to plot.",
         "Panel 2 has an unknown data type: it has no values to plot.",
         "Panel 3 is a struct without entries: it has no values to plot.",
-        "", "", "",
+        "",
+        "",
+        "",
     };
     for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(plotUnavailableReason(plan, i), expected[i]) << i;
     EXPECT_EQ(plotUnavailableReason(plan, 6), "There is no panel 7 in the last run.");

@@ -50,8 +50,8 @@ std::vector<std::vector<std::uint8_t>> specialPatterns(TTypeIndex type, std::mt1
     if (type == tiExtended) {
         constexpr std::uint64_t integerBit = 1ull << 63;
         for (std::uint16_t top : {0x0000, 0x8000, 0x7FFF, 0xFFFF, 0x3FFF, 0xBFFF, 0x43FE, 0x0001, 0x7FFE})
-            for (std::uint64_t sig : std::initializer_list<std::uint64_t>{0ull, 1ull, integerBit, integerBit | 1, integerBit | (1ull << 62), 1ull << 62,
-                                      ~0ull, random()})
+            for (std::uint64_t sig : std::initializer_list<std::uint64_t>{
+                     0ull, 1ull, integerBit, integerBit | 1, integerBit | (1ull << 62), 1ull << 62, ~0ull, random()})
                 result.push_back(little(sig, top));
         // Everyday magnitudes, inside the double range.
         for (int i = 0; i < 200; ++i)
@@ -75,15 +75,27 @@ TEST_P(PlotValueAgreesWithDisplay, StateAndValue)
         const std::string text = displayText(type, bytes);
         const TPlotValue value = plotValue(type, bytes.data());
         SCOPED_TRACE(text);
-        if (text == "invalid") { EXPECT_EQ(value.state, TValueState::Invalid); continue; }
-        if (text == "NAN") { EXPECT_EQ(value.state, TValueState::NaN); continue; }
-        if (text == "INF") { EXPECT_EQ(value.state, TValueState::PosInf); continue; }
-        if (text == "-INF") { EXPECT_EQ(value.state, TValueState::NegInf); continue; }
+        if (text == "invalid") {
+            EXPECT_EQ(value.state, TValueState::Invalid);
+            continue;
+        }
+        if (text == "NAN") {
+            EXPECT_EQ(value.state, TValueState::NaN);
+            continue;
+        }
+        if (text == "INF") {
+            EXPECT_EQ(value.state, TValueState::PosInf);
+            continue;
+        }
+        if (text == "-INF") {
+            EXPECT_EQ(value.state, TValueState::NegInf);
+            continue;
+        }
         ASSERT_EQ(value.state, TValueState::Finite);
         if (type <= tiUInt64) {
             // Integers: the double nearest the exact decimal.
-            const double exact = text.front() == '-' ? static_cast<double>(std::stoll(text))
-                                                     : static_cast<double>(std::stoull(text));
+            const double exact =
+                text.front() == '-' ? static_cast<double>(std::stoll(text)) : static_cast<double>(std::stoull(text));
             EXPECT_EQ(value.value, exact);
             continue;
         }

@@ -91,8 +91,7 @@ std::string sampleRecords(int count)
 
 TEST(PlotWindow, TitleNamesPanelTypeAndFile)
 {
-    TPlotDocument doc(std::string(4, '\0') + sampleRecords(10),
-                      {{"uInt32", "1"}, {"sample", "EOF"}}, kStructs);
+    TPlotDocument doc(std::string(4, '\0') + sampleRecords(10), {{"uInt32", "1"}, {"sample", "EOF"}}, kStructs);
     const QString file = QString::fromStdString(doc.file.path()).section('/', -1);
     struct TCase {
         std::size_t panel;
@@ -170,7 +169,7 @@ TEST(PlotWindow, ReadoutWritesTheValueAsTheDisplayDoes)
     TPlotWindow& window = *opened.window;
     const int width = window.canvas()->plotRect().width();
     ASSERT_GT(width, 100);
-    window.setView({100, 100 + width});  // one element per pixel column
+    window.setView({100, 100 + width});          // one element per pixel column
     window.entrySelector()->setCurrentIndex(1);  // the Double
     window.waitForEnvelope();
     struct TCase {
@@ -230,7 +229,13 @@ TEST(PlotWindow, WheelZoomsAroundThePointerDragPansHomeShowsAll)
 TEST(PlotWindow, InfinitiesAndNansAreMarkedNotScaled)
 {
     const double inf = std::numeric_limits<double>::infinity();
-    const double values[] = {1, 2, inf, 3, std::numeric_limits<double>::quiet_NaN(), -inf, 2.5,
+    const double values[] = {1,
+                             2,
+                             inf,
+                             3,
+                             std::numeric_limits<double>::quiet_NaN(),
+                             -inf,
+                             2.5,
                              std::bit_cast<double>(0x7FF0000000000001ull)};  // the last: invalid
     std::string bytes;
     for (int i = 0; i < 400; ++i) append(bytes, values[i % std::size(values)]);
@@ -250,9 +255,9 @@ TEST(PlotWindow, InfinitiesAndNansAreMarkedNotScaled)
             for (int x = area.left(); x <= area.right(); ++x) n += image.pixel(x, y) == color;
         return n;
     };
-    EXPECT_GT(count(area.top(), area.top() + 5, qRgb(200, 30, 30)), 0);         // INF at the top
-    EXPECT_GT(count(area.bottom() - 5, area.bottom(), qRgb(30, 70, 210)), 0);   // -INF at the bottom
-    EXPECT_GT(count(area.top() + 5, area.top() + 12, qRgb(190, 0, 190)), 0);   // NAN under INF
+    EXPECT_GT(count(area.top(), area.top() + 5, qRgb(200, 30, 30)), 0);          // INF at the top
+    EXPECT_GT(count(area.bottom() - 5, area.bottom(), qRgb(30, 70, 210)), 0);    // -INF at the bottom
+    EXPECT_GT(count(area.top() + 5, area.top() + 12, qRgb(190, 0, 190)), 0);     // NAN under INF
     EXPECT_EQ(count(area.top() + 14, area.bottom() - 8, qRgb(200, 30, 30)), 0);  // never in the data area
 }
 

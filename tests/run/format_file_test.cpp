@@ -19,8 +19,8 @@ namespace {
 
 std::string describe(const TFormat& format)
 {
-    std::string text = "display " + std::to_string(format.displayFormat) +
-                       (format.byteOrder == TByteOrder::Big ? " big" : " little");
+    std::string text =
+        "display " + std::to_string(format.displayFormat) + (format.byteOrder == TByteOrder::Big ? " big" : " little");
     for (const TDb& s : format.userStructs) {
         text += " struct<" + s.Key + ">";
         for (const TTypeIndex t : s.Value) text += ' ' + std::to_string(t);
@@ -54,10 +54,13 @@ std::vector<TFormat> roundTripFormats()
             formats.push_back(TFormat{display, order, {{"P", {tiDouble}}}, {{"P", "EOF"}}});
     formats.push_back(withPanels({{"", ""}, {" uInt8 ", " 5 "}, {"pAIR", "$10"}, {"nothing", "-x1"}}));
     formats.push_back(withPanels({{"\"quoted\"", "'single'"}, {"back\\slash\\", "\\u0041"}, {"\"\"\"", "'''"}}));
-    formats.push_back(withPanels({{"line\nbreak", "\r\n"}, {"tab\there", "\b\f"}, {std::string("nul\0byte", 8), "\x7f\x01\x1f"}}));
-    formats.push_back(withPanels({{"Größe", "€"}, {"\xF0\x9F\x98\x80", "\xEF\xBB\xBF"}, {"# not a comment", "[panel]"}}));
+    formats.push_back(
+        withPanels({{"line\nbreak", "\r\n"}, {"tab\there", "\b\f"}, {std::string("nul\0byte", 8), "\x7f\x01\x1f"}}));
+    formats.push_back(
+        withPanels({{"Größe", "€"}, {"\xF0\x9F\x98\x80", "\xEF\xBB\xBF"}, {"# not a comment", "[panel]"}}));
     // Names that look like other keys or syntax stay texts.
-    formats.push_back(TFormat{dfHex, TByteOrder::Big,
+    formats.push_back(TFormat{dfHex,
+                              TByteOrder::Big,
                               {{"name = \"x\"", {tiExtended}}, {"[[struct]]", {tiInt8, tiInt8}}, {"Ünï\ncode", {}}},
                               {{"[[struct]]", "limit = 3"}, {"Int8", "12"}}});
     formats.push_back(withPanels(std::vector<TPanelFormat>(40, TPanelFormat{"uInt8", "1"})));
@@ -81,15 +84,15 @@ TEST(FormatFile, WrittenFormatsReadBackAsThemselves)
 
 TEST(FormatFile, WritesTheDocumentedLayout)
 {
-    const TFormat format{dfHex, TByteOrder::Big, {{"Pair", {tiInt8, tiUInt32}}, {"Empty", {}}}, {{"pAIR", "2"}, {"uInt8", "EOF"}}};
-    EXPECT_EQ(formatToText(format),
-              "# Tessary format\n"
-              "display = \"hex\"\n"
-              "byte-order = \"big\"\n"
-              "\n[[struct]]\nname = \"Pair\"\nentries = [\"Int8\", \"uInt32\"]\n"
-              "\n[[struct]]\nname = \"Empty\"\nentries = []\n"
-              "\n[[panel]]\ntype = \"pAIR\"\nlimit = \"2\"\n"
-              "\n[[panel]]\ntype = \"uInt8\"\nlimit = \"EOF\"\n");
+    const TFormat format{
+        dfHex, TByteOrder::Big, {{"Pair", {tiInt8, tiUInt32}}, {"Empty", {}}}, {{"pAIR", "2"}, {"uInt8", "EOF"}}};
+    EXPECT_EQ(formatToText(format), "# Tessary format\n"
+                                    "display = \"hex\"\n"
+                                    "byte-order = \"big\"\n"
+                                    "\n[[struct]]\nname = \"Pair\"\nentries = [\"Int8\", \"uInt32\"]\n"
+                                    "\n[[struct]]\nname = \"Empty\"\nentries = []\n"
+                                    "\n[[panel]]\ntype = \"pAIR\"\nlimit = \"2\"\n"
+                                    "\n[[panel]]\ntype = \"uInt8\"\nlimit = \"EOF\"\n");
 }
 
 TEST(FormatFile, EntriesAreWrittenWithTheirCanonicalNames)
@@ -114,7 +117,8 @@ TEST(FormatFile, TextsThatTomlCannotHoldAreRefused)
         {withPanels({{"\xED\xA0\x80", "1"}}), "panel 1 has a text that is not valid UTF-8"},      // a surrogate
         {withPanels({{"\xF4\x90\x80\x80", "1"}}), "panel 1 has a text that is not valid UTF-8"},  // past U+10FFFF
         {withPanels({{"\xE2\x82", "1"}}), "panel 1 has a text that is not valid UTF-8"},          // cut short
-        {TFormat{dfBase10, TByteOrder::Little, {{"a", {}}, {"b\x80", {}}}, {}}, "the name of struct 2 is not valid UTF-8"},
+        {TFormat{dfBase10, TByteOrder::Little, {{"a", {}}, {"b\x80", {}}}, {}},
+         "the name of struct 2 is not valid UTF-8"},
         {TFormat{dfBase10, TByteOrder::Little, {{"S", {tiInt8, static_cast<TTypeIndex>(kTypeCount)}}}, {}},
          "struct \"S\" has an entry of no type"},
         {TFormat{static_cast<TDisplayFormat>(3), TByteOrder::Little, {}, {}}, "no such display format"},
@@ -144,9 +148,12 @@ TEST(FormatFile, ReadsWhatPeopleWrite)
         {"[[panel]]\ntype = 'C:\\path'\nlimit = \"\"\"\nEOF\"\"\"\n", withPanels({{"C:\\path", "EOF"}})},
         {"panel = [{type = \"a\", limit = \"1\"}, {limit = 2, type = \"b\"}]\n", withPanels({{"a", "1"}, {"b", "2"}})},
         // Entry names in any letter case; the struct keeps its name as typed.
-        {"[[struct]]\nname = \"pair \"\nentries = [\"INT8\", \"uint32\", \"eXtEnDeD\"]\n[[struct]]\nentries = []\nname = \"\"\n",
+        {"[[struct]]\nname = \"pair \"\nentries = [\"INT8\", \"uint32\", \"eXtEnDeD\"]\n[[struct]]\nentries = []\nname "
+         "= \"\"\n",
          TFormat{dfBase10, TByteOrder::Little, {{"pair ", {tiInt8, tiUInt32, tiExtended}}, {"", {}}}, {}}},
-        {"\xEF\xBB\xBF" "display = \"hex\"\r\n", TFormat{dfHex, TByteOrder::Little, {}, {}}},
+        {"\xEF\xBB\xBF"
+         "display = \"hex\"\r\n",
+         TFormat{dfHex, TByteOrder::Little, {}, {}}},
     };
     for (const auto& c : cases) {
         const TFormatFileRead read = parseFormatText(c.text, "f.toml");
@@ -213,7 +220,8 @@ TEST(FormatFile, ReportsWhereAndWhatIsWrong)
         {"[[struct]]\nname = \"P\"\nentries = [\"Int8\", \"Int12\"]\n", 3, 20,
          "\"Int12\" is not a primitive type (" + typeList() + ")"},
         {"[[struct]]\nname = \"P\"\nentries = [\"Int8\", 8]\n", 3, 20, "each entry must be a string, not an integer"},
-        {"[[struct]]\nname = \"P\"\nentries = \"Int8\"\n", 3, 11, "entries must be an array of type names, not a string"},
+        {"[[struct]]\nname = \"P\"\nentries = \"Int8\"\n", 3, 11,
+         "entries must be an array of type names, not a string"},
         {"[[struct]]\nname = 1\nentries = []\n", 2, 8, "name must be a string, not an integer"},
         {"[[struct]]\nentries = []\n", 1, 1, "[[struct]] without name"},
         {"[[struct]]\nname = \"P\"\nentries = []\nsize = 4\n", 4, 1, "unknown key \"size\" in [[struct]]"},
@@ -230,8 +238,8 @@ TEST(FormatFile, ReportsWhereAndWhatIsWrong)
         EXPECT_EQ(read.error.line, c.line);
         EXPECT_EQ(read.error.column, c.column);
         EXPECT_NE(read.error.message.find(c.message), std::string::npos) << read.error.message;
-        EXPECT_EQ(read.error.text(), "dir/f.toml:" + std::to_string(c.line) + ":" + std::to_string(c.column) + ": " +
-                                         read.error.message);
+        EXPECT_EQ(read.error.text(),
+                  "dir/f.toml:" + std::to_string(c.line) + ":" + std::to_string(c.column) + ": " + read.error.message);
     }
 }
 
@@ -294,7 +302,9 @@ void writeFile(const std::string& path, std::string_view text)
 
 TFormat bigFormat()
 {
-    return TFormat{dfHex, TByteOrder::Big, {{"Pair", {tiInt8, tiUInt32}}},
+    return TFormat{dfHex,
+                   TByteOrder::Big,
+                   {{"Pair", {tiInt8, tiUInt32}}},
                    std::vector<TPanelFormat>(100, TPanelFormat{"Pair", "EOF"})};
 }
 

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "interp/file_source.h"
+#include "run/resolve_type.h"
+#include "run/run_plan.h"
 #include "support/interp_support.h"
 #include "support/recording_painter.h"
 #include "support/temp_file.h"
 #include "view/display_scroll.h"
-#include "run/run_plan.h"
 #include "view/run_sections.h"
-#include "run/resolve_type.h"
 
 namespace tessary {
 namespace {
@@ -15,19 +15,15 @@ namespace {
 // A file in memory, and sections built over it at 358 px that paint into a
 // recorder.
 struct TRunFixture {
-    explicit TRunFixture(std::vector<std::uint8_t> bytes) :
-        file(std::make_shared<TMemorySource>(std::move(bytes)))
-    {
-    }
+    explicit TRunFixture(std::vector<std::uint8_t> bytes)
+        : file(std::make_shared<TMemorySource>(std::move(bytes)))
+    {}
     TRunPlan plan(std::span<const TPanelFormat> format, const TUserStructs& structs = {},
                   TDisplayFormat displayFormat = dfBase10, TByteOrder byteOrder = TByteOrder::Little) const
     {
         return planRun(file->size(), format, structs, {displayFormat, ".", byteOrder});
     }
-    std::vector<TSection> sections(const TRunPlan& plan)
-    {
-        return buildSections(plan, file, metrics, &painter, 358);
-    }
+    std::vector<TSection> sections(const TRunPlan& plan) { return buildSections(plan, file, metrics, &painter, 358); }
     // The texts of a section's first line, in painting order.
     std::vector<std::string> firstLine(const TSection& section)
     {
@@ -123,8 +119,8 @@ TEST(Run, AShortLastElementThatReachesTheLimitRaisesNoMessage)
 
 TEST(TypeNames, PrimitivesFirstThenStructsInCatalogOrder)
 {
-    const TUserStructs structs = {{"Int8", {tiUInt32}}, {"Header", {tiInt8}}, {"HEADER", {tiInt64}},
-                                  {"", {tiDouble}}, {"h\xC3\xA9", {tiUInt8}}};
+    const TUserStructs structs = {
+        {"Int8", {tiUInt32}}, {"Header", {tiInt8}}, {"HEADER", {tiInt64}}, {"", {tiDouble}}, {"h\xC3\xA9", {tiUInt8}}};
     struct TCase {
         const char* name;
         const TInterpreter* interpreter;
@@ -245,11 +241,11 @@ struct TScrollCase {
 TEST(DisplayScroll, RangeFollowsHeights)
 {
     const TScrollCase cases[] = {
-        {20 + 605, 391, 26, 16, true},   // 1 and 40 lines
-        {20, 391, 26, -24, false},       // everything visible
-        {15 * 26 + 5, 391, 26, 1, true}, // 26 lines fill the view; the range still has one step
+        {20 + 605, 391, 26, 16, true},    // 1 and 40 lines
+        {20, 391, 26, -24, false},        // everything visible
+        {15 * 26 + 5, 391, 26, 1, true},  // 26 lines fill the view; the range still has one step
         {0, 391, 26, -25, false},
-        {1000, 14, 0, 67, true},         // a display under one line high
+        {1000, 14, 0, 67, true},  // a display under one line high
         {(1ll << 40) * 15 + 5, 391, 26, (1ll << 40) - 25, true},
     };
     for (const TScrollCase& c : cases) {

@@ -39,7 +39,7 @@ TEST(Catalog, DeleteMovesTheLaterStructsUpAndIgnoresIndicesOutside)
         std::vector<std::string> keys;
     };
     const TCase cases[] = {
-        {0, true, {"B", "C"}}, {1, true, {"A", "C"}}, {2, true, {"A", "B"}},
+        {0, true, {"B", "C"}},        {1, true, {"A", "C"}},       {2, true, {"A", "B"}},
         {-1, false, {"A", "B", "C"}}, {3, false, {"A", "B", "C"}}, {INT32_MIN, false, {"A", "B", "C"}},
     };
     for (const TCase& c : cases) {
@@ -114,9 +114,8 @@ TEST(Catalog, EntriesAreListedByTheirUpperCaseTypeNames)
     TDb all{"All", {}};
     for (std::size_t type = 0; type < kTypeCount; ++type) all.Value.push_back(static_cast<TTypeIndex>(type));
     all.Value.push_back(tiUInt32);
-    const std::vector<std::string_view> expected = {"INT8",   "UINT8",    "INT32", "UINT32", "INT64",
-                                                    "UINT64", "SINGLE",   "DOUBLE", "EXTENDED",
-                                                    "INT16",  "UINT16",   "UINT32"};
+    const std::vector<std::string_view> expected = {"INT8",   "UINT8",  "INT32",    "UINT32", "INT64",  "UINT64",
+                                                    "SINGLE", "DOUBLE", "EXTENDED", "INT16",  "UINT16", "UINT32"};
     EXPECT_EQ(entryNames(all), expected);
     EXPECT_TRUE(entryNames(TDb{"Empty", {}}).empty());
 }

@@ -19,7 +19,9 @@ namespace tessary::test {
 
 class TStructEditorDriver {
 public:
-    explicit TStructEditorDriver(TStructEditor* editor) : fEditor(editor) {}
+    explicit TStructEditorDriver(TStructEditor* editor)
+        : fEditor(editor)
+    {}
 
     void clickNew() const { QTest::mouseClick(fEditor->Button2(), Qt::LeftButton); }
     void clickDelete() const { QTest::mouseClick(fEditor->Button5(), Qt::LeftButton); }

@@ -292,10 +292,8 @@ TEST_F(StructEditor, SetCurrentUserStShowsTheStructAndTheListFollows)
         Items entries;
     };
     const TCase cases[] = {
-        {0, 0, true, "A", {"INT8"}},
-        {1, 1, true, "B", {"DOUBLE", "DOUBLE"}},
-        {-1, -1, false, "B", {}},
-        {2, -1, false, "B", {}},  // no such struct: as none
+        {0, 0, true, "A", {"INT8"}}, {1, 1, true, "B", {"DOUBLE", "DOUBLE"}},
+        {-1, -1, false, "B", {}},    {2, -1, false, "B", {}},  // no such struct: as none
         {0, 0, true, "A", {"INT8"}},
     };
     for (const TCase& c : cases) {

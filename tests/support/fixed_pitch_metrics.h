@@ -14,7 +14,10 @@ namespace tessary::test {
 class TFixedPitchMetrics final : public TTextMetrics {
 public:
     // record: remember every text measured, in measured.
-    explicit TFixedPitchMetrics(std::int32_t pitch, bool record = true) : fPitch(pitch), fRecord(record) {}
+    explicit TFixedPitchMetrics(std::int32_t pitch, bool record = true)
+        : fPitch(pitch)
+        , fRecord(record)
+    {}
     [[nodiscard]] std::int32_t TextWidth(std::string_view text) const override
     {
         if (fRecord) measured.emplace_back(text);

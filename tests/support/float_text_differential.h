@@ -32,44 +32,44 @@ inline TExtendedParts randomFloatPattern(std::mt19937_64& random, TFloatPatternK
         return static_cast<std::uint16_t>(centre - spread + static_cast<int>(random() % (2 * spread + 1)));
     };
     switch (kind) {
-        case fpAnyBits: {
-            const std::uint64_t top = random();
-            return {(top & 0x8000) != 0, static_cast<std::uint16_t>(top & 0x7FFF), random()};
+    case fpAnyBits: {
+        const std::uint64_t top = random();
+        return {(top & 0x8000) != 0, static_cast<std::uint16_t>(top & 0x7FFF), random()};
+    }
+    case fpEveryday: return {negative, exponentNear(16383, 70), random() | kTop};
+    case fpTrailingZeros: {
+        const int zeros = static_cast<int>(random() % 64);
+        return {negative, exponentNear(16383 + 40, 130), ((random() | kTop) >> zeros) << zeros};
+    }
+    case fpDoubleBits: {
+        if (const auto parts = extendedFromDouble(random())) return *parts;
+        return {};
+    }
+    case fpSingleBits: {
+        if (const auto parts = extendedFromSingle(static_cast<std::uint32_t>(random()))) return *parts;
+        return {};
+    }
+    case fpExtremeExponent: {
+        const auto offset = static_cast<int>(random() % 300);
+        const int exponent = (random() & 1) != 0 ? 1 + offset : kExtendedExponentMax - 1 - offset;
+        return {negative, static_cast<std::uint16_t>(exponent), random() | kTop};
+    }
+    case fpDecimalTie:
+    default: {
+        // d has 19 digits ending in 4995: at 18 digits it is a tie that
+        // rounds to even ...500 and so decides the 15th digit. Taken as
+        // d / 10, d or d * 10, each exact in 64 bits.
+        const std::uint64_t d = (100'000'000'000'000 + random() % 800'000'000'000'000) * 10'000 + 4995;
+        std::uint64_t n = d;
+        int power = 0;
+        switch (random() % 3) {
+        case 0: n = d / 5, power = -1; break;
+        case 1: break;
+        default: n = d * 5, power = 1; break;
         }
-        case fpEveryday: return {negative, exponentNear(16383, 70), random() | kTop};
-        case fpTrailingZeros: {
-            const int zeros = static_cast<int>(random() % 64);
-            return {negative, exponentNear(16383 + 40, 130), ((random() | kTop) >> zeros) << zeros};
-        }
-        case fpDoubleBits: {
-            if (const auto parts = extendedFromDouble(random())) return *parts;
-            return {};
-        }
-        case fpSingleBits: {
-            if (const auto parts = extendedFromSingle(static_cast<std::uint32_t>(random()))) return *parts;
-            return {};
-        }
-        case fpExtremeExponent: {
-            const auto offset = static_cast<int>(random() % 300);
-            const int exponent = (random() & 1) != 0 ? 1 + offset : kExtendedExponentMax - 1 - offset;
-            return {negative, static_cast<std::uint16_t>(exponent), random() | kTop};
-        }
-        case fpDecimalTie:
-        default: {
-            // d has 19 digits ending in 4995: at 18 digits it is a tie that
-            // rounds to even ...500 and so decides the 15th digit. Taken as
-            // d / 10, d or d * 10, each exact in 64 bits.
-            const std::uint64_t d = (100'000'000'000'000 + random() % 800'000'000'000'000) * 10'000 + 4995;
-            std::uint64_t n = d;
-            int power = 0;
-            switch (random() % 3) {
-                case 0: n = d / 5, power = -1; break;
-                case 1: break;
-                default: n = d * 5, power = 1; break;
-            }
-            const int zeros = std::countl_zero(n);
-            return {negative, static_cast<std::uint16_t>(16383 + 63 - zeros + power), n << zeros};
-        }
+        const int zeros = std::countl_zero(n);
+        return {negative, static_cast<std::uint16_t>(16383 + 63 - zeros + power), n << zeros};
+    }
     }
 }
 

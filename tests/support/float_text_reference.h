@@ -21,8 +21,7 @@ static_assert(std::numeric_limits<long double>::digits == 64 &&
                   std::numeric_limits<long double>::min_exponent == -16381,
               "long double must be the x87 80-bit extended format");
 
-inline std::optional<std::string> referenceFloatText(const TExtendedParts& value,
-                                                     std::string_view decimalSeparator)
+inline std::optional<std::string> referenceFloatText(const TExtendedParts& value, std::string_view decimalSeparator)
 {
     constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
     if (value.exponent == 0) return std::string("0");
@@ -35,8 +34,7 @@ inline std::optional<std::string> referenceFloatText(const TExtendedParts& value
     }
     if ((value.significand & kIntegerBit) == 0) return std::nullopt;
 
-    const long double magnitude =
-        std::ldexp(static_cast<long double>(value.significand), value.exponent - 16383 - 63);
+    const long double magnitude = std::ldexp(static_cast<long double>(value.significand), value.exponent - 16383 - 63);
     char buffer[64];
     const auto narrow = static_cast<double>(magnitude);
     const auto result =

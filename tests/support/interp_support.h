@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "interp/read_cursor.h"
 #include "interp/interpreters.h"
+#include "interp/read_cursor.h"
 #include "support/fixed_pitch_metrics.h"
 
 namespace tessary::test {

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "structs/catalog.h"
 #include "run/run_plan.h"
+#include "structs/catalog.h"
 
 namespace tessary::test {
 
@@ -21,7 +21,7 @@ inline const TUserStructs kRandomStructs = {
     {"Empty", {}},
     {"pair", {tiDouble}},  // shadowed by Pair
     {"Wide", {tiExtended, tiSingle, tiUInt64, tiInt64, tiUInt8}},
-    {"Byte", {tiInt8}},    // one-byte elements that are not a primitive
+    {"Byte", {tiInt8}},  // one-byte elements that are not a primitive
     {"Short", {tiUInt16, tiInt16, tiSingle}},
 };
 
@@ -43,19 +43,16 @@ inline std::vector<std::uint8_t> randomBytes(std::mt19937& random)
 }
 
 // Either byte order, at random.
-inline TByteOrder randomByteOrder(std::mt19937& random)
-{
-    return random() % 2 ? TByteOrder::Big : TByteOrder::Little;
-}
+inline TByteOrder randomByteOrder(std::mt19937& random) { return random() % 2 ? TByteOrder::Big : TByteOrder::Little; }
 
 // 1 to 6 panels naming types and kRandomStructs.
 inline std::vector<TPanelFormat> randomFormat(std::mt19937& random)
 {
     static constexpr std::string_view kNames[] = {
-        "Int8",   "uInt8", "Int32", "uInt32", "Int64", "uInt64", "Single",  "Double",
-        "Extended", "Int16", "uInt16", "Pair", "Empty", "Wide",  "Byte",  "Short", "Int32 ", "nothing", ""};
-    static constexpr const char* kLimits[] = {"EOF", "eof", "0",  "1",  "2",  "3",  "7",  "13", "40",
-                                              "$10", "x3",  "-1", "abc", " 5", "5 ", "", "2147483647", "300"};
+        "Int8",   "uInt8", "Int32", "uInt32", "Int64", "uInt64", "Single", "Double",  "Extended", "Int16",
+        "uInt16", "Pair",  "Empty", "Wide",   "Byte",  "Short",  "Int32 ", "nothing", ""};
+    static constexpr const char* kLimits[] = {"EOF", "eof", "0",  "1",   "2",  "3",  "7", "13",         "40",
+                                              "$10", "x3",  "-1", "abc", " 5", "5 ", "",  "2147483647", "300"};
     std::vector<TPanelFormat> format(1 + random() % 6);
     for (auto& panel : format) {
         panel.dataType = randomCase(kNames[random() % std::size(kNames)], random);

@@ -21,10 +21,9 @@ struct TReferenceRun {
     bool limitNotReached = false;
 };
 
-inline TReferenceRun referenceRun(const std::shared_ptr<const TByteSource>& file,
-                                  std::span<const TPanelFormat> format, const TUserStructs& structs,
-                                  TDisplayFormat displayFormat, TByteOrder byteOrder, const TTextMetrics& metrics,
-                                  TTextPainter* canvas, std::int32_t width)
+inline TReferenceRun referenceRun(const std::shared_ptr<const TByteSource>& file, std::span<const TPanelFormat> format,
+                                  const TUserStructs& structs, TDisplayFormat displayFormat, TByteOrder byteOrder,
+                                  const TTextMetrics& metrics, TTextPainter* canvas, std::int32_t width)
 {
     TReferenceRun run;
     TReadCursor stream(file, 0);

@@ -53,23 +53,26 @@ const TFormatCase kFormats[] = {
 enum TStepKind { kLines, kJump, kResize };
 struct TStep {
     TStepKind kind;
-    double value;     // lines to move (negative: up); for a jump, the share of the range
-    int width = 0;    // for a resize
+    double value;   // lines to move (negative: up); for a jump, the share of the range
+    int width = 0;  // for a resize
     int height = 0;
 };
 
 const TStep kSteps[] = {
-    {kLines, 1},   {kLines, 1},  {kLines, -1}, {kLines, 3},    {kLines, -2},
-    {kLines, 26},  // about a page
-    {kJump, 1.0},  // the thumb to the end
-    {kLines, -1},  {kJump, 0.5},  {kLines, 1},  {kResize, 0, 410, 311},
-    {kLines, 1},   {kLines, -1}, {kJump, 0.0}, {kLines, 1},    {kLines, 1},
+    {kLines, 1},  {kLines, 1},  {kLines, -1}, {kLines, 3},
+    {kLines, -2}, {kLines, 26},  // about a page
+    {kJump, 1.0},                // the thumb to the end
+    {kLines, -1}, {kJump, 0.5}, {kLines, 1},  {kResize, 0, 410, 311},
+    {kLines, 1},  {kLines, -1}, {kJump, 0.0}, {kLines, 1},
+    {kLines, 1},
 };
 
 class TShownRun {
 public:
     TShownRun(TImageDisplay& display, const TFormatCase& format, std::shared_ptr<const TByteSource> file)
-        : fDisplay(display), fFormat(format), fFile(std::move(file))
+        : fDisplay(display)
+        , fFormat(format)
+        , fFile(std::move(file))
     {
         build();
     }
@@ -119,70 +122,72 @@ TEST(DisplayPaint, MovedLinesShowWhatAFullRepaintShows)
     const int fontSizes[] = {11, 22};
     for (const TFormatCase& format : kFormats) {
         for (const QSize size : sizes) {
-          for (const int fontSize : fontSizes) {
-            QFont font = QApplication::font();
-            font.setPixelSize(fontSize);
-            QWidget window;
-            auto* layout = new QVBoxLayout(&window);
-            layout->setContentsMargins(0, 0, 0, 0);
-            auto* display = new TImageDisplay(&window);
-            display->setFont(font);
-            layout->addWidget(display);
-            window.resize(size);
-            window.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-            TImageDisplay reference;
-            reference.setFont(font);
-            reference.resize(display->size());
+            for (const int fontSize : fontSizes) {
+                QFont font = QApplication::font();
+                font.setPixelSize(fontSize);
+                QWidget window;
+                auto* layout = new QVBoxLayout(&window);
+                layout->setContentsMargins(0, 0, 0, 0);
+                auto* display = new TImageDisplay(&window);
+                display->setFont(font);
+                layout->addWidget(display);
+                window.resize(size);
+                window.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+                TImageDisplay reference;
+                reference.setFont(font);
+                reference.resize(display->size());
 
-            TShownRun run(*display, format, file);
-            TShownRun fresh(reference, format, file);
-            run.redraw();
-            int moves = 0;
-            for (std::size_t s = 0; s < std::size(kSteps); ++s) {
-                const TStep& step = kSteps[s];
-                const std::string what = std::string(format.what) + " at " + std::to_string(size.width()) + "x" +
-                                         std::to_string(size.height()) + ", font " + std::to_string(fontSize) +
-                                         ", step " + std::to_string(s);
-                const std::uint64_t before = display->fullRepaints();
-                switch (step.kind) {
-                case kLines: run.moveTo(run.position() + static_cast<qint64>(step.value)); break;
-                case kJump: run.moveTo(static_cast<qint64>(step.value * static_cast<double>(run.maxPosition()))); break;
-                case kResize:
-                    window.resize(step.width, step.height);
-                    QApplication::processEvents();
-                    reference.resize(display->size());
-                    run.build();
-                    fresh.build();
-                    break;
-                }
+                TShownRun run(*display, format, file);
+                TShownRun fresh(reference, format, file);
                 run.redraw();
-                if (display->fullRepaints() == before) ++moves;
-                // The screen first: reading the image puts its rows back in order.
-                QApplication::processEvents();
-                const QImage screen = onScreen(window, *display).convertToFormat(QImage::Format_RGB32);
+                int moves = 0;
+                for (std::size_t s = 0; s < std::size(kSteps); ++s) {
+                    const TStep& step = kSteps[s];
+                    const std::string what = std::string(format.what) + " at " + std::to_string(size.width()) + "x" +
+                                             std::to_string(size.height()) + ", font " + std::to_string(fontSize) +
+                                             ", step " + std::to_string(s);
+                    const std::uint64_t before = display->fullRepaints();
+                    switch (step.kind) {
+                    case kLines: run.moveTo(run.position() + static_cast<qint64>(step.value)); break;
+                    case kJump:
+                        run.moveTo(static_cast<qint64>(step.value * static_cast<double>(run.maxPosition())));
+                        break;
+                    case kResize:
+                        window.resize(step.width, step.height);
+                        QApplication::processEvents();
+                        reference.resize(display->size());
+                        run.build();
+                        fresh.build();
+                        break;
+                    }
+                    run.redraw();
+                    if (display->fullRepaints() == before) ++moves;
+                    // The screen first: reading the image puts its rows back in order.
+                    QApplication::processEvents();
+                    const QImage screen = onScreen(window, *display).convertToFormat(QImage::Format_RGB32);
 
-                fresh.moveTo(run.position());
-                reference.invalidate();
-                fresh.redraw();
-                const QImage& full = reference.image();
-                const QImage& moved = display->image();
-                ASSERT_EQ(moved.size(), full.size()) << what;
-                EXPECT_TRUE(moved == full) << what;
-                if (display->devicePixelRatioF() == 1) {
-                ASSERT_FALSE(screen.isNull()) << what;
+                    fresh.moveTo(run.position());
+                    reference.invalidate();
+                    fresh.redraw();
+                    const QImage& full = reference.image();
+                    const QImage& moved = display->image();
+                    ASSERT_EQ(moved.size(), full.size()) << what;
+                    EXPECT_TRUE(moved == full) << what;
+                    if (display->devicePixelRatioF() == 1) {
+                        ASSERT_FALSE(screen.isNull()) << what;
+                    }
+                    if (!screen.isNull()) {
+                        EXPECT_TRUE(screen == full) << what << " on screen";
+                    }
+                }
+                // The one-line steps moved the lines rather than painting them
+                // all, where logical lines are whole device pixels.
+                const qreal ratio = display->devicePixelRatioF();
+                if (ratio == std::floor(ratio)) {
+                    EXPECT_GE(moves, 6) << format.what;
+                }
             }
-                if (!screen.isNull()) {
-                EXPECT_TRUE(screen == full) << what << " on screen";
-            }
-            }
-            // The one-line steps moved the lines rather than painting them
-            // all, where logical lines are whole device pixels.
-            const qreal ratio = display->devicePixelRatioF();
-            if (ratio == std::floor(ratio)) {
-                EXPECT_GE(moves, 6) << format.what;
-            }
-          }
         }
     }
 }

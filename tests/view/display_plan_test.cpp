@@ -29,23 +29,18 @@ TEST(DisplayPlan, Cases)
         std::int32_t shown;
         std::vector<TSectionPlan> expected;
     } cases[] = {
-        {"26 lines, 1 + 40 lines at the top", {1, 40}, 0, 26,
-         {{true, 0, 0, 1}, {true, 0, 1, 26}}},
-        {"scrolled to the end of the range", {1, 40}, 16, 26,
-         {kHidden, {true, 15, 0, 26}}},
+        {"26 lines, 1 + 40 lines at the top", {1, 40}, 0, 26, {{true, 0, 0, 1}, {true, 0, 1, 26}}},
+        {"scrolled to the end of the range", {1, 40}, 16, 26, {kHidden, {true, 15, 0, 26}}},
         // Counts one line past what remains until the window binds.
         {"last lines of a section", {40}, 30, 26, {{true, 30, 0, 11}}},
-        {"section at the top and one that ends there", {3, 4, 2}, 3, 5,
-         {kHidden, {true, 0, 0, 4}, {true, 0, 4, 2}}},
-        {"section starting on the line below the window", {26, 5}, 0, 26,
-         {{true, 0, 0, 26}, kHidden}},
+        {"section at the top and one that ends there", {3, 4, 2}, 3, 5, {kHidden, {true, 0, 0, 4}, {true, 0, 4, 2}}},
+        {"section starting on the line below the window", {26, 5}, 0, 26, {{true, 0, 0, 26}, kHidden}},
         {"section starting further below", {30, 5}, 0, 26, {{true, 0, 0, 26}, kHidden}},
         {"display under one line high", {1, 40}, 0, 0, {kHidden, kHidden}},
         // With no whole line shown, a section cut by the position still
         // counts as visible, with nothing to paint.
         {"no whole line, position inside a section", {10, 5}, 4, 0, {{true, 4, 0, 0}, kHidden}},
-        {"empty section inside the window", {3, 0, 2}, 0, 26,
-         {{true, 0, 0, 3}, {true, 0, 3, 0}, {true, 0, 3, 2}}},
+        {"empty section inside the window", {3, 0, 2}, 0, 26, {{true, 0, 0, 3}, {true, 0, 3, 0}, {true, 0, 3, 2}}},
         {"empty section at the top", {3, 0, 2}, 3, 26, {kHidden, kHidden, {true, 0, 0, 2}}},
         {"empty section on the line below the window", {5, 0}, 0, 5, {{true, 0, 0, 5}, kHidden}},
         {"empty section just inside the window", {4, 0}, 0, 5, {{true, 0, 0, 4}, {true, 0, 4, 0}}},
@@ -56,7 +51,8 @@ TEST(DisplayPlan, Cases)
     for (const auto& c : cases) {
         const std::vector<TSectionPlan> plans = planDisplay(c.lines, c.position, c.shown);
         ASSERT_EQ(plans.size(), c.expected.size()) << c.what;
-        for (std::size_t i = 0; i < plans.size(); ++i) EXPECT_EQ(plans[i], c.expected[i]) << c.what << ", section " << i;
+        for (std::size_t i = 0; i < plans.size(); ++i)
+            EXPECT_EQ(plans[i], c.expected[i]) << c.what << ", section " << i;
     }
 }
 

@@ -53,8 +53,8 @@ protected:
     }
     [[nodiscard]] std::size_t changes() const
     {
-        return static_cast<std::size_t>(std::count_if(notices.begin(), notices.end(),
-                                                      [](const TNotice& n) { return n.kind == 'c'; }));
+        return static_cast<std::size_t>(
+            std::count_if(notices.begin(), notices.end(), [](const TNotice& n) { return n.kind == 'c'; }));
     }
 
     TProbeScrollBar bar;
@@ -147,8 +147,8 @@ TEST_F(MyScrollBarTest, WheelMovesOneLinePerNotch)
 TEST_F(MyScrollBarTest, WheelOverTheBarScrollsButNotWhileDisabled)
 {
     auto turn = [this](int delta) {
-        QWheelEvent event(QPointF(8, 100), QPointF(8, 100), QPoint(), QPoint(0, delta), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent event(QPointF(8, 100), QPointF(8, 100), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
         QApplication::sendEvent(&bar, &event);
     };
     bar.setPosition(5);

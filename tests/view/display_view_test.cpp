@@ -61,7 +61,9 @@ std::set<int> separatorRows(const QImage& image)
 // every text made is remembered, so a test sees which lines were painted.
 class TLineSections {
 public:
-    explicit TLineSections(TImageDisplay& display) : fDisplay(display) {}
+    explicit TLineSections(TImageDisplay& display)
+        : fDisplay(display)
+    {}
 
     void add(std::int64_t lines)
     {
@@ -166,12 +168,25 @@ TEST_F(ImageDisplayTest, PaintsTheVisibleLinesSeparatorsAndPanelColours)
         {"1 + 40 lines at the end", 391, 26, {1, 40}, 2, 16, {{0, false}, {1, true}}, {384}, lines(0, 24)},
         {"under one line high", 14, 0, {1, 40}, 2, 0, {{0, false}, {1, false}}, {}, {}},
         // The empty section's separator comes 15 pixels below the one before.
-        {"empty section inside", 391, 26, {3, 0, 2}, 3, 0, {{0, true}, {1, true}, {2, true}}, {54, 69, 84},
+        {"empty section inside",
+         391,
+         26,
+         {3, 0, 2},
+         3,
+         0,
+         {{0, true}, {1, true}, {2, true}},
+         {54, 69, 84},
          lines(0, 4)},
-        {"sections at and above the top", 391, 26, {3, 0, 2}, 3, 3, {{0, false}, {1, false}, {2, true}}, {39},
+        {"sections at and above the top",
+         391,
+         26,
+         {3, 0, 2},
+         3,
+         3,
+         {{0, false}, {1, false}, {2, true}},
+         {39},
          lines(0, 1)},
-        {"section on the line below the window", 391, 26, {26, 5}, 2, 0, {{0, true}, {1, false}}, {},
-         lines(0, 25)},
+        {"section on the line below the window", 391, 26, {26, 5}, 2, 0, {{0, true}, {1, false}}, {}, lines(0, 25)},
         // Sections without a panel are painted but address no panel.
         {"more sections than panels", 391, 26, {2, 3}, 1, 0, {{0, true}}, {39, 84}, lines(0, 4)},
         {"no panels at all", 391, 26, {2}, 0, 0, {}, {39}, lines(0, 1)},
@@ -232,7 +247,8 @@ TEST_F(ImageDisplayTest, MeasuresAndPaintsWithTheWidgetsFont)
 {
     const QString text = QStringLiteral("1234567890");
     EXPECT_EQ(display.metrics().TextWidth("1234567890"), QFontMetrics(display.font()).horizontalAdvance(text));
-    EXPECT_EQ(display.metrics().TextWidth("\xC3\xA4"), QFontMetrics(display.font()).horizontalAdvance(QString(QChar(0xE4))));
+    EXPECT_EQ(display.metrics().TextWidth("\xC3\xA4"),
+              QFontMetrics(display.font()).horizontalAdvance(QString(QChar(0xE4))));
 
     QFont larger = display.font();
     larger.setPixelSize(40);

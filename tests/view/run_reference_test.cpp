@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "run/run_plan.h"
 #include "support/interp_support.h"
 #include "support/random_format.h"
 #include "support/recording_painter.h"
 #include "support/reference_run.h"
-#include "run/run_plan.h"
 #include "view/run_sections.h"
 
 namespace tessary {

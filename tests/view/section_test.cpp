@@ -97,7 +97,7 @@ TEST(Section, LayoutCases)
         {100, {40, 35}, {0, 3}, 20},  // right edge + 10 exactly at the width fits
         {100, {90, 20}, {0, 1, 3}, 35},
         {100, {20, 90, 20}, {0, 1, 2, 4}, 50},
-        {100, {500}, {0, 2}, 20},    // the first element stands however wide
+        {100, {500}, {0, 2}, 20},  // the first element stands however wide
         {0, {1, 1, 1}, {0, 1, 2, 4}, 50},
     };
     for (const auto& c : cases) {
@@ -128,8 +128,8 @@ TEST(Section, DrawPaintsLinesWhereTheLayoutPutThem)
     TRecordingPainter painter;
     const TSection five = sectionOf(painter, 100, {20, 20, 20, 20, 20});
     EXPECT_EQ(five.draw(0, 0, 2), 40);
-    EXPECT_EQ(painter.calls, (std::vector<TTextCall>{
-                                 {10, 10, "e0"}, {35, 10, "e1"}, {60, 10, "e2"}, {10, 25, "e3"}, {35, 25, "e4"}}));
+    EXPECT_EQ(painter.calls,
+              (std::vector<TTextCall>{{10, 10, "e0"}, {35, 10, "e1"}, {60, 10, "e2"}, {10, 25, "e3"}, {35, 25, "e4"}}));
     painter.calls.clear();
     EXPECT_EQ(five.draw(1, 0, 1), 25);
     EXPECT_EQ(painter.calls, (std::vector<TTextCall>{{10, 10, "e3"}, {35, 10, "e4"}}));
@@ -199,7 +199,8 @@ TEST(Section, UniformRunEqualsElementByElement)
         lazy.setUniformRun(n, w, textOf);
         reference.calcHeight();
 
-        const std::string where = "w " + std::to_string(w) + " n " + std::to_string(n) + " width " + std::to_string(width);
+        const std::string where =
+            "w " + std::to_string(w) + " n " + std::to_string(n) + " width " + std::to_string(width);
         ASSERT_EQ(lazy.calcHeight(), reference.height) << where;
         ASSERT_EQ(list.calcHeight(), reference.height) << where;
         ASSERT_EQ(lineTable(lazy), reference.lines) << where;
@@ -235,11 +236,8 @@ TEST(Section, RevisionFollowsEveryChangeAndCopiesKeepIt)
     std::vector<std::uint64_t> seen{section.revision()};
     EXPECT_FALSE(section.layoutCurrent());
     const std::function<void()> changes[] = {
-        [&] { section.addElement("a", 20); },
-        [&] { section.calcHeight(); },
-        [&] { section.addElement("b", 20); },
-        [&] { section.calcHeight(); },
-        [&] { section.calcHeight(); },
+        [&] { section.addElement("a", 20); }, [&] { section.calcHeight(); }, [&] { section.addElement("b", 20); },
+        [&] { section.calcHeight(); },        [&] { section.calcHeight(); },
     };
     const bool current[] = {false, true, false, true, true};
     for (std::size_t i = 0; i < std::size(changes); ++i) {

@@ -30,10 +30,10 @@ struct TText {
 
 // Texts seen several times, on clean background and on ink, cut at every edge.
 const TText kTexts[] = {
-    {10, 10, "255"},  {40, 10, "255"},     {10, 30, "0"},     {70, 30, "-1.25E+300"}, {10, 50, "255"},
-    {12, 12, "255"},  {-6, 70, "1234"},    {-6, 90, "1234"},  {180, 70, "98765"},     {180, 90, "98765"},
-    {10, 112, "gjqy"}, {60, 112, "gjqy"},  {10, -6, "7777"},  {60, -6, "7777"},       {100, 50, "\xC3\xA4"},
-    {120, 50, "\xC3\xA4"}, {100, 30, " "}, {140, 30, " "},    {70, 50, "0"},          {74, 51, "0"},
+    {10, 10, "255"},       {40, 10, "255"},   {10, 30, "0"},    {70, 30, "-1.25E+300"}, {10, 50, "255"},
+    {12, 12, "255"},       {-6, 70, "1234"},  {-6, 90, "1234"}, {180, 70, "98765"},     {180, 90, "98765"},
+    {10, 112, "gjqy"},     {60, 112, "gjqy"}, {10, -6, "7777"}, {60, -6, "7777"},       {100, 50, "\xC3\xA4"},
+    {120, 50, "\xC3\xA4"}, {100, 30, " "},    {140, 30, " "},   {70, 50, "0"},          {74, 51, "0"},
 };
 
 QImage blank(int ratio)
@@ -73,7 +73,8 @@ TEST(TextCache, CopiedTextsArePixelsOfDrawText)
                 painter.setFont(font);
                 const int ascent = painter.fontMetrics().ascent();
                 for (int round = 0; round < 2; ++round)
-                    for (const TText& t : kTexts) painter.drawText(QPoint(t.x, t.y + ascent), QString::fromUtf8(t.text));
+                    for (const TText& t : kTexts)
+                        painter.drawText(QPoint(t.x, t.y + ascent), QString::fromUtf8(t.text));
             }
             EXPECT_TRUE(cached == drawn) << f.what << " at ratio " << ratio;
         }
