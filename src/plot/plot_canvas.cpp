@@ -51,7 +51,7 @@ void TPlotCanvas::wheelEvent(QWheelEvent* event)
         return;
     }
     const double anchor = std::clamp((event->position().x() - area.left()) / area.width(), 0.0, 1.0);
-    emit zoomRequested(anchor, wheelZoomFactor(delta));
+    if (onZoom) onZoom(anchor, wheelZoomFactor(delta));
     event->accept();
 }
 
@@ -61,17 +61,17 @@ void TPlotCanvas::mousePressEvent(QMouseEvent* event)
     fDragging = true;
     fDragStartX = static_cast<int>(event->position().x());
     setCursor(Qt::ClosedHandCursor);
-    emit dragStarted();
+    if (onDragStart) onDragStart();
 }
 
 void TPlotCanvas::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
-    if (fDragging) emit dragMoved(at.x() - fDragStartX);
+    if (fDragging && onDrag) onDrag(at.x() - fDragStartX);
     const QRect area = plotRect();
     fScene.crosshair = at;
     update();
-    emit pointerMoved(area.contains(at) ? at.x() - area.left() : -1, at.y());
+    if (onPointerMove) onPointerMove(area.contains(at) ? at.x() - area.left() : -1, at.y());
 }
 
 void TPlotCanvas::mouseReleaseEvent(QMouseEvent* event)
@@ -86,13 +86,13 @@ void TPlotCanvas::leaveEvent(QEvent*)
     fScene.crosshair.reset();
     fScene.pointed.reset();
     update();
-    emit pointerMoved(-1, -1);
+    if (onPointerMove) onPointerMove(-1, -1);
 }
 
 void TPlotCanvas::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Home) {
-        emit homeRequested();
+        if (onHome) onHome();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -3,6 +3,7 @@
 // Home and pointer moves into requests for the window, which owns the view.
 
 #include <QWidget>
+#include <functional>
 
 #include "plot/plot_paint.h"
 
@@ -20,14 +21,13 @@ public:
     // The data area in this widget's coordinates; its width is the envelope's.
     [[nodiscard]] QRect plotRect() const;
 
-signals:
     // anchor: 0 at the left edge of the data, 1 at the right.
-    void zoomRequested(double anchor, double factor);
-    void dragStarted();
-    void dragMoved(double pixels);
-    void homeRequested();
+    std::function<void(double anchor, double factor)> onZoom;
+    std::function<void()> onDragStart;
+    std::function<void(double pixels)> onDrag;
+    std::function<void()> onHome;
     // Column within the data area and the row in this widget; -1: left it.
-    void pointerMoved(int column, int y);
+    std::function<void(int column, int y)> onPointerMove;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

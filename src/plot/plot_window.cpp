@@ -132,14 +132,13 @@ void TPlotWindow::buildControls()
     }
 
     fCanvas = new TPlotCanvas(this);
-    connect(fCanvas, &TPlotCanvas::zoomRequested, this,
-            [this](double anchor, double factor) { setView(zoomView(fView, fSeries.count, anchor, factor)); });
-    connect(fCanvas, &TPlotCanvas::dragStarted, this, [this] { fDragStart = fView; });
-    connect(fCanvas, &TPlotCanvas::dragMoved, this, [this](double pixels) {
+    fCanvas->onZoom = [this](double anchor, double factor) { setView(zoomView(fView, fSeries.count, anchor, factor)); };
+    fCanvas->onDragStart = [this] { fDragStart = fView; };
+    fCanvas->onDrag = [this](double pixels) {
         setView(panView(fDragStart, fSeries.count, pixels, fCanvas->plotRect().width()));
-    });
-    connect(fCanvas, &TPlotCanvas::homeRequested, this, &TPlotWindow::showAll);
-    connect(fCanvas, &TPlotCanvas::pointerMoved, this, &TPlotWindow::CanvasPointerMoved);
+    };
+    fCanvas->onHome = [this] { showAll(); };
+    fCanvas->onPointerMove = [this](int column, int y) { CanvasPointerMoved(column, y); };
 
     auto* bottom = new QHBoxLayout;
     fReadout = new QLabel(this);
@@ -392,7 +391,7 @@ TPlotWindow* openPlotWindow(const TDocument& document, std::size_t panelIndex, c
     const auto& file = document.fileStream();
     auto source = std::make_shared<TSizedSource>(file, file->size());
     auto* window = new TPlotWindow(panel, panelIndex, typeName, std::move(source), QFileInfo(filePath).fileName(),
-                                   document.format().byteOrder, parent);
+                                   panel.byteOrder, parent);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     return window;
