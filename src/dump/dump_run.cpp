@@ -71,7 +71,9 @@ struct TPanelWork {
 };
 
 // One thread's own reading state: TCachedSource moves its window as it reads.
-struct TWorkerState {
+// One cache line or more each: a short text lives inside the string itself,
+// and workers writing neighbouring states would fight over the line.
+struct alignas(64) TWorkerState {
     std::shared_ptr<const TByteSource> cached;
     std::string text;
     std::vector<std::uint8_t> block;

@@ -11,7 +11,9 @@ namespace tessary {
 
 namespace {
 
-struct TSlot {
+// A cache line each: a worker writes its slot's buffer once per element,
+// and neighbouring slots belong to other workers.
+struct alignas(64) TSlot {
     TTextBuffer text;
     bool ready = false;
 };
