@@ -23,7 +23,7 @@
 
 #include "app/main_window.h"
 #include "app/window_texts.h"
-#include "document/inspect.h"
+#include "document/element_info.h"
 #include "plot/plot_series.h"
 #include "plot/plot_window.h"
 #include "run/format_file.h"

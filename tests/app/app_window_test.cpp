@@ -20,7 +20,7 @@
 
 #include "app/app_window.h"
 #include "app/main_window.h"
-#include "document/inspect.h"
+#include "document/element_info.h"
 #include "editor/panel_stack.h"
 #include "plot/plot_window.h"
 #include "structs/struct_editor.h"

@@ -1,4 +1,4 @@
-#include "document/inspect.h"
+#include "document/element_info.h"
 
 #include <algorithm>
 #include <cstdint>

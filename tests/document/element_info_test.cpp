@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "document/inspect.h"
+#include "document/element_info.h"
 
 namespace tessary {
 namespace {
 
-TEST(Inspect, OffsetsAsTyped)
+TEST(ElementInfo, OffsetsAsTyped)
 {
     const struct {
         const char* text;
@@ -32,7 +32,7 @@ TEST(Inspect, OffsetsAsTyped)
     for (const auto& c : cases) EXPECT_EQ(parseOffset(c.text), c.offset) << '"' << c.text << '"';
 }
 
-TEST(Inspect, NumbersForPeople)
+TEST(ElementInfo, NumbersForPeople)
 {
     EXPECT_EQ(groupedDigits(0), "0");
     EXPECT_EQ(groupedDigits(999), "999");
@@ -46,7 +46,7 @@ TEST(Inspect, NumbersForPeople)
     EXPECT_EQ(offsetText(26), "0x1A (26)");
 }
 
-TEST(Inspect, RawBytesStopAtTheEndOfTheFile)
+TEST(ElementInfo, RawBytesStopAtTheEndOfTheFile)
 {
     const TMemorySource file({0x00, 0x0A, 0xFF});
     EXPECT_EQ(rawBytesText(file, 0, 3), "00 0A FF");
