@@ -208,7 +208,7 @@ TEST_F(AppWindow, SaveFormatWritesBackToTheFileItCameFrom)
         ++asked;
         return QString();
     };
-    fWindow->actionSaveFormat()->trigger();
+    QTest::keySequence(fWindow.get(), QKeySequence(QStringLiteral("Ctrl+S")));
     EXPECT_EQ(asked, 0);
     std::ifstream in(path);
     const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
+
 #include "document/element_info.h"
+#include "interp/type_names.h"
+#include "run/format_file.h"
 
 namespace tessary {
 namespace {
@@ -52,6 +57,44 @@ TEST(ElementInfo, RawBytesStopAtTheEndOfTheFile)
     EXPECT_EQ(rawBytesText(file, 0, 3), "00 0A FF");
     EXPECT_EQ(rawBytesText(file, 2, 4), "FF");
     EXPECT_EQ(rawBytesText(file, 3, 1), "");
+}
+
+// Every primitive type, in both byte orders: the inspector shows the value
+// as each display format writes it, and the bytes in file order.
+TEST(ElementInfo, EveryPrimitiveInEveryFormat)
+{
+    std::mt19937 random(77);
+    std::vector<std::uint8_t> bytes(64);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+    const auto file = std::make_shared<TMemorySource>(bytes);
+    for (TTypeIndex type = 0; type < kTypeCount; ++type) {
+        for (const TByteOrder order : {TByteOrder::Little, TByteOrder::Big}) {
+            const std::string name(primitiveTypeName(type));
+            const TRunPlan plan =
+                planRun(file->size(), std::vector<TPanelFormat>{{"uInt8", "3"}, {name, "2"}}, {}, {dfHex, ".", order});
+            const TPanelPlan& panel = plan.panels.at(1);
+            const std::string text = describeElement(panel, {name, "2"}, 1, 1, file);
+            const std::uint64_t offset = 3 + typeSizes[type];
+            SCOPED_TRACE(name + (order == TByteOrder::Big ? " big" : " little"));
+            EXPECT_NE(text.find("Panel 2: " + name + "\n"), std::string::npos) << text;
+            EXPECT_NE(text.find("Element 1 at offset " + offsetText(offset)), std::string::npos) << text;
+            EXPECT_NE(text.find("Bytes: " + rawBytesText(*file, offset, typeSizes[type]) + "\n"), std::string::npos);
+            const struct {
+                const char* label;
+                TDisplayFormat format;
+            } formats[] = {{"Base 10: ", dfBase10}, {"Hex: ", dfHex}, {"Binary: ", dfBinary}};
+            for (const auto& f : formats) {
+                TInterpContext context = panel.context();
+                context.displayFormat = f.format;
+                TReadCursor cursor(file, offset);
+                std::string value;
+                typeInterpreters[type].readText(cursor, context, value);
+                EXPECT_NE(text.find(f.label + value + "\n"), std::string::npos) << f.label << value << "\n" << text;
+            }
+            EXPECT_NE(text.find(order == TByteOrder::Big ? "Read big-endian" : "Read little-endian"),
+                      std::string::npos);
+        }
+    }
 }
 
 }  // namespace
