@@ -42,8 +42,6 @@ const QString kFormatFilter = QStringLiteral("Tessary formats (*.toml);;All file
     return path.endsWith(QStringLiteral(".toml"), Qt::CaseInsensitive);
 }
 
-QString localPath(const QString& path) { return QString::fromLocal8Bit(QFile::encodeName(path)); }
-
 }  // namespace
 
 TAppWindow::TAppWindow(QWidget* parent)
@@ -360,7 +358,7 @@ void TAppWindow::dropEvent(QDropEvent* event)
         showMessage(QStringLiteral("Only files on this computer can be opened, not %1").arg(url.toDisplayString()));
         return;
     }
-    const QString path = localPath(url.toLocalFile());
+    const QString path = url.toLocalFile();
     if (isFormatFile(path)) openFormat(path);
     else loadData(path);
 }

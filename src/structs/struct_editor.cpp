@@ -72,12 +72,9 @@ void TStructEditor::buildControls()
     fButton5 = new QPushButton(QString::fromLatin1(struct_texts::kDelete), this);
     fButton5->setGeometry(71, 106, 58, 25);
     fEditStName = new QLineEdit(QString::fromLatin1(struct_texts::kStartName), this);
-    fEditStName->setGeometry(166, 2, 91, 21);
     fListBoxStEntr = new QListWidget(this);
-    fListBoxStEntr->setGeometry(133, 24, 124, 76);
     fListBoxStEntr->setSelectionMode(QAbstractItemView::SingleSelection);
     fComboBoxSt = new QComboBox(this);
-    fComboBoxSt->setGeometry(135, 106, 99, 21);
     for (const char* item : struct_texts::kComboItems) fComboBoxSt->addItem(QString::fromLatin1(item));
     fComboBoxSt->setMaxVisibleItems(static_cast<int>(struct_texts::kComboItems.size()));
     fComboBoxSt->setCurrentIndex(0);
@@ -85,16 +82,23 @@ void TStructEditor::buildControls()
     fPanel3->setGeometry(129, 0, 2, 137);
     fPanel3->setFrameStyle(QFrame::VLine | QFrame::Sunken);
     fButtonStAdd = new QPushButton(QString::fromLatin1(struct_texts::kAddEntry), this);
-    fButtonStAdd->setGeometry(236, 106, 21, 21);
+    // At the designed width until a layout gives the editor another.
+    resize(kDesignWidth, kHeight);
+    placeRightHandControls();
     setEditing(false);
 }
 
 void TStructEditor::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
+    placeRightHandControls();
+}
+
+void TStructEditor::placeRightHandControls()
+{
     // At the designed width and wider the controls keep their places; a
     // narrower column takes the lost pixels from the right-hand controls.
-    const int lost = std::max(0, kDesignWidth - width());
+    const int lost = std::clamp(kDesignWidth - width(), 0, 91);
     fEditStName->setGeometry(166, 2, 91 - lost, 21);
     fListBoxStEntr->setGeometry(133, 24, 124 - lost, 76);
     fComboBoxSt->setGeometry(135, 106, 99 - lost, 21);

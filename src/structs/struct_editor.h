@@ -72,6 +72,7 @@ private:
     void buildControls();
     void connectHandlers();
     void setEditing(bool enabled);
+    void placeRightHandControls();
     void selectStruct(std::int32_t idx);
 
     TUserStructs* fUserStructs;

@@ -267,7 +267,7 @@ TEST(DumpWriter, HoldsLinesBackUntilTheBufferIsFullOrFlushed)
               "abcdef\n" + std::string(40, 'x') + "\ntail");
 }
 
-// Counts reads, to see how far the dump went.
+// Counts reads, from any number of threads, to see how far the dump went.
 class TCountingSource final : public TByteSource {
 public:
     explicit TCountingSource(std::uint64_t size)
@@ -281,7 +281,7 @@ public:
         std::memset(buffer, 0, n);
         return n;
     }
-    mutable std::uint64_t bytesRead = 0;
+    mutable std::atomic<std::uint64_t> bytesRead = 0;
 
 private:
     std::uint64_t fSize;
@@ -305,26 +305,6 @@ TEST(DumpWriter, AClosedPipeStopsTheDump)
     }
 }
 
-// Counts reads from any number of threads.
-class TSharedCountingSource final : public TByteSource {
-public:
-    explicit TSharedCountingSource(std::uint64_t size)
-        : fSize(size)
-    {}
-    [[nodiscard]] std::uint64_t size() const override { return fSize; }
-    std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const override
-    {
-        bytesRead += count;
-        const std::size_t n = offset >= fSize ? 0 : std::min<std::uint64_t>(count, fSize - offset);
-        std::memset(buffer, 0x5A, n);
-        return n;
-    }
-    mutable std::atomic<std::uint64_t> bytesRead = 0;
-
-private:
-    std::uint64_t fSize;
-};
-
 TEST(DumpWriter, AClosedPipeStopsEveryThread)
 {
     std::signal(SIGPIPE, SIG_IGN);
@@ -332,7 +312,7 @@ TEST(DumpWriter, AClosedPipeStopsEveryThread)
         for (const unsigned jobs : {2u, 7u}) {
             TPipe pipe;
             pipe.closeRead();
-            const auto file = std::make_shared<TSharedCountingSource>(std::uint64_t{1} << 40);
+            const auto file = std::make_shared<TCountingSource>(std::uint64_t{1} << 40);
             const TPanelFormat format[] = {{type, "EOF"}};
             TDumpWriter out(pipe.write, 4096);
             writeSections(planRun(file->size(), format, {}, {}), format, file, out, {jobs});
