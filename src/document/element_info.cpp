@@ -30,6 +30,8 @@ std::string textOf(const TInterpreter& interpreter, const TInterpContext& contex
 
 const char* orderText(TByteOrder order) { return order == TByteOrder::Big ? "big-endian" : "little-endian"; }
 
+std::string moreText(std::uint64_t left) { return "\u2026 " + groupedDigits(left) + " more"; }
+
 }  // namespace
 
 std::optional<std::uint64_t> parseOffset(std::string_view text)
@@ -110,22 +112,32 @@ std::string elementText(const TPanelPlan& panel, const TByteSource& file, std::i
 }
 
 std::string describeElement(const TPanelPlan& panel, const TPanelFormat& format, std::size_t k, std::int64_t element,
-                            const std::shared_ptr<const TByteSource>& file)
+                            const std::shared_ptr<const TByteSource>& file, const TDescribeLimits& limits)
 {
     const std::uint64_t offset = panel.start + static_cast<std::uint64_t>(element) * panel.elementSize;
     std::string text = "Panel " + std::to_string(k + 1) + ": " + format.dataType + "\n";
     text += "Element " + std::to_string(element) + " at offset " + offsetText(offset) + ", " +
             std::to_string(panel.elementSize) + (panel.elementSize == 1 ? " byte\n" : " bytes\n");
-    text += "Bytes: " + rawBytesText(*file, offset, panel.elementSize) + "\n";
+    const std::uint64_t bytesShown = std::min<std::uint64_t>(panel.elementSize, limits.maxBytes);
+    const std::string bytes = rawBytesText(*file, offset, bytesShown);
+    text += "Bytes: " + bytes;
+    if (bytesShown < panel.elementSize) text += (bytes.empty() ? "" : " ") + moreText(panel.elementSize - bytesShown);
+    text += '\n';
 
     TInterpContext context = panel.context();
     if (panel.structEntries) {
+        const std::vector<TTypeIndex>& entries = *panel.structEntries;
+        // When they do not all fit, the last line counts the rest.
+        const std::size_t shown =
+            entries.size() <= limits.maxEntries ? entries.size() : std::max<std::size_t>(limits.maxEntries, 1) - 1;
         std::uint64_t entryOffset = offset;
-        for (const TTypeIndex entry : *panel.structEntries) {
+        for (std::size_t i = 0; i < shown; ++i) {
+            const TTypeIndex entry = entries[i];
             text += std::string(primitiveTypeName(entry)) + " at " + hexOf(entryOffset) + ": " +
                     textOf(typeInterpreters[entry], context, file, entryOffset) + "\n";
             entryOffset += typeSizes[entry];
         }
+        if (shown < entries.size()) text += moreText(entries.size() - shown) + "\n";
         if (panel.structEntries->empty()) text += "A struct without entries\n";
     } else if (panel.interpreter >= typeInterpreters.data() &&
                panel.interpreter < typeInterpreters.data() + typeInterpreters.size()) {

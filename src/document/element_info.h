@@ -21,9 +21,19 @@ namespace tessary {
 // The text the display shows for the element.
 [[nodiscard]] std::string elementText(const TPanelPlan& panel, const TByteSource& file, std::int64_t element);
 
-// Lines of the inspector's tooltip for element `element` of panel k.
+// How much the inspector may say of one element so that its text fits the
+// screen: at most maxEntries lines for a struct's entries and maxBytes bytes
+// on the bytes line; what is left out is counted ("\u2026 250 more").
+struct TDescribeLimits {
+    std::size_t maxEntries = SIZE_MAX;
+    std::size_t maxBytes = 4096;
+};
+
+// Lines of the inspector's tooltip for element `element` of panel k. The
+// panel, the element's index, offset and bytes come first whatever the limits.
 [[nodiscard]] std::string describeElement(const TPanelPlan& panel, const TPanelFormat& format, std::size_t k,
-                                          std::int64_t element, const std::shared_ptr<const TByteSource>& file);
+                                          std::int64_t element, const std::shared_ptr<const TByteSource>& file,
+                                          const TDescribeLimits& limits = {});
 
 // "0x1A (26)"
 [[nodiscard]] std::string offsetText(std::uint64_t offset);

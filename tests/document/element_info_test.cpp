@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <random>
 
@@ -94,6 +95,54 @@ TEST(ElementInfo, EveryPrimitiveInEveryFormat)
             EXPECT_NE(text.find(order == TByteOrder::Big ? "Read big-endian" : "Read little-endian"),
                       std::string::npos);
         }
+    }
+}
+
+// A struct of many entries: the place of the element always shows, the entries
+// and bytes past the limits are counted on one line each.
+TEST(ElementInfo, LongStructsAreCutToTheLimits)
+{
+    std::vector<std::uint8_t> bytes(300);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
+    const auto file = std::make_shared<TMemorySource>(bytes);
+    const TUserStructs structs = {{"Wide", std::vector<TTypeIndex>(300, tiUInt8)}};
+    const std::vector<TPanelFormat> format = {{"Wide", "1"}};
+    const TPanelPlan panel = planRun(file->size(), format, structs, {dfBase10, ".", TByteOrder::Little}).panels.at(0);
+    const struct {
+        TDescribeLimits limits;
+        std::size_t entryLines;
+        const char* entriesLeft;
+        const char* bytesLine;
+    } cases[] = {
+        {{10, 4}, 9, "\u2026 291 more", "Bytes: 00 01 02 03 \u2026 296 more"},
+        {{300, 300}, 300, nullptr, nullptr},
+        {{299, 300}, 298, "\u2026 2 more", nullptr},
+        {{1, 1}, 0, "\u2026 300 more", "Bytes: 00 \u2026 299 more"},
+        {{0, 0}, 0, "\u2026 300 more", "Bytes: \u2026 300 more"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limits.maxEntries);
+        const std::string text = describeElement(panel, format[0], 0, 0, file, c.limits);
+        std::vector<std::string> lines;
+        for (std::size_t start = 0, end; start <= text.size(); start = end + 1) {
+            end = std::min(text.find('\n', start), text.size());
+            lines.push_back(text.substr(start, end - start));
+        }
+        ASSERT_GE(lines.size(), 4u) << text;
+        EXPECT_EQ(lines[0], "Panel 1: Wide");
+        EXPECT_EQ(lines[1], "Element 0 at offset 0x0 (0), 300 bytes");
+        EXPECT_EQ(lines[2], c.bytesLine ? std::string(c.bytesLine) : "Bytes: " + rawBytesText(*file, 0, 300));
+        const std::size_t more = c.entriesLeft ? 1 : 0;
+        ASSERT_EQ(lines.size(), 3 + c.entryLines + more + 1) << text;
+        for (std::size_t i = 0; i < c.entryLines; ++i) {
+            char entry[64];
+            std::snprintf(entry, sizeof entry, "uInt8 at 0x%zX: %zu", i, i % 256);
+            EXPECT_EQ(lines[3 + i], entry);
+        }
+        if (c.entriesLeft) {
+            EXPECT_EQ(lines[3 + c.entryLines], c.entriesLeft);
+        }
+        EXPECT_EQ(lines.back(), "Read little-endian");
     }
 }
 
