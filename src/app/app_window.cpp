@@ -21,6 +21,7 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include "app/elided_label.h"
 #include "app/main_window.h"
 #include "app/window_texts.h"
 #include "document/element_info.h"
@@ -51,7 +52,7 @@ TAppWindow::TAppWindow(QWidget* parent)
     fForm = new TForm1(this);
     const QSize client = fForm->size();
     setCentralWidget(fForm);
-    fStatus = new QLabel(this);
+    fStatus = new TElidedLabel(this);
     statusBar()->addWidget(fStatus, 1);
     buildMenus();
     // The client area keeps its designed size between the two bars.
@@ -62,7 +63,7 @@ TAppWindow::TAppWindow(QWidget* parent)
     fForm->ImageDisplay()->setMouseTracking(true);
     chooseFile = [this](const QString& caption, const QString& filter, bool save) {
         return save ? QFileDialog::getSaveFileName(this, caption, fFormatPath, filter)
-                    : QFileDialog::getOpenFileName(this, caption, QString(), filter);
+                    : QFileDialog::getOpenFileName(this, caption, openFolder(filter), filter);
     };
     askOffset = [this] {
         bool ok = false;
@@ -71,6 +72,12 @@ TAppWindow::TAppWindow(QWidget* parent)
                                                    QLineEdit::Normal, QString(), &ok);
         return ok ? text : QString();
     };
+    showInspector = [this](const QString& text) {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Inspect Element"), text, QMessageBox::Ok, this);
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        box.exec();
+    };
+    installKeys();
     viewChanged();
 }
 
@@ -125,6 +132,8 @@ void TAppWindow::buildMenus()
     fGoTo->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
     fPlot = view->addAction(QStringLiteral("&Plot Panel"), this, &TAppWindow::plotTopPanel);
     fPlot->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    fInspect = view->addAction(QStringLiteral("&Inspect Element..."), this, &TAppWindow::inspectElement);
+    fInspect->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->addAction(QStringLiteral("&Keyboard Shortcuts"), this, &TAppWindow::showShortcuts);
@@ -266,7 +275,7 @@ QString TAppWindow::inspectorText(QPoint point) const
     if (!spot) return {};
     const TDocument& document = fForm->document();
     return toQString(describeElement(document.plan().panels[spot->section], document.format().panels[spot->section],
-                                     spot->section, spot->element, document.fileStream()));
+                                     spot->section, spot->element, document.fileStream(), inspectorLimits()));
 }
 
 QString TAppWindow::statusText() const
@@ -293,6 +302,8 @@ QString TAppWindow::statusText() const
 void TAppWindow::viewChanged()
 {
     fStatus->setText(statusText());
+    const bool open = fForm->document().fileStream() != nullptr;
+    for (QAction* action : {fGoTo, fPlot, fInspect}) action->setEnabled(open);
     const TFormat& format = fForm->document().format();
     fDisplay[std::min<int>(format.displayFormat, 2)]->setChecked(true);
     (format.byteOrder == TByteOrder::Big ? fBigEndian : fLittleEndian)->setChecked(true);
@@ -376,6 +387,8 @@ void TAppWindow::showShortcuts()
                                             "Ctrl+E\tToggle the byte order\n"
                                             "Ctrl+G\tGo to an offset\n"
                                             "Ctrl+Shift+P\tPlot a panel\n"
+                                            "Ctrl+I\tInspect the element under the pointer, or the first shown\n"
+                                            "Menu, Shift+F10\tThe element's menu (on the display)\n"
                                             "Ctrl+Q\tQuit"));
 }
 

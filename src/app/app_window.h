@@ -9,10 +9,12 @@
 #include <functional>
 #include <optional>
 
+#include "document/element_info.h"
 #include "view/display_locate.h"
 
 class QAction;
 class QActionGroup;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 
@@ -54,11 +56,19 @@ public:
     [[nodiscard]] std::optional<TElementSpot> elementAt(QPoint point) const;
     [[nodiscard]] QString inspectorText(QPoint point) const;
     [[nodiscard]] QString statusText() const;
+    // The point of the display that the keyboard's inspector and context
+    // menu speak of: the element under the mouse pointer, else the first
+    // element of the lines shown; none without such an element.
+    [[nodiscard]] std::optional<QPoint> keyboardPoint() const;
+    // The inspector of the element at keyboardPoint(), in a box.
+    void inspectElement();
 
     // The file dialogs and the offset prompt; tests replace them. An empty
     // result means cancelled.
     std::function<QString(const QString& caption, const QString& filter, bool save)> chooseFile;
     std::function<QString()> askOffset;
+    // Shows the inspector's text that inspectElement asks for; tests replace it.
+    std::function<void(const QString& text)> showInspector;
 
     [[nodiscard]] QAction* actionOpenFile() const { return fOpenFile; }
     [[nodiscard]] QAction* actionOpenFormat() const { return fOpenFormat; }
@@ -71,6 +81,7 @@ public:
     [[nodiscard]] QAction* actionToggleByteOrder() const { return fToggleByteOrder; }
     [[nodiscard]] QAction* actionGoTo() const { return fGoTo; }
     [[nodiscard]] QAction* actionPlot() const { return fPlot; }
+    [[nodiscard]] QAction* actionInspect() const { return fInspect; }
     [[nodiscard]] QLabel* statusLabel() const { return fStatus; }
     // The display's context menu for a point, as shown on a right click.
     [[nodiscard]] QMenu* contextMenuFor(QPoint point);
@@ -86,6 +97,12 @@ private:
     void viewChanged();
     void showShortcuts();
     void showAbout();
+    // The menus' keys before the fields' own, and the display's keys.
+    void installKeys();
+    [[nodiscard]] bool menusTake(const QKeyEvent& key) const;
+    void popupElementMenu();
+    [[nodiscard]] TDescribeLimits inspectorLimits() const;
+    [[nodiscard]] QString openFolder(const QString& filter) const;
 
     TForm1* fForm;
     QLabel* fStatus;
@@ -101,6 +118,7 @@ private:
     QAction* fToggleByteOrder;
     QAction* fGoTo;
     QAction* fPlot;
+    QAction* fInspect;
     QMenu* fContextMenu = nullptr;
 };
 

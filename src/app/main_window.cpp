@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
+#include "app/focus_ring.h"
 #include "app/splitter.h"
 #include "app/window_texts.h"
 #include "editor/panel_stack.h"
@@ -56,7 +58,7 @@ TForm1::TForm1(QWidget* parent)
     face.setPixelSize(kFontPixelSize);
     setFont(face);
     ShowMessage = [this](const QString& text) {
-        QMessageBox::information(this, QString::fromLatin1(window_texts::kTitle), text);
+        QMessageBox::warning(this, QString::fromLatin1(window_texts::kTitle), text);
     };
 
     auto* layout = new QVBoxLayout(this);
@@ -79,6 +81,13 @@ TForm1::TForm1(QWidget* parent)
     resize(kClientWidth, kClientHeight);
     FormCreate();
     buildTabOrder();
+    // Fusion marks a focused list or scroll bar with nothing; the display's
+    // focus lies on its scroll bar, and the ring goes round all of it.
+    new TFocusRing(this, [this](QWidget* focused) -> QWidget* {
+        if (focused == fScrollBarDisplay) return fPanelDisplay;
+        if (qobject_cast<QAbstractItemView*>(focused) || qobject_cast<QScrollBar*>(focused)) return focused;
+        return nullptr;
+    });
 }
 
 // Shutdown: the document frees the file first, then the sections that read
@@ -250,6 +259,8 @@ void TForm1::Button1Click()
     }
     if (error != TOpenError::None) {
         fDocument.close();
+        // No file is open now, whatever the display still shows.
+        if (onViewChanged) onViewChanged();
         // The fixed text, and on its second line why.
         ShowMessage(toQString(run_texts::kFileNotOpened) + QLatin1Char('\n') + toQString(openErrorText(error)));
     }

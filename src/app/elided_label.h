@@ -1,0 +1,27 @@
+#pragma once
+// A one-line label that shows as much of its text as its width allows,
+// ending in "…", and the whole text as its tooltip while cut. It asks for
+// no width of its own: a long text never holds its window wide.
+
+#include <QLabel>
+
+namespace tessary {
+
+class TElidedLabel final : public QLabel {
+    Q_OBJECT
+public:
+    explicit TElidedLabel(QWidget* parent = nullptr);
+
+    // What the label paints of text().
+    [[nodiscard]] QString shownText() const;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    [[nodiscard]] QRect textRect() const;
+};
+
+}  // namespace tessary
