@@ -121,17 +121,18 @@ void TAppWindow::inspectElement()
 
 TDescribeLimits TAppWindow::inspectorLimits() const
 {
-    // The tip's frame and margins; the lines that always show: the panel,
-    // the element, its bytes and the byte order.
-    constexpr int kTipFrame = 16;
-    constexpr int kFixedLines = 4;
+    // The lines that always show: the panel, the element, its bytes and the
+    // byte order; one line more for the tip's frame and margins, and two for
+    // fonts that measure a little apart from the tip's own.
+    constexpr int kFixedLines = 4 + 1 + 2;
     const QRect screen = fForm->ImageDisplay()->screen()->availableGeometry();
     const QFontMetrics metrics(QToolTip::font());
     TDescribeLimits limits;
-    limits.maxEntries = static_cast<std::size_t>(
-        std::max(1, (screen.height() - kTipFrame) / std::max(1, metrics.lineSpacing()) - kFixedLines));
-    const int room =
-        screen.width() - kTipFrame - metrics.horizontalAdvance(QStringLiteral("Bytes:  \u2026 0,000,000 more"));
+    limits.maxEntries =
+        static_cast<std::size_t>(std::max(1, screen.height() / std::max(1, metrics.lineSpacing()) - kFixedLines));
+    // A tip wider than the screen wraps its lines and grows past the screen's
+    // top: the bytes take at most half its width.
+    const int room = screen.width() / 2 - metrics.horizontalAdvance(QStringLiteral("Bytes:  \u2026 0,000,000 more"));
     limits.maxBytes =
         static_cast<std::size_t>(std::max(1, room / std::max(1, metrics.horizontalAdvance(QStringLiteral("FF ")))));
     return limits;

@@ -274,6 +274,15 @@ TEST_F(WindowKeys, TheInspectorTipOfALongStructFitsTheScreen)
     QApplication::sendEvent(display, &help);
     ASSERT_TRUE(QToolTip::isVisible());
     const QString text = QToolTip::text();
+    // The tip as shown: whole on the screen, one line per line of text (a
+    // line wider than the screen would wrap, and the tip grow past its top).
+    QLabel* tip = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->inherits("QTipLabel") && widget->isVisible()) tip = qobject_cast<QLabel*>(widget);
+    ASSERT_NE(tip, nullptr);
+    const QRect screen = display->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(tip->geometry())) << tip->width() << "x" << tip->height();
+    EXPECT_FALSE(tip->wordWrap());
     QToolTip::hideText();
     const QStringList lines = text.split('\n');
     ASSERT_GE(lines.size(), 5);
@@ -284,11 +293,6 @@ TEST_F(WindowKeys, TheInspectorTipOfALongStructFitsTheScreen)
     const QString more = lines[lines.size() - 2];
     ASSERT_TRUE(more.startsWith(QStringLiteral("\u2026 ")) && more.endsWith(" more")) << more.toStdString();
     EXPECT_EQ(more.section(' ', 1, 1).toInt() + (lines.size() - 5), 400);
-
-    const QRect screen = display->screen()->availableGeometry();
-    const QFontMetrics metrics(QToolTip::font());
-    EXPECT_LE(lines.size() * metrics.lineSpacing(), screen.height());
-    for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), screen.width()) << line.toStdString();
 }
 
 TEST_F(WindowKeys, TheStatusTextIsElidedNotCut)
