@@ -16,64 +16,13 @@
 
 #include <gtest/gtest.h>
 
-#include "document/document.h"
 #include "plot/plot_canvas.h"
-#include "plot/plot_window.h"
-#include "support/interp_support.h"
-#include "support/temp_file.h"
+#include "plot/plot_window_support.h"
 
 namespace tessary {
 namespace {
 
-template <typename T>
-void append(std::string& bytes, T value)
-{
-    char raw[sizeof(T)];
-    std::memcpy(raw, &value, sizeof(T));
-    bytes.append(raw, sizeof(T));
-}
-
-// A document over a temporary file, after one run of the given format.
-struct TPlotDocument {
-    TPlotDocument(const std::string& bytes, std::vector<TPanelFormat> panels, TUserStructs structs = {})
-        : file(bytes)
-    {
-        EXPECT_EQ(document.load(file.path()), TOpenError::None);
-        document.setPanels(std::move(panels));
-        document.userStructs() = std::move(structs);
-        const test::TFixedPitchMetrics metrics(7);
-        document.run(metrics, nullptr, {400, 300});
-    }
-    test::TTempFile file;
-    TDocument document;
-};
-
-struct TOpened {
-    std::unique_ptr<TPlotWindow> window;
-    QString message;
-};
-
-TOpened open(const TPlotDocument& doc, std::size_t panel)
-{
-    TOpened result;
-    TPlotWindow* window = openPlotWindow(doc.document, panel, QString::fromStdString(doc.file.path()), nullptr,
-                                         [&](const QString& text) { result.message = text; });
-    result.window.reset(window);
-    if (window) {
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->resize(900, 500);
-        QApplication::processEvents();
-        window->waitForEnvelope();
-    }
-    return result;
-}
-
-std::string doubles(int count, double (*f)(int))
-{
-    std::string bytes;
-    for (int i = 0; i < count; ++i) append(bytes, f(i));
-    return bytes;
-}
+using namespace test;
 
 const TUserStructs kStructs = {{"Sample", {tiUInt8, tiDouble, tiInt32}}, {"Nothing", {}}};
 
