@@ -49,7 +49,11 @@ void TValueBox::setValue(double value)
 {
     if (!std::isfinite(value)) return;
     const QString text = textFor(value);
-    if (lineEdit()->text() != text) lineEdit()->setText(text);
+    if (lineEdit()->text() != text) {
+        lineEdit()->setText(text);
+        // A text cut by a narrow box shows its sign and leading digits.
+        if (!hasFocus()) lineEdit()->setCursorPosition(0);
+    }
     // -0.0 and 0.0 compare equal but are not the same number.
     if (std::signbit(value) == std::signbit(fValue) && value == fValue) return;
     fValue = value;
@@ -96,7 +100,9 @@ QSize TValueBox::sizeFor(const QString& sample) const
     ensurePolished();
     QStyleOptionSpinBox option;
     initStyleOption(&option);
-    const QSize content(QFontMetrics(font()).horizontalAdvance(sample), lineEdit()->sizeHint().height());
+    // The line edit's own margins and cursor take about two digits more.
+    const QFontMetrics metrics(font());
+    const QSize content(metrics.horizontalAdvance(sample + QStringLiteral("88")), lineEdit()->sizeHint().height());
     return style()->sizeFromContents(QStyle::CT_SpinBox, &option, content, this);
 }
 

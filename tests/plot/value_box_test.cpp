@@ -100,9 +100,14 @@ TEST(ValueBox, FixingTheRangeStartsAtTheRangeShown)
         TPlotWindow& window = *opened.window;
         const TPlotScene& scene = window.canvas()->scene();
         const double low = scene.valueMin, high = scene.valueMax;
-        // The boxes show the fitted range exactly.
+        // The boxes show the fitted range exactly, and whole.
         EXPECT_EQ(TValueBox::parse(window.rangeMin()->text()), low);
         EXPECT_EQ(TValueBox::parse(window.rangeMax()->text()), high);
+        for (TValueBox* box : {window.rangeMin(), window.rangeMax()}) {
+            const auto* edit = box->findChild<QLineEdit*>();
+            ASSERT_TRUE(edit);
+            EXPECT_GT(edit->width(), edit->fontMetrics().horizontalAdvance(box->text())) << box->text().toStdString();
+        }
 
         window.fixedRange()->setChecked(true);
         EXPECT_EQ(window.canvas()->scene().valueMin, low);
