@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
@@ -238,6 +239,11 @@ TEST(PlotWindow, TerabyteFilePlotsSampledAndCancelsCleanly)
     window->cancelEnvelope();
     const TPlotScene& scene = window->canvas()->scene();
     EXPECT_FALSE(window->cancelButton()->isEnabled());
+    EXPECT_FALSE(window->progressBar()->isVisible());
+    if (scene.complete < scene.range.width) {
+        EXPECT_EQ(window->stoppedNote()->text(),
+                  QString("Stopped: %1 of %2 columns drawn").arg(scene.complete).arg(scene.range.width));
+    }
     ASSERT_LE(scene.complete, scene.range.width);
     for (std::int32_t c = 0; c < scene.range.width; ++c) {
         const TEnvelopeColumn& column = scene.columns[static_cast<std::size_t>(c)];
