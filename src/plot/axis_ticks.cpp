@@ -9,18 +9,36 @@ namespace tessary {
 std::vector<double> valueTicks(double min, double max, int maxTicks)
 {
     std::vector<double> ticks;
-    if (!(max > min) || !std::isfinite(max - min) || maxTicks < 1) return ticks;
-    const double rough = (max - min) / maxTicks;
-    const double power = std::pow(10.0, std::floor(std::log10(rough)));
-    double step = power;
+    if (!(max > min) || !std::isfinite(min) || !std::isfinite(max) || maxTicks < 1) return ticks;
+    // The rough step as a power of ten, from the halves: max - min itself
+    // overflows for a range as wide as -DBL_MAX..DBL_MAX.
+    const double roughLog = std::log10(max / 2 - min / 2) + std::log10(2.0 / maxTicks);
+    const double exponent = std::floor(roughLog);
+    double step = 0;
     for (const double m : {1.0, 2.0, 5.0, 10.0})
-        if (m * power >= rough) {
-            step = m * power;
+        if (std::log10(m) + exponent >= roughLog - 1e-12) {
+            step = m * std::pow(10.0, exponent);
             break;
         }
-    const double start = std::ceil(min / step);
-    for (double k = start; k * step <= max && ticks.size() <= static_cast<std::size_t>(maxTicks) + 1; k += 1)
-        ticks.push_back(std::abs(k * step) < step * 1e-9 ? 0.0 : k * step);
+    // Below the denormals a power of ten is 0; the smallest step is one.
+    if (step == 0) step = std::numeric_limits<double>::denorm_min();
+    if (!std::isfinite(step)) {
+        // A round step past DBL_MAX: only 0 is a multiple of it.
+        if (min <= 0 && 0 <= max) ticks.push_back(0);
+    } else {
+        // k * step for whole k; past 2^53 a step below the values' precision
+        // repeats ticks, which are skipped. The count of tries bounds the loop.
+        const double start = std::ceil(min / step);
+        for (int i = 0; i <= maxTicks + 1; ++i) {
+            double tick = (start + i) * step;
+            if (std::abs(tick) < step * 1e-9) tick = 0;
+            if (tick > max) break;
+            if (tick < min || (!ticks.empty() && tick <= ticks.back())) continue;
+            ticks.push_back(tick);
+        }
+    }
+    // A range narrower than any round step its values can hold: its ends.
+    if (ticks.empty()) ticks = {min, max};
     return ticks;
 }
 

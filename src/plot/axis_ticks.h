@@ -6,7 +6,8 @@
 
 namespace tessary {
 
-// Ticks within [min, max], at most about maxTicks of them.
+// Ticks within [min, max], at most about maxTicks of them, rising; for any
+// finite min < max at least one (the ends, where no round value fits).
 [[nodiscard]] std::vector<double> valueTicks(double min, double max, int maxTicks);
 
 // Whole indices within [first, last), exact at any 64-bit index.

@@ -61,10 +61,23 @@ private:
 
 }  // namespace
 
+std::int64_t columnOfIndex(const TEnvelopeRange& range, std::int64_t index)
+{
+    // floor((2 i' + 1) * width / (2 n)): the column of the middle of i's share.
+    const auto n = static_cast<TWide>(range.last - range.first);
+    const auto relative = static_cast<TWide>(index - range.first);
+    return static_cast<std::int64_t>((2 * relative + 1) * static_cast<TWide>(range.width) / (2 * n));
+}
+
 std::int64_t columnStart(const TEnvelopeRange& range, std::int64_t column)
 {
+    // The first element whose middle lies in column or past it:
+    // ceil((2 c n - width) / (2 width)), and 0 while that is not positive.
     const auto n = static_cast<TWide>(range.last - range.first);
-    return range.first + static_cast<std::int64_t>(n * static_cast<TWide>(column) / static_cast<TWide>(range.width));
+    const auto width = static_cast<TWide>(range.width);
+    const TWide twice = 2 * static_cast<TWide>(column) * n;
+    if (twice <= width) return range.first;
+    return range.first + static_cast<std::int64_t>((twice + width - 1) / (2 * width));
 }
 
 void addToColumn(TEnvelopeColumn& column, const TPlotValue& value)

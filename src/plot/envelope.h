@@ -39,9 +39,14 @@ struct TEnvelopeRange {
     bool operator==(const TEnvelopeRange&) const = default;
 };
 
+// Element i owns the columns [i' * width / n, (i' + 1) * width / n), with
+// i' = i - first and n = last - first, and is drawn in the one holding the
+// middle of that share, so that it sits where the index axis puts i. A column
+// holds the elements drawn in it; with fewer elements than columns some hold
+// none.
+[[nodiscard]] std::int64_t columnOfIndex(const TEnvelopeRange& range, std::int64_t index);
+
 // First element index of column (0..width); columnStart(range, width) is range.last.
-// Columns split the range evenly; with fewer elements than columns some
-// columns hold none.
 [[nodiscard]] std::int64_t columnStart(const TEnvelopeRange& range, std::int64_t column);
 
 struct TEnvelopeOptions {

@@ -61,10 +61,24 @@ TIndexView panView(const TIndexView& from, std::int64_t count, double pixels, st
 
 std::int64_t indexAtPixel(const TIndexView& view, double x, std::int32_t width)
 {
-    if (width <= 0 || view.span() <= 0) return view.first;
-    const auto span = static_cast<TReal>(view.span());
-    const auto offset = static_cast<std::int64_t>(std::floor(static_cast<TReal>(x) * span / width));
-    return std::clamp<std::int64_t>(view.first + offset, view.first, view.last - 1);
+    if (width <= 0 || view.span() <= 0 || !(x >= 0)) return view.first;
+    if (x >= width) return view.last - 1;
+    // Exact in 128 bits at any 64-bit span, so that it names the very
+    // element the envelope put in that column.
+    __extension__ typedef unsigned __int128 TWide;
+    const auto column = static_cast<TWide>(std::floor(x));
+    const auto span = static_cast<TWide>(view.span());
+    const auto w = static_cast<TWide>(width);
+    TWide offset = 0;
+    if (view.span() >= width) {
+        // columnStart: ceil((2 c span - width) / (2 width)), at least 0.
+        const TWide twice = 2 * column * span;
+        offset = twice <= w ? 0 : (twice + w - 1) / (2 * w);
+    } else {
+        // The share of the width that holds the column's middle.
+        offset = (2 * column + 1) * span / (2 * w);
+    }
+    return std::min(view.first + static_cast<std::int64_t>(offset), view.last - 1);
 }
 
 }  // namespace tessary

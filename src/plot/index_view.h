@@ -38,8 +38,10 @@ inline constexpr std::int64_t kMinViewSpan = 4;
 // in a plot of width pixels, from the view when the drag began.
 [[nodiscard]] TIndexView panView(const TIndexView& from, std::int64_t count, double pixels, std::int32_t width);
 
-// The element under pixel x (0 <= x < width): element i spans the pixels
-// [i * width / span, (i + 1) * width / span).
+// The element under pixel column x (0 <= x < width), as the plot draws it
+// (columnOfIndex): the first element of that column when each column holds
+// at least one, else the element whose share of the width holds the
+// column's middle, which is the nearest one drawn.
 [[nodiscard]] std::int64_t indexAtPixel(const TIndexView& view, double x, std::int32_t width);
 
 }  // namespace tessary

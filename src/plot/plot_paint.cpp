@@ -16,12 +16,13 @@ namespace {
 const QColor kPosInfColor(200, 30, 30);
 const QColor kNegInfColor(30, 70, 210);
 const QColor kNanColor(190, 0, 190);
+const QColor kInvalidColor(120, 120, 120);
 constexpr int kMarker = 6;  // marker height in pixels
 
 // Pixel rows far outside the widget would only slow QPainter down.
 double clampRow(double y) { return std::clamp(y, -1.0e6, 1.0e6); }
 
-QString valueLabel(double value) { return QString::number(value, 'g', 6); }
+QString valueLabel(double value, int digits) { return QString::number(value, 'g', digits); }
 
 void drawTriangle(QPainter& painter, double x, double tipY, double baseY, const QColor& color)
 {
@@ -37,7 +38,8 @@ QRect plotRectFor(const QRect& bounds, const QFontMetrics& metrics)
 {
     // Fixed margins: the plot's width, and so its columns, do not change with
     // the value axis.
-    const int left = metrics.horizontalAdvance(QStringLiteral("-8.88888e-888")) + 12;
+    // The widest value label: tickLabelDigits gives at most 10 digits.
+    const int left = metrics.horizontalAdvance(QStringLiteral("-8.888888888e-888")) + 12;
     const int top = metrics.height() + 8;
     const int bottom = metrics.height() + 12;
     const int right = 16;
@@ -58,16 +60,6 @@ std::optional<std::pair<double, double>> valueExtent(const TPlotScene& scene)
     return extent;
 }
 
-std::pair<double, double> paddedRange(std::optional<std::pair<double, double>> extent)
-{
-    if (!extent) return {-1, 1};
-    auto [low, high] = *extent;
-    double pad = (high - low) * 0.05;
-    if (!(pad > 0) || !std::isfinite(pad)) pad = std::max(std::abs(low) * 0.1, 1.0);
-    if (!std::isfinite(high - low)) pad = 0;  // +-DBL_MAX: no room left
-    return {low - pad, high + pad};
-}
-
 void paintPlot(QPainter& painter, const QRect& bounds, const TPlotScene& scene, const QPalette& palette)
 {
     painter.save();
@@ -83,31 +75,30 @@ void paintPlot(QPainter& painter, const QRect& bounds, const TPlotScene& scene, 
     QColor grid = palette.color(QPalette::Mid);
     grid.setAlpha(90);
 
-    double low = scene.valueMin, high = scene.valueMax;
-    if (!(high > low)) high = low + 1;
-    const double scale = area.height() / (high - low);
-    auto rowOf = [&](double v) { return clampRow(area.bottom() + 1 - (v - low) * scale); };
+    const auto [low, high] = drawableRange(scene.valueMin, scene.valueMax);
+    // low on the bottom row of the area, high on its top row.
+    const double rows = area.height() - 1;
+    auto rowOf = [&](double v) { return clampRow(area.bottom() - valueFraction(v, low, high) * rows); };
 
     // Value ticks and grid.
     painter.setPen(text);
-    for (const double tick : valueTicks(low, high, std::max(2, area.height() / (3 * metrics.height())))) {
+    const auto ticks = valueTicks(low, high, std::max(2, area.height() / (3 * metrics.height())));
+    const int digits = tickLabelDigits(ticks);
+    for (const double tick : ticks) {
         const int y = static_cast<int>(std::lround(rowOf(tick)));
         painter.setPen(grid);
         painter.drawLine(area.left(), y, area.right(), y);
         painter.setPen(text);
-        const QString label = valueLabel(tick);
+        const QString label = valueLabel(tick, digits);
         painter.drawText(area.left() - 6 - metrics.horizontalAdvance(label), y + metrics.ascent() / 2 - 1, label);
     }
-    // Index ticks: element i sits at the column that starts with it.
+    // Index ticks: at the column element i is drawn in.
     const std::int64_t span = scene.range.last - scene.range.first;
     if (span > 0 && scene.range.width > 0) {
         const int maxTicks =
             std::max(2, area.width() / (metrics.horizontalAdvance(QStringLiteral("8888888888888")) + 8));
         for (const std::int64_t tick : indexTicks(scene.range.first, scene.range.last, maxTicks)) {
-            const double x =
-                area.left() +
-                static_cast<double>(static_cast<long double>(tick - scene.range.first) * scene.range.width / span) +
-                0.5;
+            const double x = area.left() + static_cast<double>(columnOfIndex(scene.range, tick)) + 0.5;
             painter.setPen(grid);
             painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
             painter.setPen(text);
@@ -119,13 +110,20 @@ void paintPlot(QPainter& painter, const QRect& bounds, const TPlotScene& scene, 
 
     // The envelope: one vertical stroke per column, joined to the previous
     // column with a value unless a non-finite value or a column of values
-    // without a finite one lies between.
+    // without a finite one lies between. A value joined to nothing is a dot.
     QVector<QLineF> lines;
+    QVector<QPointF> dots;
     lines.reserve(2 * scene.complete);
-    bool posInf = false, negInf = false, nan = false;
+    bool posInf = false, negInf = false, nan = false, invalid = false;
     const TEnvelopeColumn* previous = nullptr;
     double previousX = 0;
+    bool previousJoined = false;
     const auto n = std::min<std::size_t>(static_cast<std::size_t>(std::max(scene.complete, 0)), scene.columns.size());
+    auto endRun = [&] {
+        if (previous && !previousJoined && previous->min == previous->max)
+            dots.append(QPointF(previousX, rowOf(previous->min)));
+        previous = nullptr;
+    };
     for (std::size_t c = 0; c < n; ++c) {
         const TEnvelopeColumn& column = scene.columns[c];
         if (column.elements == 0) continue;  // between elements when zoomed in: keep joining
@@ -133,30 +131,42 @@ void paintPlot(QPainter& painter, const QRect& bounds, const TPlotScene& scene, 
         posInf |= column.posInf;
         negInf |= column.negInf;
         nan |= column.nan;
+        invalid |= column.invalid;
         if (!column.hasValue) {
-            previous = nullptr;
+            endRun();
             continue;
         }
-        if (previous && !previous->trailingGap && !column.leadingGap)
-            lines.append(QLineF(previousX, rowOf(previous->last), x, rowOf(column.first)));
+        const bool joined = previous && !previous->trailingGap && !column.leadingGap;
+        if (joined) lines.append(QLineF(previousX, rowOf(previous->last), x, rowOf(column.first)));
+        else endRun();
         lines.append(QLineF(x, rowOf(column.max), x, rowOf(column.min)));
         previous = &column;
         previousX = x;
+        previousJoined = joined;
+        if (column.trailingGap) endRun();
     }
+    endRun();
     painter.setClipRect(area);
-    QPen line(palette.color(QPalette::Highlight));
+    const QColor lineColor = palette.color(QPalette::Highlight);
+    QPen line(lineColor);
     line.setWidth(0);
     painter.setPen(line);
     painter.drawLines(lines);
+    for (const QPointF& dot : dots) painter.fillRect(QRectF(dot.x() - 1.5, dot.y() - 1.5, 3, 3), lineColor);
     painter.setClipping(false);
 
-    // Markers at the edges instead of values beyond any scale.
+    // Markers at the edges instead of values beyond any scale, or beyond a
+    // fixed range.
     for (std::size_t c = 0; c < n; ++c) {
         const TEnvelopeColumn& column = scene.columns[c];
         const double x = area.left() + static_cast<double>(c) + 0.5;
         if (column.posInf) drawTriangle(painter, x, area.top(), area.top() + kMarker, kPosInfColor);
         if (column.negInf) drawTriangle(painter, x, area.bottom() + 1, area.bottom() + 1 - kMarker, kNegInfColor);
         if (column.nan) painter.fillRect(QRectF(x - 1.5, area.top() + kMarker + 2, 3, 3), kNanColor);
+        if (column.invalid) painter.fillRect(QRectF(x - 1.5, area.top() + kMarker + 6, 3, 3), kInvalidColor);
+        if (column.elements == 0 || !column.hasValue) continue;
+        if (column.max > high) drawTriangle(painter, x, area.top(), area.top() + kMarker / 2, lineColor);
+        if (column.min < low) drawTriangle(painter, x, area.bottom() + 1, area.bottom() + 1 - kMarker / 2, lineColor);
     }
 
     painter.setPen(text);
@@ -172,6 +182,7 @@ void paintPlot(QPainter& painter, const QRect& bounds, const TPlotScene& scene, 
         painter.setPen(text);
         painter.drawText(x + 9, bounds.top() + 4 + metrics.ascent(), label);
     };
+    legendItem(invalid, QStringLiteral("invalid"), kInvalidColor);
     legendItem(nan, QStringLiteral("NAN"), kNanColor);
     legendItem(negInf, QStringLiteral("-INF"), kNegInfColor);
     legendItem(posInf, QStringLiteral("INF"), kPosInfColor);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plot/envelope.h"
+#include "plot/value_axis.h"
 
 class QFontMetrics;
 class QPainter;
@@ -21,10 +22,11 @@ struct TPlotScene {
     TEnvelopeRange range;  // range.width columns, one per pixel of the plot rect
     std::vector<TEnvelopeColumn> columns;
     std::int32_t complete = 0;  // columns past it are not known yet
-    double valueMin = -1;       // the value axis, bottom to top
+    double valueMin = -1;       // the value axis, bottom to top (drawableRange)
     double valueMax = 1;
     std::optional<QPoint> crosshair;  // in the painted rect's coordinates
-    // The element under the crosshair: its column and finite value, dotted.
+    // The element under the crosshair: the column it is drawn in and its
+    // finite value, dotted.
     std::optional<std::pair<std::int32_t, double>> pointed;
 };
 
@@ -33,10 +35,6 @@ struct TPlotScene {
 
 // The smallest and largest finite value of the complete columns.
 [[nodiscard]] std::optional<std::pair<double, double>> valueExtent(const TPlotScene& scene);
-
-// A value range for the axis from the data's extent: a little room above
-// and below, and a sensible range for a flat line or no data.
-[[nodiscard]] std::pair<double, double> paddedRange(std::optional<std::pair<double, double>> extent);
 
 void paintPlot(QPainter& painter, const QRect& bounds, const TPlotScene& scene, const QPalette& palette);
 

@@ -1,10 +1,10 @@
 #include "plot/plot_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -21,6 +21,7 @@
 #include "plot/plot_canvas.h"
 #include "plot/plot_value.h"
 #include "plot/plot_window_texts.h"
+#include "plot/value_box.h"
 
 namespace tessary {
 
@@ -57,7 +58,17 @@ TPlotWindow::TPlotWindow(const TPanelPlan& panel, std::size_t panelIndex, QStrin
     fRestart->setInterval(0);
     connect(fRestart, &QTimer::timeout, this, &TPlotWindow::restartEnvelope);
 
+    chooseSaveFile = [this](const QString& caption, const QString& filter) {
+        return QFileDialog::getSaveFileName(this, caption, QString(), filter);
+    };
+
     buildControls();
+    // Esc and Ctrl+W close the window, as they close a dialog or a document.
+    auto* close = new QAction(this);
+    close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+    close->setShortcutContext(Qt::WindowShortcut);
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addAction(close);
     resize(980, 600);
 }
 
@@ -88,20 +99,15 @@ void TPlotWindow::buildControls()
     top->addWidget(fEntryCombo);
 
     fFixedRange = new QCheckBox(text(plot_window_texts::kFixedRange), this);
-    fRangeMin = new QDoubleSpinBox(this);
-    fRangeMax = new QDoubleSpinBox(this);
-    for (QDoubleSpinBox* spin : {fRangeMin, fRangeMax}) {
-        spin->setRange(-1e15, 1e15);
-        spin->setDecimals(6);
-        spin->setEnabled(false);
-        spin->setKeyboardTracking(false);
-    }
+    fRangeMin = new TValueBox(this);
+    fRangeMax = new TValueBox(this);
+    for (TValueBox* box : {fRangeMin, fRangeMax}) box->setEnabled(false);
     fRangeMin->setValue(-1);
     fRangeMax->setValue(1);
     connect(fFixedRange, &QCheckBox::toggled, this, [this](bool fixed) {
         if (fixed) {
             // Starts from what is shown, so ticking the box moves nothing.
-            const auto [low, high] = paddedRange(valueExtent(fCanvas->scene()));
+            const double low = fCanvas->scene().valueMin, high = fCanvas->scene().valueMax;
             const QSignalBlocker blockMin(fRangeMin), blockMax(fRangeMax);
             fRangeMin->setValue(low);
             fRangeMax->setValue(high);
@@ -123,8 +129,8 @@ void TPlotWindow::buildControls()
     auto* svg = new QPushButton(text(plot_window_texts::kExportSvg), this);
     auto* copy = new QPushButton(text(plot_window_texts::kCopyImage), this);
     connect(home, &QPushButton::clicked, this, &TPlotWindow::showAll);
-    connect(png, &QPushButton::clicked, this, &TPlotWindow::ExportPngClick);
-    connect(svg, &QPushButton::clicked, this, &TPlotWindow::ExportSvgClick);
+    connect(png, &QPushButton::clicked, this, &TPlotWindow::exportPngAs);
+    connect(svg, &QPushButton::clicked, this, &TPlotWindow::exportSvgAs);
     connect(copy, &QPushButton::clicked, this, &TPlotWindow::copyImage);
     for (QPushButton* button : {home, png, svg, copy}) {
         button->setFocusPolicy(Qt::TabFocus);
@@ -145,19 +151,24 @@ void TPlotWindow::buildControls()
     fReadout->setTextInteractionFlags(Qt::TextSelectableByMouse);
     fReadout->setMinimumWidth(200);
     fSampleNote = new QLabel(this);
+    fStoppedNote = new QLabel(this);
     fProgress = new QProgressBar(this);
     fProgress->setRange(0, 1000);
     fProgress->setTextVisible(false);
     fProgress->setMaximumWidth(160);
     fCancel = new QPushButton(text(plot_window_texts::kCancel), this);
     fCancel->setEnabled(false);
+    // Both show only while a computation runs.
+    fProgress->hide();
+    fCancel->hide();
     connect(fCancel, &QPushButton::clicked, this, &TPlotWindow::cancelEnvelope);
     bottom->addWidget(fReadout, 1);
     bottom->addWidget(fSampleNote);
+    bottom->addWidget(fStoppedNote);
     bottom->addWidget(fProgress);
     bottom->addWidget(fCancel);
-    for (QDoubleSpinBox* spin : {fRangeMin, fRangeMax})
-        connect(spin, &QDoubleSpinBox::valueChanged, this, &TPlotWindow::updateScene);
+    for (TValueBox* box : {fRangeMin, fRangeMax})
+        connect(box, &TValueBox::valueChanged, this, &TPlotWindow::updateScene);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -171,6 +182,7 @@ void TPlotWindow::setView(TIndexView view)
     if (view == fView) return;
     fView = view;
     fRestart->start();
+    updatePointer();
 }
 
 void TPlotWindow::showAll() { setView(fullView(fSeries.count)); }
@@ -186,6 +198,7 @@ void TPlotWindow::setEntry(std::size_t entry)
         fJob.reset();
         fShown = {};
         fRestart->start();
+        updatePointer();
     }
     const int item = fEntryCombo->findData(static_cast<qulonglong>(entry));
     if (item != fEntryCombo->currentIndex()) fEntryCombo->setCurrentIndex(item);
@@ -213,6 +226,7 @@ void TPlotWindow::restartEnvelope()
     fJob = std::make_unique<TEnvelopeJob>(fSeries, range);
     fProgress->setValue(0);
     fCancel->setEnabled(true);
+    fStoppedNote->clear();
     fPoll->start();
 }
 
@@ -232,9 +246,13 @@ void TPlotWindow::pollEnvelope()
         fPoll->stop();
         fCancel->setEnabled(false);
         if (fJob->cancelled() && fShown.complete < fShown.range.width)
-            fProgress->setToolTip(text(plot_window_texts::kStopped).arg(fShown.complete).arg(fShown.range.width));
-        else fProgress->setToolTip({});
+            fStoppedNote->setText(text(plot_window_texts::kStopped).arg(fShown.complete).arg(fShown.range.width));
+        else fStoppedNote->clear();
     }
+    // Shown from the first poll that finds the work unfinished, so that a
+    // quick computation does not flash them.
+    fProgress->setVisible(!finished);
+    fCancel->setVisible(!finished);
 }
 
 void TPlotWindow::updateScene()
@@ -244,8 +262,7 @@ void TPlotWindow::updateScene()
     scene.columns = fShown.columns;
     scene.complete = fShown.complete;
     if (fFixedRange->isChecked()) {
-        scene.valueMin = fRangeMin->value();
-        scene.valueMax = fRangeMax->value();
+        std::tie(scene.valueMin, scene.valueMax) = drawableRange(fRangeMin->value(), fRangeMax->value());
     } else {
         std::tie(scene.valueMin, scene.valueMax) = paddedRange(valueExtent(scene));
         // The boxes show the fitted range, ready to be fixed.
@@ -287,6 +304,13 @@ QString TPlotWindow::readoutAt(int column) const
 
 void TPlotWindow::CanvasPointerMoved(int column, int)
 {
+    fPointerColumn = column;
+    updatePointer();
+}
+
+void TPlotWindow::updatePointer()
+{
+    const int column = fPointerColumn;
     fReadout->setText(readoutAt(column));
     std::optional<std::pair<std::int32_t, double>> pointed;
     const std::int32_t width = fCanvas->plotRect().width();
@@ -295,7 +319,10 @@ void TPlotWindow::CanvasPointerMoved(int column, int)
         std::uint8_t bytes[16] = {};
         fSource->readAt(fSeries.valueOffset(index), bytes, *plotTypeSize(fSeries.type));
         const TPlotValue value = plotValue(fSeries.type, bytes, fSeries.order);
-        if (value.state == TValueState::Finite) pointed.emplace(column, value.value);
+        // Dotted where the element is drawn, which need not be the pointer's
+        // column when the elements are fewer than the columns.
+        const auto drawnAt = static_cast<std::int32_t>(columnOfIndex({fView.first, fView.last, width}, index));
+        if (value.state == TValueState::Finite) pointed.emplace(drawnAt, value.value);
     }
     fCanvas->setPointed(pointed);
 }
@@ -352,20 +379,26 @@ bool TPlotWindow::exportSvg(const QString& path) const
 
 void TPlotWindow::copyImage() const { QApplication::clipboard()->setImage(renderImage()); }
 
-void TPlotWindow::ExportPngClick()
+void TPlotWindow::exportAs(const std::string_view& caption, const std::string_view& filter, const QString& suffix,
+                           bool (TPlotWindow::*write)(const QString&) const)
 {
-    const QString path = QFileDialog::getSaveFileName(this, text(plot_window_texts::kExportPngTitle), QString(),
-                                                      text(plot_window_texts::kPngFilter));
-    if (!path.isEmpty() && !exportPng(path))
+    QString path = chooseSaveFile(text(caption), text(filter));
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + suffix;
+    if (!(this->*write)(path))
         QMessageBox::warning(this, windowTitle(), text(plot_window_texts::kExportFailed).arg(path));
 }
 
-void TPlotWindow::ExportSvgClick()
+void TPlotWindow::exportPngAs()
 {
-    const QString path = QFileDialog::getSaveFileName(this, text(plot_window_texts::kExportSvgTitle), QString(),
-                                                      text(plot_window_texts::kSvgFilter));
-    if (!path.isEmpty() && !exportSvg(path))
-        QMessageBox::warning(this, windowTitle(), text(plot_window_texts::kExportFailed).arg(path));
+    exportAs(plot_window_texts::kExportPngTitle, plot_window_texts::kPngFilter, QStringLiteral("png"),
+             &TPlotWindow::exportPng);
+}
+
+void TPlotWindow::exportSvgAs()
+{
+    exportAs(plot_window_texts::kExportSvgTitle, plot_window_texts::kSvgFilter, QStringLiteral("svg"),
+             &TPlotWindow::exportSvg);
 }
 
 QString plotUnavailableText(const TDocument& document, std::size_t panelIndex)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "document/document.h"
 #include "plot/envelope_job.h"
@@ -18,7 +19,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -27,6 +27,7 @@ class QTimer;
 namespace tessary {
 
 class TPlotCanvas;
+class TValueBox;
 
 class TPlotWindow final : public QWidget {
     Q_OBJECT
@@ -58,16 +59,25 @@ public:
     bool exportPng(const QString& path) const;
     bool exportSvg(const QString& path) const;
     void copyImage() const;
+    // Export PNG and Export SVG: asks for a path, adds the suffix when the
+    // name has none, writes.
+    void exportPngAs();
+    void exportSvgAs();
+
+    // The save dialog; tests replace it. An empty result means cancelled.
+    std::function<QString(const QString& caption, const QString& filter)> chooseSaveFile;
 
     [[nodiscard]] TPlotCanvas* canvas() const { return fCanvas; }
     [[nodiscard]] QComboBox* entrySelector() const { return fEntryCombo; }
     [[nodiscard]] QLabel* readout() const { return fReadout; }
     [[nodiscard]] QLabel* sampleNote() const { return fSampleNote; }
+    // "Stopped: ..." after a cancel that left columns undrawn.
+    [[nodiscard]] QLabel* stoppedNote() const { return fStoppedNote; }
     [[nodiscard]] QProgressBar* progressBar() const { return fProgress; }
     [[nodiscard]] QPushButton* cancelButton() const { return fCancel; }
     [[nodiscard]] QCheckBox* fixedRange() const { return fFixedRange; }
-    [[nodiscard]] QDoubleSpinBox* rangeMin() const { return fRangeMin; }
-    [[nodiscard]] QDoubleSpinBox* rangeMax() const { return fRangeMax; }
+    [[nodiscard]] TValueBox* rangeMin() const { return fRangeMin; }
+    [[nodiscard]] TValueBox* rangeMax() const { return fRangeMax; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -78,9 +88,12 @@ private:
     void restartEnvelope();
     void pollEnvelope();
     void updateScene();
-    void ExportPngClick();
-    void ExportSvgClick();
+    void exportAs(const std::string_view& caption, const std::string_view& filter, const QString& suffix,
+                  bool (TPlotWindow::*write)(const QString&) const);
     void CanvasPointerMoved(int column, int y);
+    // The readout and the dotted value for the pointer's column, after the
+    // pointer or the view moved.
+    void updatePointer();
 
     TPanelPlan fPanel;
     std::size_t fPanelIndex;
@@ -93,14 +106,16 @@ private:
     TIndexView fDragStart;
     std::unique_ptr<TEnvelopeJob> fJob;
     TEnvelopeSnapshot fShown;  // what the canvas shows
+    int fPointerColumn = -1;   // within the data area; -1: not over it
 
     TPlotCanvas* fCanvas = nullptr;
     QComboBox* fEntryCombo = nullptr;
     QCheckBox* fFixedRange = nullptr;
-    QDoubleSpinBox* fRangeMin = nullptr;
-    QDoubleSpinBox* fRangeMax = nullptr;
+    TValueBox* fRangeMin = nullptr;
+    TValueBox* fRangeMax = nullptr;
     QLabel* fReadout = nullptr;
     QLabel* fSampleNote = nullptr;
+    QLabel* fStoppedNote = nullptr;
     QProgressBar* fProgress = nullptr;
     QPushButton* fCancel = nullptr;
     QTimer* fPoll = nullptr;

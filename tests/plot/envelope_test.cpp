@@ -53,12 +53,13 @@ std::vector<std::uint8_t> randomValue(TTypeIndex type, std::mt19937_64& random)
     return bytes;
 }
 
-// The column element i' (relative to first) falls in, worked out without
-// columnStart: the last column whose start is at most i'.
+// The column element i' (relative to first) is drawn in, worked out without
+// columnStart: the one holding the middle of its share of the width,
+// (i' + 1/2) * width / n.
 std::int64_t columnOf(std::int64_t relative, std::int64_t n, std::int32_t width)
 {
-    const TWide numerator = static_cast<TWide>(relative + 1) * static_cast<TWide>(width);
-    return static_cast<std::int64_t>((numerator + static_cast<TWide>(n) - 1) / static_cast<TWide>(n)) - 1;
+    const TWide numerator = (2 * static_cast<TWide>(relative) + 1) * static_cast<TWide>(width);
+    return static_cast<std::int64_t>(numerator / (2 * static_cast<TWide>(n)));
 }
 
 // The literal loop: every element, its bytes zero-filled past the end.
@@ -179,6 +180,43 @@ TEST_P(EnvelopeAgreesWithLoop, OnRandomData)
 
 INSTANTIATE_TEST_SUITE_P(Cases, EnvelopeAgreesWithLoop, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Zoomed in, element i is drawn in the middle of its share of the width,
+// where the index axis puts i, never at the share's end.
+TEST(Envelope, FewElementsAreDrawnInTheMiddleOfTheirShare)
+{
+    struct TCase {
+        TEnvelopeRange range;
+        std::vector<std::int64_t> drawnAt;  // the column of each element, first to last
+    } cases[] = {
+        {{0, 10, 800}, {40, 120, 200, 280, 360, 440, 520, 600, 680, 760}},
+        {{0, 3, 7}, {1, 3, 5}},
+        {{5, 9, 4}, {0, 1, 2, 3}},
+        {{0, 1, 500}, {250}},
+        {{41, 42, 1}, {0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.range.first << ".." << c.range.last << " in " << c.range.width);
+        std::vector<std::uint8_t> file(static_cast<std::size_t>(c.range.last));
+        for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<std::uint8_t>(i);
+        TPlotSeries series;
+        series.source = std::make_shared<TMemorySource>(file);
+        series.type = tiUInt8;
+        series.count = c.range.last;
+        std::vector<TEnvelopeColumn> columns;
+        ASSERT_EQ(computeEnvelope(series, c.range, columns), c.range.width);
+        std::vector<std::int64_t> drawn;
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            if (columns[k].elements == 0) continue;
+            drawn.push_back(static_cast<std::int64_t>(k));
+            // The value is the element's index.
+            const auto index = static_cast<std::int64_t>(columns[k].first);
+            EXPECT_EQ(columnOfIndex(c.range, index), static_cast<std::int64_t>(k)) << index;
+            EXPECT_EQ(columnStart(c.range, static_cast<std::int64_t>(k)), index);
+        }
+        EXPECT_EQ(drawn, c.drawnAt);
+    }
+}
 
 // Every offset's value is the offset itself, eight bytes read as an Int64
 // counting up: an endless file that needs no memory, and counts its reads.

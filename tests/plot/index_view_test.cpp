@@ -133,7 +133,20 @@ TEST(IndexView, PixelToIndexMatchesTheEnvelopeColumns)
                 if (view.span() >= width) {
                     EXPECT_EQ(index, columnStart(range, x)) << x;
                 } else {
-                    EXPECT_LE(columnStart(range, x), index + 1);
+                    // Zoomed in: the element drawn nearest to the column.
+                    const auto distance = [&](std::int64_t i) { return std::abs(columnOfIndex(range, i) - x); };
+                    if (index > view.first) {
+                        EXPECT_LE(distance(index), distance(index - 1)) << x;
+                    }
+                    if (index + 1 < view.last) {
+                        EXPECT_LE(distance(index), distance(index + 1)) << x;
+                    }
+                }
+            }
+            // Each element is named at the column it is drawn in.
+            if (view.span() <= width) {
+                for (std::int64_t i = view.first; i < view.last; ++i) {
+                    EXPECT_EQ(indexAtPixel(view, static_cast<double>(columnOfIndex(range, i)), width), i) << i;
                 }
             }
             EXPECT_EQ(indexAtPixel(view, 0, width), view.first);

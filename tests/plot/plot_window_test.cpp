@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
@@ -16,64 +17,13 @@
 
 #include <gtest/gtest.h>
 
-#include "document/document.h"
 #include "plot/plot_canvas.h"
-#include "plot/plot_window.h"
-#include "support/interp_support.h"
-#include "support/temp_file.h"
+#include "plot/plot_window_support.h"
 
 namespace tessary {
 namespace {
 
-template <typename T>
-void append(std::string& bytes, T value)
-{
-    char raw[sizeof(T)];
-    std::memcpy(raw, &value, sizeof(T));
-    bytes.append(raw, sizeof(T));
-}
-
-// A document over a temporary file, after one run of the given format.
-struct TPlotDocument {
-    TPlotDocument(const std::string& bytes, std::vector<TPanelFormat> panels, TUserStructs structs = {})
-        : file(bytes)
-    {
-        EXPECT_EQ(document.load(file.path()), TOpenError::None);
-        document.setPanels(std::move(panels));
-        document.userStructs() = std::move(structs);
-        const test::TFixedPitchMetrics metrics(7);
-        document.run(metrics, nullptr, {400, 300});
-    }
-    test::TTempFile file;
-    TDocument document;
-};
-
-struct TOpened {
-    std::unique_ptr<TPlotWindow> window;
-    QString message;
-};
-
-TOpened open(const TPlotDocument& doc, std::size_t panel)
-{
-    TOpened result;
-    TPlotWindow* window = openPlotWindow(doc.document, panel, QString::fromStdString(doc.file.path()), nullptr,
-                                         [&](const QString& text) { result.message = text; });
-    result.window.reset(window);
-    if (window) {
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->resize(900, 500);
-        QApplication::processEvents();
-        window->waitForEnvelope();
-    }
-    return result;
-}
-
-std::string doubles(int count, double (*f)(int))
-{
-    std::string bytes;
-    for (int i = 0; i < count; ++i) append(bytes, f(i));
-    return bytes;
-}
+using namespace test;
 
 const TUserStructs kStructs = {{"Sample", {tiUInt8, tiDouble, tiInt32}}, {"Nothing", {}}};
 
@@ -289,6 +239,11 @@ TEST(PlotWindow, TerabyteFilePlotsSampledAndCancelsCleanly)
     window->cancelEnvelope();
     const TPlotScene& scene = window->canvas()->scene();
     EXPECT_FALSE(window->cancelButton()->isEnabled());
+    EXPECT_FALSE(window->progressBar()->isVisible());
+    if (scene.complete < scene.range.width) {
+        EXPECT_EQ(window->stoppedNote()->text(),
+                  QString("Stopped: %1 of %2 columns drawn").arg(scene.complete).arg(scene.range.width));
+    }
     ASSERT_LE(scene.complete, scene.range.width);
     for (std::int32_t c = 0; c < scene.range.width; ++c) {
         const TEnvelopeColumn& column = scene.columns[static_cast<std::size_t>(c)];
