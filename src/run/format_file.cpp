@@ -1,5 +1,6 @@
 #include "run/format_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -42,8 +43,11 @@ namespace tessary {
 namespace {
 
 constexpr std::string_view kHeaderComment = "# Tessary format\n";
-// What toml++ says of a value it cannot type, and the hint added to it.
-constexpr std::string_view kUntypedValue = "Error while parsing value: could not determine value type";
+// What toml++ says of a value it cannot type (a bare word that it may have
+// tried as a float or a boolean first), and the hint added to it.
+constexpr std::array<std::string_view, 3> kUntypedValue = {"Error while parsing value: could not determine value type",
+                                                           "Error while parsing floating-point: expected '",
+                                                           "Error while parsing boolean: expected '"};
 constexpr std::string_view kQuoteHint = " (a text needs quotes: ";
 constexpr std::array<std::string_view, 3> kDisplayNames = {"base10", "hex", "binary"};
 constexpr std::array<std::string_view, 2> kByteOrderNames = {"little", "big"};
@@ -302,7 +306,7 @@ private:
     std::optional<TFormatFileError> fError;
 };
 
-// The bare word at line and column (1-based, columns in characters) of
+// The bare word around line and column (1-based, columns in characters) of
 // text: where TOML met a value it could not type, most often a text that
 // lacks its quotes ("limit = EOF").
 std::string_view bareWordAt(std::string_view text, int line, int column)
@@ -313,14 +317,18 @@ std::string_view bareWordAt(std::string_view text, int line, int column)
         text.remove_prefix(end + 1);
     }
     text = text.substr(0, text.find('\n'));
-    for (int c = 1; c < column && !text.empty(); ++c) {
+    std::size_t at = 0;
+    for (int c = 1; c < column && at < text.size(); ++c) {
         // One character: a lead byte and its continuation bytes.
-        std::size_t n = 1;
-        while (n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) ++n;
-        text.remove_prefix(n);
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
     }
-    const std::size_t end = text.find_first_of(" \t\r#,]}");
-    return text.substr(0, end);
+    // TOML may stop inside the word, trying it as "inf", "nan" or "true".
+    const std::size_t begin = text.find_last_of(" \t=[,{", at == 0 ? 0 : at - 1);
+    if (begin != std::string_view::npos && begin < at) at = begin + 1;
+    else if (begin == std::string_view::npos) at = 0;
+    text.remove_prefix(std::min(at, text.size()));
+    return text.substr(0, text.find_first_of(" \t\r#,]}"));
 }
 
 std::optional<TFormatFileError> systemError(const std::string& path, int error)
@@ -412,7 +420,8 @@ TFormatFileRead parseFormatText(std::string_view text, std::string_view file)
         result.error =
             TFormatFileError{std::string(file), static_cast<int>(error.source().begin.line),
                              static_cast<int>(error.source().begin.column), std::string(error.description())};
-        if (error.description() == kUntypedValue) {
+        if (std::any_of(kUntypedValue.begin(), kUntypedValue.end(),
+                        [&](std::string_view start) { return error.description().starts_with(start); })) {
             const std::string_view word = bareWordAt(text, result.error.line, result.error.column);
             if (!word.empty() && validUtf8(word)) result.error.message += std::string(kQuoteHint) + quoted(word) + ')';
         }

@@ -779,7 +779,9 @@ TEST(DumpCli, ASignalErasesTheProgressLine)
         while (err.find(" of 2.0 MiB") == std::string::npos) {
             pollfd fds[] = {{process.out, POLLIN, 0}, {terminal.master, POLLIN, 0}};
             ASSERT_GT(::poll(fds, 2, -1), 0);
-            if (fds[0].revents) ASSERT_GT(::read(process.out, buffer, sizeof buffer), 0);
+            if (fds[0].revents) {
+                ASSERT_GT(::read(process.out, buffer, sizeof buffer), 0);
+            }
             if (!fds[1].revents) continue;
             const ssize_t n = ::read(terminal.master, buffer, sizeof buffer);
             ASSERT_GT(n, 0);
@@ -914,6 +916,7 @@ TEST(DumpCli, AFormatFileDumpsAsTheSameFormatInOptions)
         {"display = \"hex\"\n[[panel]]\ntype = \"Int32\"\nlimit = 1\n",
          {"--format", "%", "--panel", "uInt8:1", "@", "Int8:EOF"},
          {"--hex", "@", "uInt8:1", "Int8:EOF"}},
+        {"display = \"hex\"\n", {"--format", "%", "--decimal", "@"}, {"@"}},
         // Panels that outrun the file end the same way.
         {"[[panel]]\ntype = \"uInt32\"\nlimit = 9\n", {"--format", "%", "@"}, {"@", "uInt32:9"}},
     };
@@ -943,6 +946,8 @@ TEST(DumpCli, ABadFormatFileStopsEverything)
         {"[[struct]]\nname = \"P\"\nentries = [\"Int8\", \"Int99\"]\n",
          ":3:20: \"Int99\" is not a primitive type (" + typeList() + ")"},
         {"[[panel]\n", ":1:9: Error while parsing table header: expected ']', saw '\\n'"},
+        {"[[panel]]\ntype = \"uInt8\"\nlimit = EOF\n",
+         ":3:9: Error while parsing value: could not determine value type (a text needs quotes: \"EOF\")"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.formatText);
@@ -986,6 +991,13 @@ TEST(DumpCli, SavesTheFormatTheCommandLineDescribes)
         {kFileFormat,
          {"--save-format=" + saved, "--binary", "--format", "%", "--struct", "Q=", "--panel", "Q:1"},
          TFormat{dfBinary, TByteOrder::Big, {{"P", {tiInt8}}, {"Q", {}}}, {{"Q", "1"}}}},
+        // Structs alone stay structs alone: the default panels are only dumped.
+        {"[[struct]]\nname = \"P\"\nentries = [\"int8\"]\n",
+         {"--format", "%", "--save-format", saved},
+         TFormat{dfBase10, TByteOrder::Little, {{"P", {tiInt8}}}, {}}},
+        {"display = \"hex\"\n",
+         {"--decimal", "--format", "%", "--save-format", saved},
+         TFormat{dfBase10, TByteOrder::Little, {}, {}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(describe(c.args));

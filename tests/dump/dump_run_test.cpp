@@ -284,8 +284,7 @@ TEST(DumpRun, StopsWhereTheFileStoppedDelivering)
                 writeSections(plan, format, file, out, {jobs, true, chunkBytes});
             ASSERT_TRUE(out.flush());
             ASSERT_EQ(contentOf(output), expected);
-            if (isShort) EXPECT_EQ(shortRead, (TShortRead{cut, error}));
-            else EXPECT_EQ(shortRead, std::nullopt);
+            EXPECT_EQ(shortRead, isShort ? std::optional(TShortRead{cut, error}) : std::nullopt);
         }
     }
     EXPECT_GT(shortRuns, 100);
