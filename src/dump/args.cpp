@@ -94,7 +94,10 @@ TDumpCommand parseDumpArgs(std::span<const std::string_view> args)
             ++i;
             break;
         }
-        if (arg == "--hex") {
+        if (arg == "--decimal") {
+            options.displayFormat = dfBase10;
+            options.displayGiven = true;
+        } else if (arg == "--hex") {
             options.displayFormat = dfHex;
             options.displayGiven = true;
         } else if (arg == "--binary") {
@@ -178,14 +181,20 @@ TDumpCommand parseDumpArgs(std::span<const std::string_view> args)
     return command;
 }
 
-TFormat commandFormat(const TDumpOptions& options, const TFormat* fromFile)
+TFormat describedFormat(const TDumpOptions& options, const TFormat* fromFile)
 {
     TFormat format = fromFile ? *fromFile : TFormat{};
     if (options.displayGiven) format.displayFormat = options.displayFormat;
     if (options.byteOrderGiven) format.byteOrder = options.byteOrder;
     format.userStructs.insert(format.userStructs.end(), options.userStructs.begin(), options.userStructs.end());
-    if (options.panelsGiven) format.panels = options.format;
-    else if (format.panels.empty()) format.panels = kDefaultFormat;
+    if (options.panelsGiven || !fromFile) format.panels = options.format;
+    return format;
+}
+
+TFormat commandFormat(const TDumpOptions& options, const TFormat* fromFile)
+{
+    TFormat format = describedFormat(options, fromFile);
+    if (format.panels.empty()) format.panels = kDefaultFormat;
     return format;
 }
 

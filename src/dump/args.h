@@ -29,7 +29,7 @@ struct TDumpOptions {
     TDisplayFormat displayFormat = dfBase10;
     TByteOrder byteOrder = TByteOrder::Little;  // the last of --little-endian and --big-endian
     bool byteOrderGiven = false;                // either: replaces a format file's byte order
-    bool displayGiven = false;                  // --hex or --binary: replaces a format file's display
+    bool displayGiven = false;                  // --decimal, --hex or --binary: replaces a format file's display
     TUserStructs userStructs;                   // in the order of the --struct options
     std::optional<std::string> formatFile;      // --format: read first
     std::optional<std::string> saveFormat;      // --save-format: where the format is saved
@@ -55,9 +55,14 @@ struct TDumpCommand {
 [[nodiscard]] TDumpCommand parseDumpArgs(std::span<const std::string_view> args);
 
 // The format that options describe over fromFile (the --format file's, or
-// nothing): its display unless --hex or --binary was given, its structs and
-// then those of --struct, the panels of the command line or else its panels,
-// and the default format when neither has any.
+// nothing): its display unless --decimal, --hex or --binary was given, its
+// structs and then those of --struct, the panels of the command line or else
+// its panels; without a file and without panels, the default format. What
+// --save-format saves: a file of structs alone stays without panels.
+[[nodiscard]] TFormat describedFormat(const TDumpOptions& options, const TFormat* fromFile);
+
+// The format that is dumped: the described one, with the default format's
+// panels when it has none.
 [[nodiscard]] TFormat commandFormat(const TDumpOptions& options, const TFormat* fromFile);
 
 }  // namespace tessary

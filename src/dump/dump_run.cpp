@@ -2,17 +2,19 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <unistd.h>
 #include <vector>
 
-#include "document/document.h"
 #include "dump/dump_texts.h"
 #include "dump/ordered_work.h"
 #include "dump/progress.h"
-#include "interp/cached_source.h"
+#include "interp/file_source.h"
+#include "interp/read_cursor.h"
 #include "run/format_file.h"
 #include "run/run_texts.h"
 
@@ -70,14 +72,83 @@ struct TPanelWork {
     std::array<std::uint8_t, 256> byteLineSizes{};
 };
 
-// One thread's own reading state: TCachedSource moves its window as it reads.
-// One cache line or more each: a short text lives inside the string itself,
-// and workers writing neighbouring states would fight over the line.
-struct alignas(64) TWorkerState {
-    std::shared_ptr<const TByteSource> cached;
-    std::string text;
-    std::vector<std::uint8_t> block;
+// The bytes of one piece of work, at the file's own offsets, for the
+// interpreters to read from: each piece is read with one call, so that a
+// shortfall is seen where it happens rather than read as zeros.
+class TPieceSource final : public TByteSource {
+public:
+    explicit TPieceSource(std::uint64_t size)
+        : fSize(size)
+    {}
+    [[nodiscard]] std::uint64_t size() const override { return fSize; }
+    std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const override
+    {
+        if (offset < start || offset - start >= bytes.size()) return 0;
+        const std::size_t n = std::min<std::uint64_t>(count, bytes.size() - (offset - start));
+        std::memcpy(buffer, bytes.data() + (offset - start), n);
+        return n;
+    }
+
+    std::uint64_t start = 0;  // file offset of bytes[0]
+    std::vector<std::uint8_t> bytes;
+
+private:
+    std::uint64_t fSize;
 };
+
+// One thread's own reading state. One cache line or more each: a short text
+// lives inside the string itself, and workers writing neighbouring states
+// would fight over the line.
+struct alignas(64) TWorkerState {
+    std::shared_ptr<TPieceSource> piece;
+    std::string text;
+};
+
+// The first piece, in output order, that the file delivered short, and where.
+class TFirstShortRead {
+public:
+    void note(std::uint64_t chunk, TShortRead read)
+    {
+        const std::lock_guard<std::mutex> hold(fLock);
+        if (chunk >= fChunk.load(std::memory_order_relaxed)) return;
+        fRead = read;
+        fChunk.store(chunk, std::memory_order_release);
+    }
+    // The shortfall of chunk, if it is the first one.
+    [[nodiscard]] std::optional<TShortRead> of(std::uint64_t chunk) const
+    {
+        if (fChunk.load(std::memory_order_acquire) != chunk) return std::nullopt;
+        const std::lock_guard<std::mutex> hold(fLock);
+        return fRead;
+    }
+
+private:
+    mutable std::mutex fLock;
+    std::atomic<std::uint64_t> fChunk{~std::uint64_t{0}};
+    TShortRead fRead;
+};
+
+// Reads the bytes of elements first .. first+count-1 of a panel into piece;
+// returns how many of them the file delivered whole, with *shortRead set
+// when that is fewer than its size promised.
+std::uint64_t readPiece(const TPanelPlan& panel, const TByteSource& file, std::uint64_t first, std::uint64_t count,
+                        TPieceSource& piece, std::optional<TShortRead>& shortRead)
+{
+    const std::uint64_t from = panel.start + first * panel.elementSize;
+    const auto bytes = static_cast<std::size_t>(count * panel.elementSize);
+    piece.start = from;
+    piece.bytes.resize(bytes);
+    const std::uint64_t promised = file.size();
+    const std::size_t wanted =
+        from >= promised ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(bytes, promised - from));
+    const TReadOutcome got = wanted == 0 ? TReadOutcome{} : file.readAtChecked(from, piece.bytes.data(), wanted);
+    // Past the size, the missing bytes of a last element cut by the file's
+    // end read as zeros.
+    std::fill(piece.bytes.begin() + static_cast<std::ptrdiff_t>(got.delivered), piece.bytes.end(), 0);
+    if (got.delivered >= wanted) return count;
+    shortRead = TShortRead{from + got.delivered, got.error};
+    return got.delivered / panel.elementSize;
+}
 
 void prepareByteLines(TPanelWork& work)
 {
@@ -96,19 +167,16 @@ void prepareByteLines(TPanelWork& work)
     }
 }
 
-void formatBytes(const TPanelWork& work, const TByteSource& file, std::uint64_t first, std::size_t count,
-                 const TLineStyle& style, TWorkerState& state, TTextBuffer& text)
+// The lines of the first count bytes of state's piece.
+void formatBytes(const TPanelWork& work, std::size_t count, const TLineStyle& style, const TWorkerState& state,
+                 TTextBuffer& text)
 {
-    const TPanelPlan& panel = *work.plan;
-    state.block.resize(count);
-    const std::size_t got = file.readAt(panel.start + first, state.block.data(), count);
-    // Bytes the file no longer delivers read as zeros, as in readText.
-    std::fill(state.block.begin() + static_cast<std::ptrdiff_t>(got), state.block.end(), 0);
     // Every slot is copied whole: room for a full slot after the last line.
     char* p = text.reserveTail(count * (kByteSlot + style.prefixSize()) + kByteSlot);
     const char* lines = work.byteLines.data();
-    std::uint64_t offset = panel.start + first;
-    for (const std::uint8_t b : state.block) {
+    std::uint64_t offset = state.piece->start;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t b = state.piece->bytes[i];
         p = style.putPrefix(p, offset++);
         std::memcpy(p, lines + b * kByteSlot, kByteSlot);
         p += work.byteLineSizes[b];
@@ -116,11 +184,12 @@ void formatBytes(const TPanelWork& work, const TByteSource& file, std::uint64_t 
     text.commit(p);
 }
 
+// The lines of elements first .. first+count-1, from state's piece.
 void formatElements(const TPanelWork& work, std::uint64_t first, std::uint64_t count, const TLineStyle& style,
                     TWorkerState& state, TTextBuffer& text)
 {
     const TPanelPlan& panel = *work.plan;
-    TReadCursor stream(state.cached, panel.start + first * panel.elementSize);
+    TReadCursor stream(state.piece, panel.start + first * panel.elementSize);
     for (std::uint64_t i = first; i < first + count; ++i) {
         const std::uint64_t offset = panel.start + i * panel.elementSize;
         // Placed by its index, like the window's own sections.
@@ -135,6 +204,25 @@ void formatElements(const TPanelWork& work, std::uint64_t first, std::uint64_t c
     }
 }
 
+// text with its control characters written out, so that a header stays one
+// line however the panel's texts were typed: "\n", "\t", "\r", "\\" and
+// "\xHH" for the others.
+void appendEscaped(std::string& out, std::string_view text)
+{
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\t') out += "\\t";
+        else if (c == '\r') out += "\\r";
+        else if (b < 0x20 || b == 0x7F) {
+            out += "\\x";
+            out += kHexDigits[b >> 4];
+            out += kHexDigits[b & 0xF];
+        } else out += c;
+    }
+}
+
 }  // namespace
 
 std::string sectionHeader(std::size_t k, const TPanelFormat& panel, const TPanelPlan& plan)
@@ -143,9 +231,9 @@ std::string sectionHeader(std::size_t k, const TPanelFormat& panel, const TPanel
     std::string header(kHeaderPanel);
     header += std::to_string(k);
     header += kHeaderType;
-    header += panel.dataType;
+    appendEscaped(header, panel.dataType);
     header += kHeaderLimit;
-    header += panel.limit;
+    appendEscaped(header, panel.limit);
     header += kHeaderCount;
     header += std::to_string(plan.count);
     header += kHeaderOffset;
@@ -171,8 +259,9 @@ std::uint64_t plannedBytes(const TRunPlan& plan)
     return bytes;
 }
 
-void writeSections(const TRunPlan& plan, std::span<const TPanelFormat> format,
-                   const std::shared_ptr<const TByteSource>& file, TDumpWriter& out, const TDumpSettings& settings)
+std::optional<TShortRead> writeSections(const TRunPlan& plan, std::span<const TPanelFormat> format,
+                                        const std::shared_ptr<const TByteSource>& file, TDumpWriter& out,
+                                        const TDumpSettings& settings)
 {
     const TLineStyle style{settings.offsets, settings.offsets ? offsetDigits(plan) : 8};
     const std::uint64_t chunkBytes = std::max<std::uint64_t>(settings.chunkBytes, 1);
@@ -200,8 +289,9 @@ void writeSections(const TRunPlan& plan, std::span<const TPanelFormat> format,
 
     const unsigned jobs = std::max(settings.jobs, 1u);
     std::vector<TWorkerState> states(jobs);
-    for (TWorkerState& state : states)
-        state.cached = std::make_shared<TCachedSource>(file, std::max<std::uint64_t>(chunkBytes, 4096));
+    for (TWorkerState& state : states) state.piece = std::make_shared<TPieceSource>(file->size());
+    TFirstShortRead firstShortRead;
+    std::optional<TShortRead> shortRead;
 
     // The panel of a piece: the last one that starts at or before it.
     const auto panelOf = [&](std::uint64_t chunk) -> const TPanelWork& {
@@ -215,13 +305,18 @@ void writeSections(const TRunPlan& plan, std::span<const TPanelFormat> format,
         const std::uint64_t first = index * work.chunkElements;
         const auto count = static_cast<std::uint64_t>(work.plan->count);
         if (first >= count) return;
-        const std::uint64_t n = std::min(work.chunkElements, count - first);
         TWorkerState& state = states[worker];
-        if (!work.byteLines.empty()) formatBytes(work, *file, first, static_cast<std::size_t>(n), style, state, text);
+        std::optional<TShortRead> shortfall;
+        const std::uint64_t n =
+            readPiece(*work.plan, *file, first, std::min(work.chunkElements, count - first), *state.piece, shortfall);
+        if (!work.byteLines.empty()) formatBytes(work, static_cast<std::size_t>(n), style, state, text);
         else formatElements(work, first, n, style, state, text);
+        if (shortfall) firstShortRead.note(chunk, *shortfall);
     };
     const TConsumeItem consume = [&](std::uint64_t chunk, std::string_view text) {
         out.write(text);
+        // What came before the real end is out; nothing after it is true.
+        if ((shortRead = firstShortRead.of(chunk))) return false;
         if (settings.progress) {
             const TPanelWork& work = panelOf(chunk);
             const std::uint64_t end = std::min((chunk - work.firstChunk + 1) * work.chunkElements,
@@ -231,20 +326,26 @@ void writeSections(const TRunPlan& plan, std::span<const TPanelFormat> format,
         return !out.failed();
     };
     runInOrder(chunks, jobs, kInFlightPerThread, produce, consume);
+    return shortRead;
 }
 
 TDumpStatus runDump(const TFormat& format, const TDumpOptions& options, const std::string& decimalSeparator, int outFd,
                     int errFd)
 {
     const std::string& path = options.path;
-    TDocument document;
-    document.setDecimalSeparator(decimalSeparator);
-    document.format() = format;
-    if (const TOpenError error = document.load(path); error != TOpenError::None) {
-        writeError(errFd, std::string(dump_texts::kProgram) + path + ": " + std::string(openErrorText(error)));
+    const std::string where = std::string(dump_texts::kProgram) + path + ": ";
+    TOpenError error = TOpenError::None;
+    int cause = 0;
+    // Only reading: others, a window included, may have the file open too.
+    const std::shared_ptr<TFileSource> file = TFileSource::open(path, &error, TFileLock::None, &cause);
+    if (!file) {
+        // Beyond the few causes everyone knows by name, the system's own words.
+        writeError(errFd, where + (error == TOpenError::Other && cause != 0 ? std::strerror(cause)
+                                                                            : std::string(openErrorText(error))));
         return dsCannotOpen;
     }
-    const TRunPlan plan = document.planFormat();
+    const TRunPlan plan = planRun(file->size(), format.panels, format.userStructs,
+                                  {format.displayFormat, decimalSeparator, format.byteOrder});
 
     TDumpSettings settings;
     settings.jobs = options.jobs;
@@ -253,13 +354,16 @@ TDumpStatus runDump(const TFormat& format, const TDumpOptions& options, const st
         settings.jobs = online > 0 ? static_cast<unsigned>(online) : 1;
     }
     settings.offsets = options.offsets;
+    std::optional<TEraseProgressOnSignals> eraseOnSignals;
     std::optional<TDumpProgress> progress;
-    if (options.progress == pmOn || (options.progress == pmAuto && ::isatty(errFd)))
+    if (options.progress == pmOn || (options.progress == pmAuto && showsProgressByDefault(outFd, errFd))) {
+        eraseOnSignals.emplace();
         settings.progress = &progress.emplace(errFd, plannedBytes(plan), options.progress == pmOn);
+    }
 
     TDumpWriter out(outFd);
     // The file source reads with pread, so every thread may read it at once.
-    writeSections(plan, format.panels, document.fileStream(), out, settings);
+    const std::optional<TShortRead> shortRead = writeSections(plan, format.panels, file, out, settings);
     const bool written = out.flush();
     // Nothing may follow the progress line on its own line.
     if (progress) progress->erase();
@@ -270,8 +374,19 @@ TDumpStatus runDump(const TFormat& format, const TDumpOptions& options, const st
                               std::strerror(out.error()));
         return dsWriteFailed;
     }
+    if (shortRead) {
+        using namespace dump_texts;
+        if (shortRead->error != 0)
+            writeError(errFd, where + std::string(kReadFailed) + std::to_string(shortRead->end) + ": " +
+                                  std::strerror(shortRead->error));
+        else
+            writeError(errFd, where + std::string(kEndedAt) + std::to_string(shortRead->end) +
+                                  std::string(kEndedBefore) + std::to_string(file->size()) +
+                                  std::string(kEndedPromised));
+        return dsCannotRead;
+    }
     if (plan.limitNotReached) {
-        writeError(errFd, run_texts::kLimitNotReached);
+        writeError(errFd, std::string(dump_texts::kProgram) + std::string(run_texts::kLimitNotReached));
         return dsLimitNotReached;
     }
     return dsDone;
@@ -288,15 +403,16 @@ TDumpStatus runDumpCommand(const TDumpOptions& options, const std::string& decim
         }
         fromFile = std::move(read.format);
     }
-    const TFormat format = commandFormat(options, fromFile ? &*fromFile : nullptr);
+    const TFormat* const base = fromFile ? &*fromFile : nullptr;
     if (options.saveFormat) {
-        if (const std::optional<TFormatFileError> error = saveFormatFile(format, *options.saveFormat)) {
+        if (const std::optional<TFormatFileError> error =
+                saveFormatFile(describedFormat(options, base), *options.saveFormat)) {
             writeError(errFd, std::string(dump_texts::kProgram) + std::string(dump_texts::kSaveFailed) + error->text());
             return dsWriteFailed;
         }
     }
     if (!options.pathGiven) return dsDone;
-    return runDump(format, options, decimalSeparator, outFd, errFd);
+    return runDump(commandFormat(options, base), options, decimalSeparator, outFd, errFd);
 }
 
 }  // namespace tessary

@@ -2,6 +2,7 @@
 // tessary-dump's work: the run over the whole file, streamed as text.
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -18,6 +19,7 @@ enum TDumpStatus : int {
     dsLimitNotReached = 1,
     dsUsage = 2,
     dsCannotOpen = 3,
+    dsCannotRead = 3,  // the file delivered less than its size promised
     dsWriteFailed = 4,
 };
 
@@ -47,12 +49,22 @@ struct TDumpSettings {
 // Bytes that the panels of plan read, missing bytes at the end included.
 [[nodiscard]] std::uint64_t plannedBytes(const TRunPlan& plan);
 
+// Where the file stopped delivering the bytes its size promised.
+struct TShortRead {
+    std::uint64_t end = 0;  // the offset of the first byte not delivered
+    int error = 0;          // the errno of the failed read; 0 when the data just ended
+
+    bool operator==(const TShortRead&) const = default;
+};
+
 // Every planned panel's header and element texts, one per line. format
-// holds the panels that plan was made from. Stops early once out has
-// failed.
-void writeSections(const TRunPlan& plan, std::span<const TPanelFormat> format,
-                   const std::shared_ptr<const TByteSource>& file, TDumpWriter& out,
-                   const TDumpSettings& settings = {});
+// holds the panels that plan was made from, planned with file's size. Stops
+// early once out has failed, or at the first element that the file does not
+// deliver whole although its size promised it: then the lines before it are
+// written and the result says where and why.
+std::optional<TShortRead> writeSections(const TRunPlan& plan, std::span<const TPanelFormat> format,
+                                        const std::shared_ptr<const TByteSource>& file, TDumpWriter& out,
+                                        const TDumpSettings& settings = {});
 
 // Opens options.path, dumps it by format to outFd as options ask (threads,
 // offsets, progress) and reports failures on errFd.

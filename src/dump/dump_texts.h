@@ -12,15 +12,18 @@ inline constexpr std::string_view kUsage =
     "\n"
     "Reads FILE from its first byte as typed data, panel after panel, and prints\n"
     "each panel as a header line \"# panel K: TYPE LIMIT, N elements from offset O\"\n"
-    "followed by one value per line.\n"
+    "followed by one value per line. Control characters in TYPE and LIMIT show\n"
+    "as \\n, \\t, \\r or \\xHH (a backslash as \\\\), so a header stays one line.\n"
     "\n"
     "  TYPE:LIMIT      a panel: a type or struct name and a count or EOF, split at\n"
     "                  the last colon. Without panels: uInt32:1 uInt8:EOF\n"
     "  --panel TYPE:LIMIT\n"
     "                  a panel among the options; these come before the panels\n"
     "                  after FILE\n"
+    "  --decimal       decimal values (the default, or a format file's display)\n"
     "  --hex           hexadecimal values\n"
-    "  --binary        bit strings; of --hex and --binary the last one given wins\n"
+    "  --binary        bit strings; of --decimal, --hex and --binary the last one\n"
+    "                  given wins\n"
     "  --little-endian, --big-endian\n"
     "                  the byte order of every multi-byte value, struct entries\n"
     "                  included: least significant byte first (the default) or\n"
@@ -32,24 +35,26 @@ inline constexpr std::string_view kUsage =
     "                  case), in order; NAME= alone is a struct without entries\n"
     "  --format FORMAT start from the format file FORMAT (TOML: display,\n"
     "                  byte-order, [[struct]] and [[panel]] sections, as the\n"
-    "                  window saves it). --hex and --binary replace its display,\n"
-    "                  --struct adds structs after its own, and panels given on\n"
-    "                  the command line replace its panels; of several --format\n"
-    "                  options the last one wins\n"
+    "                  window saves it). --decimal, --hex and --binary replace\n"
+    "                  its display, --struct adds structs after its own, and\n"
+    "                  panels given on the command line replace its panels; of\n"
+    "                  several --format options the last one wins\n"
     "  --save-format OUT\n"
     "                  save the format that the command line describes (with\n"
-    "                  --format's file, if any) to OUT, replacing OUT only once\n"
-    "                  the new file is complete; then dump FILE if one is given.\n"
-    "                  Without FILE, only the format is saved\n"
+    "                  --format's file, if any) to OUT, replacing OUT (or the\n"
+    "                  file a link OUT points to) only once the new file is\n"
+    "                  complete; then dump FILE if one is given. Without FILE,\n"
+    "                  only the format is saved\n"
     "  --jobs N        makes the texts on N threads (1 to 1024); the output is the\n"
     "                  same. Default: one per online processor\n"
     "  --offsets       starts each value line with the element's byte offset in\n"
     "                  upper-case hexadecimal, 8 digits or as many as the\n"
     "                  largest offset needs, and \": \", as in \"0000001A: 255\"\n"
     "  --progress      shows the progress line on stderr even when it is not a\n"
-    "                  terminal; by default it shows on a terminal once the dump\n"
-    "                  has taken a second: percent, bytes done of all, rate and\n"
-    "                  time left, erased at the end\n"
+    "                  terminal; by default it shows on a terminal that is not\n"
+    "                  also the output, once the dump has taken a second:\n"
+    "                  percent, bytes done of all, rate and time left, erased at\n"
+    "                  the end and on Ctrl+C\n"
     "  --no-progress   never shows the progress line; of --progress and\n"
     "                  --no-progress the last one given wins\n"
     "  --              ends the options: the next argument is FILE\n"
@@ -57,12 +62,15 @@ inline constexpr std::string_view kUsage =
     "      --version   prints the program's name and version\n"
     "\n"
     "Options come before FILE; every argument after FILE is a panel. Decimal\n"
-    "fractions use the separator of the locale (LC_NUMERIC).\n"
+    "fractions use the separator of the locale (LC_NUMERIC). FILE is only read:\n"
+    "it is not locked against others.\n"
     "\n"
     "Exit status: 0 done (also when the reader closed the output early), 1 the\n"
     "file ended before a limit, 2 bad command line or format file, 3 the file\n"
-    "cannot be opened, 4 the output cannot be written or the format cannot be\n"
-    "saved.\n";
+    "cannot be opened, or delivered fewer bytes than its size promised (what\n"
+    "was read is printed), 4 the output cannot be written or the format cannot\n"
+    "be saved. Ended by SIGINT (Ctrl+C) or SIGTERM, it dies of that signal,\n"
+    "which shells show as 130 or 143.\n";
 
 // A section's header: "# panel K: TYPE LIMIT, N elements from offset O".
 inline constexpr std::string_view kHeaderPanel = "# panel ";
@@ -88,6 +96,12 @@ inline constexpr std::string_view kJobsBad = "--jobs needs a number of threads f
 inline constexpr std::string_view kPanelNoColon = "panel without \":\" between TYPE and LIMIT: ";
 
 inline constexpr std::string_view kWriteFailed = "cannot write the output: ";
+// "PATH: the file ended at byte N, before the M bytes its size promised"
+inline constexpr std::string_view kEndedAt = "the file ended at byte ";
+inline constexpr std::string_view kEndedBefore = ", before the ";
+inline constexpr std::string_view kEndedPromised = " bytes its size promised";
+// "PATH: cannot read byte N: why"
+inline constexpr std::string_view kReadFailed = "cannot read byte ";
 // Before "OUT: why".
 inline constexpr std::string_view kSaveFailed = "cannot save the format: ";
 

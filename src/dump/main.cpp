@@ -1,6 +1,8 @@
 // tessary-dump: the interpretation run on the command line.
+#include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -23,6 +25,18 @@ std::string localeDecimalSeparator()
     return conventions->decimal_point;
 }
 
+// --help and --version: text on stdout, and a word on stderr if it cannot
+// be written there. A reader that went away (| head) is no failure, as in
+// the dump.
+int answer(const std::string& text)
+{
+    const int error = writeFully(STDOUT_FILENO, text);
+    if (error == 0 || error == EPIPE) return dsDone;
+    writeFully(STDERR_FILENO,
+               std::string(dump_texts::kProgram) + std::string(dump_texts::kWriteFailed) + std::strerror(error) + '\n');
+    return dsWriteFailed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -39,13 +53,7 @@ int main(int argc, char** argv)
                    std::string(dump_texts::kProgram) + command.error + "\n" + std::string(dump_texts::kUsage));
         return dsUsage;
     }
-    if (command.help) {
-        writeFully(STDOUT_FILENO, std::string(dump_texts::kUsage));
-        return dsDone;
-    }
-    if (command.version) {
-        writeFully(STDOUT_FILENO, std::string(dump_texts::kProgramName) + ' ' + std::string(kVersion) + '\n');
-        return dsDone;
-    }
+    if (command.help) return answer(std::string(dump_texts::kUsage));
+    if (command.version) return answer(std::string(dump_texts::kProgramName) + ' ' + std::string(kVersion) + '\n');
     return runDumpCommand(command.options, localeDecimalSeparator(), STDOUT_FILENO, STDERR_FILENO);
 }

@@ -1,8 +1,13 @@
 #include "dump/progress.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "dump/writer.h"
 
@@ -35,7 +40,65 @@ std::string durationText(double seconds)
     return text;
 }
 
+// The line on screen as a signal handler may see it: which descriptor, and
+// how many characters to cover. Only one progress line shows at a time.
+std::atomic<int> gShownFd{-1};
+std::atomic<std::size_t> gShownSize{0};
+
+// Only async-signal-safe calls: write, signal and raise.
+void eraseAndEnd(int signal)
+{
+    const int savedErrno = errno;
+    const std::size_t shown = gShownSize.exchange(0);
+    const int fd = gShownFd.load();
+    if (shown > 0 && fd >= 0) {
+        char spaces[128];
+        for (char& c : spaces) c = ' ';
+        (void)!::write(fd, "\r", 1);
+        for (std::size_t left = shown; left > 0;) {
+            const ssize_t n = ::write(fd, spaces, left < sizeof spaces ? left : sizeof spaces);
+            if (n <= 0) break;
+            left -= static_cast<std::size_t>(n);
+        }
+        (void)!::write(fd, "\r", 1);
+    }
+    errno = savedErrno;
+    // Ended by the signal itself, so that whoever waits sees how.
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+bool catchUnlessIgnored(int signal, struct sigaction& old)
+{
+    if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return false;
+    struct sigaction action {};
+    action.sa_handler = eraseAndEnd;
+    sigemptyset(&action.sa_mask);
+    return ::sigaction(signal, &action, nullptr) == 0;
+}
+
 }  // namespace
+
+TEraseProgressOnSignals::TEraseProgressOnSignals()
+{
+    fIntSet = catchUnlessIgnored(SIGINT, fOldInt);
+    fTermSet = catchUnlessIgnored(SIGTERM, fOldTerm);
+}
+
+TEraseProgressOnSignals::~TEraseProgressOnSignals()
+{
+    if (fIntSet) ::sigaction(SIGINT, &fOldInt, nullptr);
+    if (fTermSet) ::sigaction(SIGTERM, &fOldTerm, nullptr);
+}
+
+bool showsProgressByDefault(int outFd, int errFd)
+{
+    if (!::isatty(errFd)) return false;
+    struct stat out {
+    }, err{};
+    if (::fstat(outFd, &out) != 0 || ::fstat(errFd, &err) != 0) return true;
+    return !(S_ISCHR(out.st_mode) && out.st_rdev == err.st_rdev);
+}
 
 std::string progressText(std::uint64_t done, std::uint64_t total, double seconds)
 {
@@ -68,8 +131,17 @@ void TDumpProgress::update(std::uint64_t done, TClock::time_point now)
     // Spaces cover what is left of a longer line before.
     std::string line = "\r" + text;
     if (text.size() < fShown) line.append(fShown - text.size(), ' ');
+    // Whatever of the line is out when a signal comes is covered.
+    drawn(std::max(fShown, text.size()));
     fShown = text.size();
     (void)writeFully(fFd, line);
+}
+
+void TDumpProgress::drawn(std::size_t shown)
+{
+    gShownSize.store(0);
+    gShownFd.store(fFd);
+    gShownSize.store(shown);
 }
 
 void TDumpProgress::erase()
@@ -79,6 +151,7 @@ void TDumpProgress::erase()
     line.append(fShown, ' ');
     line += '\r';
     fShown = 0;
+    gShownSize.store(0);
     (void)writeFully(fFd, line);
 }
 

@@ -4,6 +4,7 @@
 // and erased before anything else is said there.
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,10 @@ namespace tessary {
 // " 42.0%  13.4 MiB of 32.0 MiB  120.5 MiB/s  0:03 left"; seconds is the
 // time spent so far on done bytes.
 [[nodiscard]] std::string progressText(std::uint64_t done, std::uint64_t total, double seconds);
+
+// Whether the line shows unless asked for or against: only on a terminal,
+// and not on the one the values go to, where the two would mix.
+[[nodiscard]] bool showsProgressByDefault(int outFd, int errFd);
 
 class TDumpProgress {
 public:
@@ -33,11 +38,29 @@ public:
     void erase();
 
 private:
+    void drawn(std::size_t shown);
+
     int fFd;
     std::uint64_t fTotal;
     TClock::time_point fStart;
     TClock::time_point fNextDraw;
     std::size_t fShown = 0;  // characters of the line on the terminal
+};
+
+// While one lives, SIGINT and SIGTERM take the progress line away before
+// they end the program as they would have (one not ignored, that is).
+class TEraseProgressOnSignals {
+public:
+    TEraseProgressOnSignals();
+    ~TEraseProgressOnSignals();
+    TEraseProgressOnSignals(const TEraseProgressOnSignals&) = delete;
+    TEraseProgressOnSignals& operator=(const TEraseProgressOnSignals&) = delete;
+
+private:
+    struct sigaction fOldInt {};
+    struct sigaction fOldTerm {};
+    bool fIntSet = false;
+    bool fTermSet = false;
 };
 
 }  // namespace tessary

@@ -30,4 +30,10 @@ std::size_t TSizedSource::readAt(std::uint64_t offset, void* buffer, std::size_t
     return fSource->readAt(offset, buffer, std::min<std::uint64_t>(count, fSize - offset));
 }
 
+TReadOutcome TSizedSource::readAtChecked(std::uint64_t offset, void* buffer, std::size_t count) const
+{
+    if (offset >= fSize) return {};
+    return fSource->readAtChecked(offset, buffer, std::min<std::uint64_t>(count, fSize - offset));
+}
+
 }  // namespace tessary

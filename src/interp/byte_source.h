@@ -8,6 +8,12 @@
 
 namespace tessary {
 
+// What a read delivered and, when that is less than asked, why.
+struct TReadOutcome {
+    std::size_t delivered = 0;
+    int error = 0;  // the errno of a failed read; 0 when the data just ended
+};
+
 // Random-access bytes of fixed size. Reads never fail loudly: past the end,
 // or on an I/O error, fewer bytes (possibly none) are delivered.
 class TByteSource {
@@ -16,6 +22,14 @@ public:
     [[nodiscard]] virtual std::uint64_t size() const = 0;
     // Copies up to count bytes starting at offset; returns how many were copied.
     virtual std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const = 0;
+    // As readAt, telling an I/O error from the end of the data, for readers
+    // that must not take one for the other. Fewer bytes than size() promised
+    // with no error: the data ended early (a file that shrank, a pseudo-file
+    // whose size is a guess).
+    virtual TReadOutcome readAtChecked(std::uint64_t offset, void* buffer, std::size_t count) const
+    {
+        return {readAt(offset, buffer, count), 0};
+    }
 };
 
 class TMemorySource final : public TByteSource {
@@ -35,6 +49,7 @@ public:
     TSizedSource(std::shared_ptr<const TByteSource> source, std::uint64_t size);
     [[nodiscard]] std::uint64_t size() const override { return fSize; }
     std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const override;
+    TReadOutcome readAtChecked(std::uint64_t offset, void* buffer, std::size_t count) const override;
 
 private:
     std::shared_ptr<const TByteSource> fSource;

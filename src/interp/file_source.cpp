@@ -24,9 +24,11 @@ TOpenError errorOf(int error)
     }
 }
 
-std::shared_ptr<TFileSource> refuse(TOpenError* error, TOpenError cause)
+std::shared_ptr<TFileSource> refuse(TOpenError* error, TOpenError cause, int* systemError = nullptr,
+                                    int errorNumber = 0)
 {
     if (error) *error = cause;
+    if (systemError) *systemError = errorNumber;
     return nullptr;
 }
 
@@ -56,17 +58,22 @@ std::string_view openErrorText(TOpenError error)
     return "cannot be read";
 }
 
-std::shared_ptr<TFileSource> TFileSource::open(const std::string& path, TOpenError* error)
+std::shared_ptr<TFileSource> TFileSource::open(const std::string& path, TOpenError* error, TFileLock lock,
+                                               int* systemError)
 {
     if (error) *error = TOpenError::None;
+    if (systemError) *systemError = 0;
     // O_NONBLOCK: opening a FIFO must not hang the program.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return refuse(error, errorOf(errno));
+    if (fd < 0) {
+        const int cause = errno;
+        return refuse(error, errorOf(cause), systemError, cause);
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int cause = errno;
         ::close(fd);
-        return refuse(error, errorOf(cause));
+        return refuse(error, errorOf(cause), systemError, cause);
     }
     // Only what has a fixed size and reads like a file: no FIFOs, sockets,
     // terminals or directories.
@@ -76,12 +83,12 @@ std::shared_ptr<TFileSource> TFileSource::open(const std::string& path, TOpenErr
     }
     // Nobody else may load the file while we do. Filesystems without locks
     // still open, unlocked; only another holder refuses.
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    while (lock == TFileLock::Exclusive && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
         if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) break;
         const int cause = errno;
         ::close(fd);
-        return refuse(error, errorOf(cause));
+        return refuse(error, errorOf(cause), systemError, cause);
     }
     return std::shared_ptr<TFileSource>(new TFileSource(fd, sizeOf(fd, st)));
 }
@@ -106,16 +113,23 @@ std::uint64_t TFileSource::size() const { return fSize; }
 
 std::size_t TFileSource::readAt(std::uint64_t offset, void* buffer, std::size_t count) const
 {
+    return readAtChecked(offset, buffer, count).delivered;
+}
+
+TReadOutcome TFileSource::readAtChecked(std::uint64_t offset, void* buffer, std::size_t count) const
+{
     constexpr auto kMaxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
     auto* out = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < count && offset + done < kMaxOffset) {
-        const ssize_t n = ::pread(fFd, out + done, count - done, static_cast<off_t>(offset + done));
+    TReadOutcome outcome;
+    while (outcome.delivered < count && offset + outcome.delivered < kMaxOffset) {
+        const ssize_t n = ::pread(fFd, out + outcome.delivered, count - outcome.delivered,
+                                  static_cast<off_t>(offset + outcome.delivered));
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) outcome.error = errno;
         if (n <= 0) break;  // end of file or an I/O error: deliver what we have
-        done += static_cast<std::size_t>(n);
+        outcome.delivered += static_cast<std::size_t>(n);
     }
-    return done;
+    return outcome;
 }
 
 }  // namespace tessary

@@ -24,13 +24,21 @@ enum class TOpenError {
 // The cause in a few words: "no such file", "a directory", ...
 [[nodiscard]] std::string_view openErrorText(TOpenError error);
 
+// Whether opening takes the lock that keeps other windows off the file.
+enum class TFileLock {
+    Exclusive,
+    None,  // for readers that only look, such as a dump
+};
+
 class TFileSource final : public TByteSource {
 public:
     // Opens an existing regular file or block device for reading, exactly at
-    // path, and takes an exclusive advisory lock on it; nullptr when it cannot
-    // be opened or someone else holds the lock, with the cause in *error.
-    // Never blocks, never creates.
-    static std::shared_ptr<TFileSource> open(const std::string& path, TOpenError* error = nullptr);
+    // path, and takes an exclusive advisory lock on it (unless lock says
+    // None); nullptr when it cannot be opened or someone else holds the lock,
+    // with the cause in *error and the system's errno, if one, in
+    // *systemError. Never blocks, never creates.
+    static std::shared_ptr<TFileSource> open(const std::string& path, TOpenError* error = nullptr,
+                                             TFileLock lock = TFileLock::Exclusive, int* systemError = nullptr);
     ~TFileSource() override;
     TFileSource(const TFileSource&) = delete;
     TFileSource& operator=(const TFileSource&) = delete;
@@ -45,6 +53,7 @@ public:
     // Reads the file's size again (it may have grown or shrunk) and returns it.
     std::uint64_t refreshSize();
     std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const override;
+    TReadOutcome readAtChecked(std::uint64_t offset, void* buffer, std::size_t count) const override;
 
 private:
     TFileSource(int fd, std::uint64_t size);

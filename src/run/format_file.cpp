@@ -1,5 +1,6 @@
 #include "run/format_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -42,6 +43,12 @@ namespace tessary {
 namespace {
 
 constexpr std::string_view kHeaderComment = "# Tessary format\n";
+// What toml++ says of a value it cannot type (a bare word that it may have
+// tried as a float or a boolean first), and the hint added to it.
+constexpr std::array<std::string_view, 3> kUntypedValue = {"Error while parsing value: could not determine value type",
+                                                           "Error while parsing floating-point: expected '",
+                                                           "Error while parsing boolean: expected '"};
+constexpr std::string_view kQuoteHint = " (a text needs quotes: ";
 constexpr std::array<std::string_view, 3> kDisplayNames = {"base10", "hex", "binary"};
 constexpr std::array<std::string_view, 2> kByteOrderNames = {"little", "big"};
 
@@ -299,6 +306,31 @@ private:
     std::optional<TFormatFileError> fError;
 };
 
+// The bare word around line and column (1-based, columns in characters) of
+// text: where TOML met a value it could not type, most often a text that
+// lacks its quotes ("limit = EOF").
+std::string_view bareWordAt(std::string_view text, int line, int column)
+{
+    for (int l = 1; l < line; ++l) {
+        const std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) return {};
+        text.remove_prefix(end + 1);
+    }
+    text = text.substr(0, text.find('\n'));
+    std::size_t at = 0;
+    for (int c = 1; c < column && at < text.size(); ++c) {
+        // One character: a lead byte and its continuation bytes.
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    }
+    // TOML may stop inside the word, trying it as "inf", "nan" or "true".
+    const std::size_t begin = text.find_last_of(" \t=[,{", at == 0 ? 0 : at - 1);
+    if (begin != std::string_view::npos && begin < at) at = begin + 1;
+    else if (begin == std::string_view::npos) at = 0;
+    text.remove_prefix(std::min(at, text.size()));
+    return text.substr(0, text.find_first_of(" \t\r#,]}"));
+}
+
 std::optional<TFormatFileError> systemError(const std::string& path, int error)
 {
     return TFormatFileError{path, 0, 0, std::strerror(error)};
@@ -324,6 +356,26 @@ std::string folderOf(const std::string& path)
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+// The file that path leads to through symbolic links, into target (path
+// itself when it is no link, or does not exist yet); 0, or the errno.
+int linkTarget(const std::string& path, std::string& target)
+{
+    target = path;
+    // As many links as the system follows in one path.
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+        if (n < 0) return errno;
+        // A link that grew between the two calls: read it again.
+        if (static_cast<std::size_t>(n) == link.size()) continue;
+        link.resize(static_cast<std::size_t>(n));
+        target = link.starts_with('/') ? link : folderOf(target) + '/' + link;
+    }
+    return ELOOP;
 }
 
 // The struct editor's type list names type i by item i; the files use the
@@ -368,6 +420,11 @@ TFormatFileRead parseFormatText(std::string_view text, std::string_view file)
         result.error =
             TFormatFileError{std::string(file), static_cast<int>(error.source().begin.line),
                              static_cast<int>(error.source().begin.column), std::string(error.description())};
+        if (std::any_of(kUntypedValue.begin(), kUntypedValue.end(),
+                        [&](std::string_view start) { return error.description().starts_with(start); })) {
+            const std::string_view word = bareWordAt(text, result.error.line, result.error.column);
+            if (!word.empty() && validUtf8(word)) result.error.message += std::string(kQuoteHint) + quoted(word) + ')';
+        }
         return result;
     }
     return TFormatReader(file).read(parsed.table());
@@ -444,30 +501,36 @@ std::optional<TFormatFileError> saveFormatFile(const TFormat& format, const std:
     const std::optional<std::string> text = formatToText(format, &why);
     if (!text) return TFormatFileError{path, 0, 0, why};
 
-    // Beside the target, so the rename stays within one file system.
+    // A link is kept: the file it leads to is the one replaced.
+    std::string target;
+    if (const int error = linkTarget(path, target)) return systemError(path, error);
+
+    // Beside the target, so the rename stays within one file system; a
+    // short name of its own, so a name near the length limit still has room.
     static unsigned counter = 0;
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
-        temporary = path + ".tmp-" + std::to_string(::getpid()) + '-' + std::to_string(counter++);
+        temporary =
+            folderOf(target) + "/.tessary-" + std::to_string(::getpid()) + '-' + std::to_string(counter++) + ".tmp";
         // 0666: the user's umask decides, as for any new file.
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && (errno != EEXIST || attempt == 100)) return systemError(path, errno);
     }
     // A file that is replaced keeps its permissions.
     struct stat old;
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) (void)::fchmod(fd, old.st_mode & 07777);
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) (void)::fchmod(fd, old.st_mode & 07777);
 
     int error = 0;
     if (!writeAll(fd, *text) || ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
     if (error != 0) {
         ::unlink(temporary.c_str());
         return systemError(path, error);
     }
     // The rename itself reaches the disk with the folder's entries.
-    const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         (void)::fsync(folder);
         ::close(folder);

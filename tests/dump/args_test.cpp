@@ -38,6 +38,8 @@ TEST(DumpArgs, UsableCommandLines)
         // Of the two display formats the last one wins.
         {{"--hex", "--binary", "f"}, dfBinary, {}, "f", kDefaultFormat},
         {{"--binary", "--hex", "f"}, dfHex, {}, "f", kDefaultFormat},
+        {{"--hex", "--decimal", "f"}, dfBase10, {}, "f", kDefaultFormat},
+        {{"--decimal", "--binary", "f"}, dfBinary, {}, "f", kDefaultFormat},
         // "--" ends the options; "-" is a file name.
         {{"--", "--hex"}, dfBase10, {}, "--hex", kDefaultFormat},
         {{"--hex", "--", "-x", "a:1"}, dfHex, {}, "-x", {{"a", "1"}}},
@@ -166,6 +168,7 @@ TEST(DumpArgs, FormatFileOptions)
         {{"--save-format=o.toml", "--hex", "--", "f"}, std::nullopt, "o.toml", true, true, {}},
         {{"--format", "--hex", "--save-format", "--binary"}, "--hex", "--binary", false, false, {}},
         {{"--binary", "--format", "a", "f", "x:1"}, "a", std::nullopt, true, true, {{"x", "1"}}},
+        {{"--decimal", "--format", "a", "f"}, "a", std::nullopt, true, true, {}},
         // --panel among the options, before the panels after FILE.
         {{"--panel", "a:1", "--panel=b:c:EOF", "f", "d:2"},
          std::nullopt,
@@ -296,6 +299,7 @@ TEST(DumpArgs, CommandLineOverAFormatFile)
          TFormat{dfHex, TByteOrder::Big, {{"P", {tiInt8}}, {"P", {tiDouble}}, {"Q", {}}}, {{"P", "EOF"}}}},
         {{"f", "uInt8:2"}, &file, TFormat{dfHex, TByteOrder::Big, {{"P", {tiInt8}}}, {{"uInt8", "2"}}}},
         {{"--panel", "a:1", "f"}, &file, TFormat{dfHex, TByteOrder::Big, {{"P", {tiInt8}}}, {{"a", "1"}}}},
+        {{"--decimal", "f"}, &file, TFormat{dfBase10, TByteOrder::Big, {{"P", {tiInt8}}}, {{"P", "EOF"}}}},
         // A file without panels leaves the default format.
         {{"f"}, &fileWithoutPanels, TFormat{dfBinary, TByteOrder::Little, {{"P", {tiInt8}}}, kDefaultFormat}},
         {{"--hex", "f", "P:3"},
@@ -306,6 +310,10 @@ TEST(DumpArgs, CommandLineOverAFormatFile)
         const TDumpCommand command = parse(c.args);
         ASSERT_TRUE(command.usable()) << command.error;
         EXPECT_EQ(commandFormat(command.options, c.fromFile), c.format) << describe(c.args);
+        // What is saved is the same, but for the panels a file left out.
+        TFormat described = c.format;
+        if (c.fromFile && c.fromFile->panels.empty() && !command.options.panelsGiven) described.panels.clear();
+        EXPECT_EQ(describedFormat(command.options, c.fromFile), described) << describe(c.args);
     }
 }
 

@@ -1,4 +1,5 @@
 // tessary-dump run as a program: its output, exit status and error texts.
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <langinfo.h>
@@ -9,7 +10,9 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "dump/dump_texts.h"
+#include "interp/file_source.h"
 #include "interp/type_names.h"
 #include "run/format_file.h"
 #include "support/interp_support.h"
@@ -28,7 +32,7 @@ extern char** environ;
 namespace tessary {
 namespace {
 
-constexpr std::string_view kLimitMessage = "Reached end of file but not the requested limit\n";
+constexpr std::string_view kLimitMessage = "tessary-dump: Reached end of file but not the requested limit\n";
 
 struct TOutcome {
     int status = -1;  // exit status; 128 + the signal that ended it
@@ -94,6 +98,8 @@ public:
     }
     TDumpProcess(const TDumpProcess&) = delete;
     TDumpProcess& operator=(const TDumpProcess&) = delete;
+
+    void signal(int number) const { ::kill(fPid, number); }
 
     void closeOut()
     {
@@ -199,6 +205,23 @@ TEST(DumpCli, PrintsTheSectionsAndTellsHowTheRunEnded)
          "",
          0},
         {kBytes, {"--binary", "--hex", "@", "uInt8:1"}, "# panel 0: uInt8 1, 1 elements from offset 0\n01\n", "", 0},
+        {kBytes,
+         {"--hex", "--decimal", "@", "uInt8:1", "Int8:2"},
+         "# panel 0: uInt8 1, 1 elements from offset 0\n1\n# panel 1: Int8 2, 2 elements from offset 1\n0\n0\n",
+         "",
+         0},
+        {kBytes,
+         {"--decimal", "--binary", "@", "uInt8:1"},
+         "# panel 0: uInt8 1, 1 elements from offset 0\n00000001\n",
+         "",
+         0},
+        // Control characters in the panel's texts stay inside its one header line.
+        {kBytes,
+         {"--struct", "A\n\x01=uInt8", "@", "a\n\x01:1", "\tb\\\x7F:\r1\x1B"},
+         "# panel 0: a\\n\\x01 1, 1 elements from offset 0\n[ 1 ]\n"
+         "# panel 1: \\tb\\\\\\x7F \\r1\\x1B, 0 elements from offset 1\n",
+         "",
+         0},
         // The file ends before a limit: the sections read so far, then the message.
         {kBytes,
          {"@", "uInt32:1", "uInt8:5", "Int8:EOF"},
@@ -416,8 +439,16 @@ TEST(DumpCli, FilesThatCannotBeOpened)
     TScratchDir dir;
     const std::string fifo = dir.path + "/fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const test::TTempFile locked(bytesOf("01"));
-    ASSERT_EQ(::flock(locked.fd(), LOCK_EX | LOCK_NB), 0);
+    const std::string loop = dir.path + "/loop";
+    ASSERT_EQ(::symlink("loop", loop.c_str()), 0);
+    const std::string socketPath = dir.path + "/socket";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
 
     const struct {
         std::string path;
@@ -428,7 +459,10 @@ TEST(DumpCli, FilesThatCannotBeOpened)
         {dir.path, "a directory"},
         {std::string(), "no such file"},
         {fifo, "not a regular file or block device"},
-        {locked.path(), "locked by another program"},
+        // Beyond those, the system's own words.
+        {loop, std::strerror(ELOOP)},
+        {dir.path + "/" + std::string(300, 'n'), std::strerror(ENAMETOOLONG)},
+        {socketPath, std::strerror(ENXIO)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE('"' + c.path + '"');
@@ -437,9 +471,86 @@ TEST(DumpCli, FilesThatCannotBeOpened)
         EXPECT_EQ(outcome.out, "");
         EXPECT_EQ(outcome.err, "tessary-dump: " + c.path + ": " + c.cause + "\n");
     }
-    // The lock was what refused the file.
-    ASSERT_EQ(::flock(locked.fd(), LOCK_UN), 0);
-    EXPECT_EQ(runDump({"@", "uInt8:EOF"}, locked.path()).out, "# panel 0: uInt8 EOF, 1 elements from offset 0\n1\n");
+    ::close(listener);
+}
+
+TEST(DumpCli, ReadingNeitherMindsNorTakesALock)
+{
+    // A window holds the file it shows locked against other windows; a dump
+    // only reads, so it minds no such lock and takes none.
+    const test::TTempFile file(bytesOf("01"));
+    {
+        const std::shared_ptr<TFileSource> window = TFileSource::open(file.path());
+        ASSERT_TRUE(window);
+        const TOutcome outcome = runDump({"@", "uInt8:EOF"}, file.path());
+        EXPECT_EQ(outcome.out, "# panel 0: uInt8 EOF, 1 elements from offset 0\n1\n");
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.status, 0);
+    }
+    // A dump that has the file open, held up by its reader, keeps neither a
+    // window nor another dump out.
+    test::TTempFile large;
+    ASSERT_EQ(::ftruncate(large.fd(), off_t{1} << 30), 0);
+    TDumpProcess held({"--jobs", "1", "@", "uInt8:EOF"}, large.path());
+    char first[64];
+    ASSERT_GT(::read(held.out, first, sizeof first), 0);
+    TOpenError error = TOpenError::Other;
+    EXPECT_TRUE(TFileSource::open(large.path(), &error));
+    EXPECT_EQ(error, TOpenError::None);
+    const TOutcome second = runDump({"@", "uInt8:1"}, large.path());
+    EXPECT_EQ(second.out, "# panel 0: uInt8 1, 1 elements from offset 0\n0\n");
+    EXPECT_EQ(second.status, 0);
+    held.closeOut();
+    EXPECT_EQ(held.finish().status, 0);
+}
+
+TEST(DumpCli, AFileThatShrinksWhileDumpedStopsAtItsEnd)
+{
+    constexpr std::size_t kPromised = std::size_t{8} << 20, kLeft = kPromised / 2;
+    const test::TTempFile file(std::string(kPromised, '\x07'));
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        ASSERT_EQ(::ftruncate(file.fd(), kPromised), 0);
+        TDumpProcess process({"--jobs", jobs, "@", "uInt8:EOF"}, file.path());
+        // The output pipe holds the dump back a few MiB of the file before
+        // the cut: all it reads past that, it reads after the cut.
+        char first[64];
+        const ssize_t got = ::read(process.out, first, sizeof first);
+        ASSERT_GT(got, 0);
+        ASSERT_EQ(::ftruncate(file.fd(), kLeft), 0);
+        const TOutcome outcome = process.finish();
+        std::string expected = "# panel 0: uInt8 EOF, " + std::to_string(kPromised) + " elements from offset 0\n";
+        for (std::size_t i = 0; i < kLeft; ++i) expected += "7\n";
+        const std::string out = std::string(first, static_cast<std::size_t>(got)) + outcome.out;
+        EXPECT_EQ(out.size(), expected.size());
+        EXPECT_TRUE(out == expected);
+        EXPECT_EQ(outcome.err, "tessary-dump: " + file.path() + ": the file ended at byte " + std::to_string(kLeft) +
+                                   ", before the " + std::to_string(kPromised) + " bytes its size promised\n");
+        EXPECT_EQ(outcome.status, 3);
+    }
+}
+
+TEST(DumpCli, APseudoFileIsDumpedAsFarAsItHasContent)
+{
+    // sysfs files say 4096 bytes and hold a line.
+    const std::string path = "/sys/class/net/lo/address";
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) GTEST_SKIP() << "no " << path;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    char content[8192];
+    const ssize_t held = ::read(fd, content, sizeof content);
+    ::close(fd);
+    ASSERT_GT(held, 0);
+    if (held >= info.st_size) GTEST_SKIP() << path << " holds all its size promises";
+
+    const TOutcome outcome = runDump({"@", "uInt8:EOF"}, path);
+    std::string expected = "# panel 0: uInt8 EOF, " + std::to_string(info.st_size) + " elements from offset 0\n";
+    for (ssize_t i = 0; i < held; ++i) expected += std::to_string(static_cast<unsigned char>(content[i])) + "\n";
+    EXPECT_EQ(outcome.out, expected);
+    EXPECT_EQ(outcome.err, "tessary-dump: " + path + ": the file ended at byte " + std::to_string(held) +
+                               ", before the " + std::to_string(info.st_size) + " bytes its size promised\n");
+    EXPECT_EQ(outcome.status, 3);
 }
 
 TEST(DumpCli, AnOutputThatCannotBeWrittenIsAnError)
@@ -447,13 +558,16 @@ TEST(DumpCli, AnOutputThatCannotBeWrittenIsAnError)
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     if (full < 0) GTEST_SKIP() << "no /dev/full";
     const test::TTempFile file(bytesOf("0102"));
-    TDumpProcess process({"@", "uInt8:5"}, file.path(), {"LC_ALL=C"}, full);
+    // The answers to --help and --version too: nothing of them arrived.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"@", "uInt8:5"}, {"--help"}, {"--version"}, {"-h", "@"}}) {
+        SCOPED_TRACE(describe(args));
+        TDumpProcess process(args, file.path(), {"LC_ALL=C"}, full);
+        const TOutcome outcome = process.finish();
+        EXPECT_EQ(outcome.status, 4);
+        EXPECT_EQ(outcome.err, "tessary-dump: cannot write the output: " + std::string(std::strerror(ENOSPC)) + "\n");
+    }
     ::close(full);
-    const TOutcome outcome = process.finish();
-    EXPECT_EQ(outcome.status, 4);
-    EXPECT_TRUE(outcome.err.starts_with("tessary-dump: cannot write the output: ")) << outcome.err;
-    EXPECT_TRUE(outcome.err.ends_with("\n")) << outcome.err;
-    EXPECT_EQ(outcome.err.find(kLimitMessage), std::string::npos);
 }
 
 TEST(DumpCli, AClosedPipeEndsATerabyteDumpQuietlyInLittleMemory)
@@ -647,6 +761,54 @@ TEST(DumpCli, NoProgressLineUnlessOnATerminalOrAskedFor)
     }
 }
 
+TEST(DumpCli, ASignalErasesTheProgressLine)
+{
+    const test::TTempFile file(std::string(std::size_t{2} << 20, '\x07'));
+    const struct {
+        int signal;
+        int status;
+    } cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        TPseudoTerminal terminal;
+        TDumpProcess process({"--progress", "@", "uInt8:EOF"}, file.path(), {"LC_ALL=C"}, -1, false, terminal.slave);
+        // The values are read until the line shows; then no more, so the
+        // dump waits with its line on show.
+        std::string err;
+        char buffer[4096];
+        while (err.find(" of 2.0 MiB") == std::string::npos) {
+            pollfd fds[] = {{process.out, POLLIN, 0}, {terminal.master, POLLIN, 0}};
+            ASSERT_GT(::poll(fds, 2, -1), 0);
+            if (fds[0].revents) {
+                ASSERT_GT(::read(process.out, buffer, sizeof buffer), 0);
+            }
+            if (!fds[1].revents) continue;
+            const ssize_t n = ::read(terminal.master, buffer, sizeof buffer);
+            ASSERT_GT(n, 0);
+            err.append(buffer, static_cast<std::size_t>(n));
+        }
+        process.signal(c.signal);
+        const TOutcome outcome = process.finish();
+        terminal.closeSlave();
+        err += terminal.drain();
+        EXPECT_EQ(outcome.status, c.status);
+        // The last thing on the terminal covers the longest line drawn.
+        std::size_t longest = 0;
+        for (std::size_t at = err.find('\r'); at != std::string::npos;) {
+            const std::size_t next = err.find('\r', at + 1);
+            const std::string_view line = std::string_view(err).substr(at + 1, next - at - 1);
+            if (line.find_first_not_of(' ') != std::string_view::npos) longest = std::max(longest, line.size());
+            at = next;
+        }
+        ASSERT_GT(longest, 0u) << err;
+        const std::size_t erase = err.rfind('\r', err.size() - 2);
+        ASSERT_NE(erase, std::string::npos) << err;
+        const std::string erased = err.substr(erase);
+        EXPECT_GE(erased.size(), longest + 2) << err;
+        EXPECT_EQ(erased, "\r" + std::string(erased.size() - 2, ' ') + "\r") << err;
+    }
+}
+
 // A locale whose decimal separator is ",": an installed one, or one that
 // localedef builds into dir. Its name and the LOCPATH it needs, if any.
 std::optional<std::pair<std::string, std::string>> commaLocale(const std::string& dir)
@@ -754,6 +916,7 @@ TEST(DumpCli, AFormatFileDumpsAsTheSameFormatInOptions)
         {"display = \"hex\"\n[[panel]]\ntype = \"Int32\"\nlimit = 1\n",
          {"--format", "%", "--panel", "uInt8:1", "@", "Int8:EOF"},
          {"--hex", "@", "uInt8:1", "Int8:EOF"}},
+        {"display = \"hex\"\n", {"--format", "%", "--decimal", "@"}, {"@"}},
         // Panels that outrun the file end the same way.
         {"[[panel]]\ntype = \"uInt32\"\nlimit = 9\n", {"--format", "%", "@"}, {"@", "uInt32:9"}},
     };
@@ -783,6 +946,8 @@ TEST(DumpCli, ABadFormatFileStopsEverything)
         {"[[struct]]\nname = \"P\"\nentries = [\"Int8\", \"Int99\"]\n",
          ":3:20: \"Int99\" is not a primitive type (" + typeList() + ")"},
         {"[[panel]\n", ":1:9: Error while parsing table header: expected ']', saw '\\n'"},
+        {"[[panel]]\ntype = \"uInt8\"\nlimit = EOF\n",
+         ":3:9: Error while parsing value: could not determine value type (a text needs quotes: \"EOF\")"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.formatText);
@@ -826,6 +991,13 @@ TEST(DumpCli, SavesTheFormatTheCommandLineDescribes)
         {kFileFormat,
          {"--save-format=" + saved, "--binary", "--format", "%", "--struct", "Q=", "--panel", "Q:1"},
          TFormat{dfBinary, TByteOrder::Big, {{"P", {tiInt8}}, {"Q", {}}}, {{"Q", "1"}}}},
+        // Structs alone stay structs alone: the default panels are only dumped.
+        {"[[struct]]\nname = \"P\"\nentries = [\"int8\"]\n",
+         {"--format", "%", "--save-format", saved},
+         TFormat{dfBase10, TByteOrder::Little, {{"P", {tiInt8}}}, {}}},
+        {"display = \"hex\"\n",
+         {"--decimal", "--format", "%", "--save-format", saved},
+         TFormat{dfBase10, TByteOrder::Little, {}, {}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(describe(c.args));

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -205,23 +206,113 @@ TEST(DumpRun, OffsetsWidenForLargeFiles)
     }
 }
 
-TEST(DumpRun, VanishedBytesReadAsZeros)
-{
-    // The file holds less than the plan says, as when it shrinks under us:
-    // the missing bytes read as zeros, whatever was read before them.
-    constexpr std::size_t kHeld = 70000, kPlanned = 2 * kHeld + 3;
-    const auto memory = std::make_shared<TMemorySource>(std::vector<std::uint8_t>(kHeld, 0xFF));
-    const TPanelFormat format[] = {{"uInt8", "EOF"}, {"Int32", "EOF"}};
-    const TRunPlan plan = planRun(kPlanned, format, {}, {});
-    test::TTempFile output;
-    TDumpWriter out(output.fd());
-    writeSections(plan, format, memory, out);
-    ASSERT_TRUE(out.flush());
+// Promises all of bytes by its size but delivers them only up to cut, as a
+// file that shrank under us or a pseudo-file does; with error, reads past cut
+// fail as an I/O error would.
+class TShortSource final : public TByteSource {
+public:
+    TShortSource(std::vector<std::uint8_t> bytes, std::uint64_t cut, int error)
+        : fBytes(std::move(bytes))
+        , fCut(cut)
+        , fError(error)
+    {}
+    [[nodiscard]] std::uint64_t size() const override { return fBytes.size(); }
+    std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const override
+    {
+        return readAtChecked(offset, buffer, count).delivered;
+    }
+    TReadOutcome readAtChecked(std::uint64_t offset, void* buffer, std::size_t count) const override
+    {
+        const std::size_t n = offset >= fCut ? 0 : std::min<std::uint64_t>(count, fCut - offset);
+        std::memcpy(buffer, fBytes.data() + offset, n);
+        return {n, n < count && offset + n < fBytes.size() ? fError : 0};
+    }
 
-    std::string expected = "# panel 0: uInt8 EOF, " + std::to_string(kPlanned) + " elements from offset 0\n";
-    for (std::size_t i = 0; i < kPlanned; ++i) expected += i < kHeld ? "255\n" : "0\n";
-    expected += "# panel 1: Int32 EOF, 0 elements from offset " + std::to_string(kPlanned) + "\n";
-    EXPECT_TRUE(contentOf(output) == expected);
+private:
+    std::vector<std::uint8_t> fBytes;
+    std::uint64_t fCut;
+    int fError;
+};
+
+// The lines of a dump with offsets up to the first value that needs a byte at
+// or past cut (of those that its file of size bytes holds), and whether one did.
+std::pair<std::string, bool> linesBefore(const std::string& text, const TRunPlan& plan, std::uint64_t cut,
+                                         std::uint64_t size)
+{
+    std::string kept;
+    std::size_t panels = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at) + 1;
+        const std::string line = text.substr(at, end - at);
+        at = end;
+        if (line.starts_with("# panel ")) {
+            ++panels;
+        } else {
+            const std::uint64_t offset = std::stoull(line.substr(0, line.find(':')), nullptr, 16);
+            if (std::min(offset + plan.panels[panels - 1].elementSize, size) > cut) return {kept, true};
+        }
+        kept += line;
+    }
+    return {kept, false};
+}
+
+TEST(DumpRun, StopsWhereTheFileStoppedDelivering)
+{
+    // Whatever the pieces and threads, the values read whole before the cut
+    // are written and nothing after them; the result says where and why.
+    const TUserStructs& structs = test::kRandomStructs;
+    std::mt19937 random(1771);
+    int shortRuns = 0;
+    for (int round = 0; round < 400; ++round) {
+        const std::vector<std::uint8_t> bytes = test::randomBytes(random);
+        const auto cut = static_cast<std::uint64_t>(random() % (bytes.size() + 1));
+        const int error = random() % 2 ? EIO : 0;
+        const std::vector<TPanelFormat> format = test::randomFormat(random);
+        const TRunPlan plan = planRun(bytes.size(), format, structs, {static_cast<TDisplayFormat>(random() % 3)});
+        const auto whole = std::make_shared<TMemorySource>(bytes);
+        const auto [expected, isShort] = linesBefore(dumpText(plan, format, whole, {1, true}), plan, cut, bytes.size());
+        shortRuns += isShort;
+        const auto file = std::make_shared<TShortSource>(bytes, cut, error);
+        const std::uint64_t chunkBytes = 1 + random() % 400;
+        for (const unsigned jobs : {1u, 2u, 7u}) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", cut " + std::to_string(cut) + " of " +
+                         std::to_string(bytes.size()) + ", jobs " + std::to_string(jobs) + ", chunk " +
+                         std::to_string(chunkBytes));
+            test::TTempFile output;
+            TDumpWriter out(output.fd(), 1 + random() % 100);
+            const std::optional<TShortRead> shortRead =
+                writeSections(plan, format, file, out, {jobs, true, chunkBytes});
+            ASSERT_TRUE(out.flush());
+            ASSERT_EQ(contentOf(output), expected);
+            EXPECT_EQ(shortRead, isShort ? std::optional(TShortRead{cut, error}) : std::nullopt);
+        }
+    }
+    EXPECT_GT(shortRuns, 100);
+}
+
+TEST(DumpRun, AShortFileStopsTheFastPathOfBytesToo)
+{
+    // Pieces of the default size, over more than one of them: one-byte
+    // elements go by table, Int32 ones through the interpreter.
+    constexpr std::size_t kHeld = 300000, kPromised = 2 * kHeld + 3;
+    std::vector<std::uint8_t> bytes(kPromised, 0xFF);
+    for (const char* type : {"uInt8", "Int32"}) {
+        for (const unsigned jobs : {1u, 3u}) {
+            SCOPED_TRACE(std::string(type) + " on " + std::to_string(jobs));
+            const auto file = std::make_shared<TShortSource>(bytes, kHeld, 0);
+            const TPanelFormat format[] = {{type, "EOF"}, {"uInt8", "EOF"}};
+            const TRunPlan plan = planRun(kPromised, format, {}, {});
+            test::TTempFile output;
+            TDumpWriter out(output.fd());
+            EXPECT_EQ(writeSections(plan, format, file, out, {jobs}), (TShortRead{kHeld, 0}));
+            ASSERT_TRUE(out.flush());
+            const bool byte = std::string_view(type) == "uInt8";
+            std::string expected = "# panel 0: " + std::string(type) + " EOF, " +
+                                   std::to_string(byte ? kPromised : (kPromised + 3) / 4) + " elements from offset 0\n";
+            for (std::size_t i = 0; i < (byte ? kHeld : kHeld / 4); ++i) expected += byte ? "255\n" : "-1\n";
+            EXPECT_TRUE(contentOf(output) == expected);
+        }
+    }
 }
 
 struct TPipe {

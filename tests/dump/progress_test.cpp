@@ -1,6 +1,8 @@
 // The progress line: its text, when it is drawn and how it goes away.
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +99,33 @@ TEST(DumpProgress, ShownAtOnceWhenAskedForAndErasedWhenDone)
     }
     // Going out of scope takes the line away.
     EXPECT_EQ(capture.take(), "\r" + std::string(progressText(10, 100, 0.001).size(), ' ') + "\r");
+}
+
+TEST(DumpProgress, ShownByDefaultOnlyOnATerminalThatIsNotTheOutput)
+{
+    const auto terminal = [] {
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) std::abort();
+        const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (slave < 0) std::abort();
+        return std::pair{master, slave};
+    };
+    const auto [master1, one] = terminal();
+    const auto [master2, other] = terminal();
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    const int again = ::open(::ptsname(master1), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(again, 0);
+    const struct {
+        int out, err;
+        bool shown;
+    } cases[] = {
+        {pipe[1], one, true},  {other, one, true},
+        {one, one, false},     {again, one, false},  // the same terminal, opened twice
+        {one, pipe[1], false}, {pipe[1], pipe[1], false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(showsProgressByDefault(c.out, c.err), c.shown) << c.out << " " << c.err;
+    for (const int fd : {master1, one, master2, other, pipe[0], pipe[1], again}) ::close(fd);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -130,6 +131,65 @@ TEST(FileSource, AnOpenFileIsLockedUntilReleased)
     // Freed: the lock goes with the handle.
     second.reset();
     EXPECT_NE(TFileSource::open(file.path()), nullptr);
+}
+
+TEST(FileSource, ReadersThatOnlyLookTakeNoLock)
+{
+    TTempFile file("abc");
+    auto locked = TFileSource::open(file.path());
+    ASSERT_NE(locked, nullptr);
+    TOpenError error = TOpenError::Other;
+    const auto looking = TFileSource::open(file.path(), &error, TFileLock::None);
+    ASSERT_NE(looking, nullptr);
+    EXPECT_EQ(error, TOpenError::None);
+    locked.reset();
+    // The one that only looks keeps nobody out.
+    EXPECT_NE(TFileSource::open(file.path()), nullptr);
+}
+
+TEST(FileSource, TellsTheSystemsCause)
+{
+    TTempFile file("abc");
+    const std::string loop = file.path() + "-loop";
+    ASSERT_EQ(::symlink(loop.c_str(), loop.c_str()), 0);
+    const struct {
+        std::string path;
+        TOpenError error;
+        int cause;
+    } cases[] = {
+        {loop, TOpenError::Other, ELOOP},
+        {file.path() + "/x", TOpenError::Missing, ENOTDIR},
+        {file.path() + std::string(300, 'n'), TOpenError::Other, ENAMETOOLONG},
+        {file.path(), TOpenError::None, 0},
+    };
+    for (const auto& c : cases) {
+        TOpenError error = TOpenError::None;
+        int cause = -1;
+        const auto source = TFileSource::open(c.path, &error, TFileLock::None, &cause);
+        EXPECT_EQ(source != nullptr, c.error == TOpenError::None) << c.path;
+        EXPECT_EQ(error, c.error) << c.path;
+        EXPECT_EQ(cause, c.cause) << c.path;
+    }
+    ::unlink(loop.c_str());
+}
+
+TEST(FileSource, ACheckedReadTellsAnEndFromAnError)
+{
+    TTempFile file("\x11\x22\x33\x44\x55\x66");
+    const auto source = TFileSource::open(file.path());
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(::ftruncate(file.fd(), 2), 0);
+    char bytes[6] = {};
+    EXPECT_EQ(source->readAtChecked(0, bytes, 6).delivered, 2u);
+    EXPECT_EQ(source->readAtChecked(0, bytes, 6).error, 0);
+
+    // This process's memory at address 0, where nothing is mapped, cannot be
+    // read: an I/O error, not an end.
+    const auto memory = TFileSource::open("/proc/self/mem", nullptr, TFileLock::None);
+    if (!memory) GTEST_SKIP() << "no /proc/self/mem";
+    const TReadOutcome failed = memory->readAtChecked(0, bytes, 1);
+    EXPECT_EQ(failed.delivered, 0u);
+    EXPECT_EQ(failed.error, EIO);
 }
 
 TEST(FileSource, AFileThatShrinksReadsAsZeros)

@@ -1,7 +1,9 @@
 // Format files: what is written reads back as the same format, what is
 // wrong is reported at its line and column, and a failed save keeps the
 // earlier file.
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -225,6 +227,18 @@ TEST(FormatFile, ReportsWhereAndWhatIsWrong)
         {"[[struct]]\nname = 1\nentries = []\n", 2, 8, "name must be a string, not an integer"},
         {"[[struct]]\nentries = []\n", 1, 1, "[[struct]] without name"},
         {"[[struct]]\nname = \"P\"\nentries = []\nsize = 4\n", 4, 1, "unknown key \"size\" in [[struct]]"},
+        // A text without its quotes: TOML cannot tell what it is, the hint can.
+        {"[[panel]]\ntype = \"uInt8\"\nlimit = EOF\n", 3, 9,
+         "Error while parsing value: could not determine value type (a text needs quotes: \"EOF\")"},
+        {"display = hex # base 16\r\n", 1, 11, "could not determine value type (a text needs quotes: \"hex\")"},
+        {"panel = [{type = \"\xC3\xA9\", limit = $10}]\n", 1, 31, "(a text needs quotes: \"$10\")"},
+        {"panel = [{type = Pair, limit = 1}]\n", 1, 18, "(a text needs quotes: \"Pair\")"},
+        // Words that TOML tries as "inf", "nan", "true" or "false" first.
+        {"[[struct]]\nname = \"P\"\nentries = [\"uInt8\",Int8]\n", 3, 20,
+         "expected 'inf', saw 'I' (a text needs quotes: \"Int8\")"},
+        {"[[panel]]\ntype = nothing\nlimit = 1\n", 2, 9, "expected 'nan', saw 'no' (a text needs quotes: \"nothing\")"},
+        {"[[panel]]\ntype = Float\nlimit = 1\n", 2, 8, "(a text needs quotes: \"Float\")"},
+        {"[[panel]]\ntype = \"a\"\nlimit = =x+1\n", 3, 9, "(a text needs quotes: \"=x+1\")"},
         // Of several faults, the first in the text.
         {"zeta = 1\nalpha = 2\n", 1, 1, "unknown key \"zeta\""},
         {"[[panel]]\ntype = 1\nlimit = 1.5\n[[struct]]\nname = \"P\"\nentries = [\"x\"]\n", 2, 8,
@@ -328,6 +342,60 @@ TEST(FormatFile, SavedFilesReadBackAndReplaceEarlierOnes)
     EXPECT_EQ(info.st_mode & 0777, 0640u);
     // No temporary file is left beside it.
     EXPECT_EQ(folder.names(), std::vector<std::string>{"f.toml"});
+}
+
+TEST(FormatFile, SavesThroughLinksAndUnderNamesNearTheLimit)
+{
+    TTempFolder folder;
+    const TFormat format = withPanels({{"uInt8", "EOF"}});
+    const std::string text = *formatToText(format);
+
+    // A name of 250 bytes leaves no room for a longer temporary one beside it.
+    const std::string longName(250, 'f');
+    ASSERT_FALSE(saveFormatFile(format, folder.path(longName)));
+    EXPECT_EQ(contentOf(folder.path(longName)), text);
+    EXPECT_EQ(folder.names(), std::vector<std::string>{longName});
+    ::unlink(folder.path(longName).c_str());
+
+    // Links, relative, absolute and chained, stay links to the saved file;
+    // one that leads nowhere yet makes its target.
+    const struct {
+        std::vector<std::pair<std::string, std::string>> links;  // name and what it points to
+        std::string saved;                                       // the name saved under
+        std::string target;                                      // the file that holds the format
+    } cases[] = {
+        {{{"link.toml", "real.toml"}}, "link.toml", "real.toml"},
+        {{{"link.toml", folder.path("real.toml")}}, "link.toml", "real.toml"},
+        {{{"first", "second"}, {"second", "./real.toml"}}, "first", "real.toml"},
+        {{{"link.toml", "new.toml"}}, "link.toml", "new.toml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved + " -> " + c.target);
+        writeFile(folder.path("real.toml"), "earlier");
+        ::chmod(folder.path("real.toml").c_str(), 0604);
+        for (const auto& [name, to] : c.links) ASSERT_EQ(::symlink(to.c_str(), folder.path(name).c_str()), 0);
+        const std::optional<TFormatFileError> error = saveFormatFile(format, folder.path(c.saved));
+        ASSERT_FALSE(error) << error->text();
+        for (const auto& [name, to] : c.links) {
+            struct stat info;
+            ASSERT_EQ(::lstat(folder.path(name).c_str(), &info), 0);
+            EXPECT_TRUE(S_ISLNK(info.st_mode)) << name;
+        }
+        EXPECT_EQ(contentOf(folder.path(c.target)), text);
+        struct stat info;
+        ASSERT_EQ(::stat(folder.path(c.target).c_str(), &info), 0);
+        if (c.target == "real.toml") {
+            EXPECT_EQ(info.st_mode & 0777, 0604u);
+        }
+        for (const std::string& name : folder.names()) ::unlink(folder.path(name).c_str());
+    }
+
+    // A loop of links is refused with the system's words, and nothing is left.
+    ASSERT_EQ(::symlink("loop", folder.path("loop").c_str()), 0);
+    const std::optional<TFormatFileError> error = saveFormatFile(format, folder.path("loop"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text(), folder.path("loop") + ": " + std::strerror(ELOOP));
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"loop"});
 }
 
 TEST(FormatFile, ReadingFailuresNameTheFileAndTheCause)
