@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "interp/interp_texts.h"
+#include "interp/missing_bytes.h"
 #include "interp/read_cursor.h"
 #include "plot/plot_canvas.h"
 #include "plot/plot_value.h"
@@ -278,6 +280,7 @@ QString TPlotWindow::readoutAt(int column) const
     TReadCursor cursor(fSource, offset);
     std::string value;
     typeInterpreters.at(fSeries.type).readText(cursor, fPanel.context(), value);
+    if (!bytesDelivered(*fSource, offset, *plotTypeSize(fSeries.type))) value = interp_texts::kMissing;
     return text(plot_window_texts::kReadout)
         .arg(index)
         .arg(offset)
@@ -295,7 +298,9 @@ void TPlotWindow::CanvasPointerMoved(int column, int)
         std::uint8_t bytes[16] = {};
         fSource->readAt(fSeries.valueOffset(index), bytes, *plotTypeSize(fSeries.type));
         const TPlotValue value = plotValue(fSeries.type, bytes, fSeries.order);
-        if (value.state == TValueState::Finite) pointed.emplace(column, value.value);
+        if (value.state == TValueState::Finite &&
+            bytesDelivered(*fSource, fSeries.valueOffset(index), *plotTypeSize(fSeries.type)))
+            pointed.emplace(column, value.value);
     }
     fCanvas->setPointed(pointed);
 }
