@@ -121,7 +121,9 @@ QString TAppWindow::lossText(const QString& path, const TFormatSavePlan& plan) c
         if (count > format_texts::kListedComments)
             listed << QStringLiteral("  ") +
                           text(format_texts::kLossMoreComments).arg(count - format_texts::kListedComments);
-        lost += QLatin1Char('\n') + text(format_texts::kLossComments).arg(count).arg(listed.join(QLatin1Char('\n')));
+        lost += QLatin1Char('\n') +
+                (count == 1 ? text(format_texts::kLossComment).arg(listed.front())
+                            : text(format_texts::kLossComments).arg(count).arg(listed.join(QLatin1Char('\n'))));
     }
     if (plan.layoutLost) lost += QLatin1Char('\n') + text(format_texts::kLossLayout);
     return lost + QStringLiteral("\n\n") + text(format_texts::kLossQuestion);

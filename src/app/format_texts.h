@@ -13,13 +13,14 @@ inline constexpr const char* kUnsavedTitle = "Unsaved Format";
 // %1: the format file's name.
 inline constexpr const char* kUnsavedIn = "The format has changes that are not saved in %1.";
 inline constexpr const char* kUnsaved = "The format has changes that are not saved.";
-inline constexpr const char* kUnsavedQuestion = "Save them before the format is replaced?";
+inline constexpr const char* kUnsavedQuestion = "Do you want to save them?";
 
 inline constexpr const char* kLossTitle = "Save Format";
 // %1: the format file's name.
 inline constexpr const char* kLossIntro = "Saving the format to %1 loses what you wrote there besides the format:";
-// %1: how many comments, %2: the first of them, one a line.
-inline constexpr const char* kLossComments = "%1 comment(s):\n%2";
+// %1: the comment, or %1: how many and %2: the first of them, one a line.
+inline constexpr const char* kLossComment = "its comment\n%1";
+inline constexpr const char* kLossComments = "its %1 comments\n%2";
 // %1: how many more comments than those listed.
 inline constexpr const char* kLossMoreComments = "\u2026 and %1 more";
 inline constexpr const char* kLossLayout = "its own layout (order, spacing and quoting)";
