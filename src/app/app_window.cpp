@@ -65,6 +65,8 @@ TAppWindow::TAppWindow(QWidget* parent)
         return save ? QFileDialog::getSaveFileName(this, caption, fFormatPath, filter)
                     : QFileDialog::getOpenFileName(this, caption, openFolder(filter), filter);
     };
+    watchFormatEdits();
+    buildDiskWatch();
     askOffset = [this] {
         bool ok = false;
         const QString text = QInputDialog::getText(this, QStringLiteral("Go to Offset"),
@@ -152,6 +154,7 @@ void TAppWindow::loadData(const QString& path)
 {
     fForm->EditFile()->setText(path);
     fForm->Button1Click();
+    scheduleTitle();
 }
 
 bool TAppWindow::openFormat(const QString& path)
@@ -161,18 +164,11 @@ bool TAppWindow::openFormat(const QString& path)
         showMessage(QStringLiteral("The format cannot be opened:\n") + toQString(read.error.text()));
         return false;
     }
+    if (!confirmFormatReplace()) return false;
     fFormatPath = path;
     fForm->applyFormat(*read.format);
-    return true;
-}
-
-bool TAppWindow::saveFormatTo(const QString& path)
-{
-    if (const auto error = saveFormatFile(fForm->currentFormat(), QFile::encodeName(path).toStdString())) {
-        showMessage(QStringLiteral("The format cannot be saved:\n") + toQString(error->text()));
-        return false;
-    }
-    fFormatPath = path;
+    fSavedFormat = *read.format;
+    updateTitle();
     return true;
 }
 
@@ -188,18 +184,18 @@ void TAppWindow::openFormatDialog()
     if (!path.isEmpty()) openFormat(path);
 }
 
-void TAppWindow::saveFormat()
+bool TAppWindow::saveFormat()
 {
-    if (fFormatPath.isEmpty()) saveFormatAs();
-    else saveFormatTo(fFormatPath);
+    if (fFormatPath.isEmpty()) return saveFormatAs();
+    return saveFormatTo(fFormatPath);
 }
 
-void TAppWindow::saveFormatAs()
+bool TAppWindow::saveFormatAs()
 {
     QString path = chooseFile(QStringLiteral("Save Format As"), kFormatFilter, true);
-    if (path.isEmpty()) return;
+    if (path.isEmpty()) return false;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".toml");
-    saveFormatTo(path);
+    return saveFormatTo(path);
 }
 
 void TAppWindow::goToOffsetDialog()
@@ -282,6 +278,7 @@ QString TAppWindow::statusText() const
 {
     const TDocument& document = fForm->document();
     if (!document.fileStream()) return QStringLiteral("No file open");
+    if (const auto now = document.sizeChangedOnDisk()) return diskChangeText(*now);
     const std::uint64_t size = document.fileStream()->size();
     std::uint64_t elements = 0;
     for (const TPanelPlan& panel : document.plan().panels) elements += static_cast<std::uint64_t>(panel.count);
@@ -301,6 +298,8 @@ QString TAppWindow::statusText() const
 
 void TAppWindow::viewChanged()
 {
+    scheduleTitle();
+    checkDisk();
     fStatus->setText(statusText());
     const bool open = fForm->document().fileStream() != nullptr;
     for (QAction* action : {fGoTo, fPlot, fInspect}) action->setEnabled(open);

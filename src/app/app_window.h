@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "document/element_info.h"
+#include "run/format.h"
 #include "view/display_locate.h"
 
 class QAction;
@@ -17,10 +18,16 @@ class QActionGroup;
 class QKeyEvent;
 class QLabel;
 class QMenu;
+class QFileSystemWatcher;
+class QToolButton;
 
 namespace tessary {
 
 class TForm1;
+struct TFormatSavePlan;
+
+// An answer to one of the window's questions about the format.
+enum class TFormatAnswer { Save, SaveAs, Discard, Cancel };
 
 class TAppWindow final : public QMainWindow {
     Q_OBJECT
@@ -36,14 +43,24 @@ public:
     void loadData(const QString& path);
     // Opens a format file; a failure is told and changes nothing.
     bool openFormat(const QString& path);
-    // Saves the format; a failure is told and keeps the earlier file.
+    // Saves the format; a failure is told and keeps the earlier file. Over a
+    // file that holds one, only what changed is written: an unchanged format
+    // leaves the file as it is, and what the user wrote around the format
+    // stays, or askSaveLoss is asked first.
     bool saveFormatTo(const QString& path);
     [[nodiscard]] const QString& formatPath() const { return fFormatPath; }
+    // The format differs from the file it came from (or from the default
+    // format when it came from none).
+    [[nodiscard]] bool formatModified() const;
+    // Whether the format may be replaced or dropped: when it is modified,
+    // asks whether to save it first. False when the user cancelled (or a
+    // save failed).
+    bool confirmFormatReplace();
 
     void openFileDialog();
     void openFormatDialog();
-    void saveFormat();
-    void saveFormatAs();
+    bool saveFormat();
+    bool saveFormatAs();
     void goToOffsetDialog();
     // Scrolls so that the line holding the byte at offset is the first
     // shown; says so when no element holds it.
@@ -69,6 +86,11 @@ public:
     std::function<QString()> askOffset;
     // Shows the inspector's text that inspectElement asks for; tests replace it.
     std::function<void(const QString& text)> showInspector;
+    // Questions about the format, with their text; tests replace them. Saving
+    // would lose text: Save, SaveAs or Cancel. The format is not saved:
+    // Save, Discard or Cancel.
+    std::function<TFormatAnswer(const QString& text)> askSaveLoss;
+    std::function<TFormatAnswer(const QString& text)> askUnsaved;
 
     [[nodiscard]] QAction* actionOpenFile() const { return fOpenFile; }
     [[nodiscard]] QAction* actionOpenFormat() const { return fOpenFormat; }
@@ -83,6 +105,11 @@ public:
     [[nodiscard]] QAction* actionPlot() const { return fPlot; }
     [[nodiscard]] QAction* actionInspect() const { return fInspect; }
     [[nodiscard]] QLabel* statusLabel() const { return fStatus; }
+    // Shown while the open file's size on disk is not the one the last run
+    // read: runs the format again.
+    [[nodiscard]] QToolButton* runAgainButton() const { return fRunAgain; }
+    // Looks at the open file on disk now rather than when it next reports.
+    void checkDisk();
     // The display's context menu for a point, as shown on a right click.
     [[nodiscard]] QMenu* contextMenuFor(QPoint point);
 
@@ -90,6 +117,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildMenus();
@@ -103,10 +131,28 @@ private:
     void popupElementMenu();
     [[nodiscard]] TDescribeLimits inspectorLimits() const;
     [[nodiscard]] QString openFolder(const QString& filter) const;
+    void watchFormatEdits();
+    void buildDiskWatch();
+    void watchDataFile();
+    [[nodiscard]] QString diskChangeText(std::uint64_t now) const;
+    // The title follows the data file, the format file and whether the format
+    // is saved; edits come in bursts, so it is worked out once after them.
+    void scheduleTitle();
+    void updateTitle();
+    [[nodiscard]] QString lossText(const QString& path, const TFormatSavePlan& plan) const;
 
     TForm1* fForm;
     QLabel* fStatus;
     QString fFormatPath;
+    // The format as its file holds it, or the default one.
+    TFormat fSavedFormat;
+    bool fTitlePending = false;
+    QFileSystemWatcher* fWatcher = nullptr;
+    QString fWatchedPath;
+    QToolButton* fRunAgain = nullptr;
+    // The open file's size on disk when last looked at, while it differs
+    // from the size the last run read.
+    std::optional<std::uint64_t> fSeenDiskSize;
     QAction* fOpenFile;
     QAction* fOpenFormat;
     QAction* fSaveFormat;

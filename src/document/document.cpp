@@ -27,7 +27,10 @@ TOpenError TDocument::load(const std::string& path)
     close();
     TOpenError error = TOpenError::None;
     fFileStream = TFileSource::open(path, &error);
-    if (fFileStream) fPath = path;
+    if (fFileStream) {
+        fPath = path;
+        fPlannedSize = fFileStream->size();
+    }
     return error;
 }
 
@@ -64,14 +67,23 @@ TRunStatus TDocument::run(const TTextMetrics& metrics, TTextPainter* canvas, TDi
     ++fRunCount;
     fSections.clear();
     fPlan = planFormat();
+    fPlannedSize = fFileStream->size();
     // Repaints of this run read no further than the size it planned with;
-    // bytes that vanish since read as zeros.
+    // bytes that vanish since show as missing.
     auto snapshot = std::make_shared<TSizedSource>(fFileStream, fFileStream->size());
     fDisplaySource = std::make_shared<TCachedSource>(std::move(snapshot), kDisplayReadWindow);
     fSections = buildSections(fPlan, fDisplaySource, metrics, canvas, display.width);
     fScroll = displayScroll(totalHeight(fSections), display.height);
     if (present) present();
     return TRunStatus::Done;
+}
+
+std::optional<std::uint64_t> TDocument::sizeChangedOnDisk() const
+{
+    if (!fFileStream) return std::nullopt;
+    const std::uint64_t now = fFileStream->sizeOnDisk();
+    if (now == fPlannedSize) return std::nullopt;
+    return now;
 }
 
 void TDocument::forgetCachedBytes() const

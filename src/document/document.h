@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,12 @@ public:
     // it is then.
     void forgetCachedBytes() const;
 
+    // The open file's size on disk now, when it is not the size the last
+    // run planned with: another program changed the file behind the window.
+    [[nodiscard]] std::optional<std::uint64_t> sizeChangedOnDisk() const;
+    // The size the last run planned with (the size at loading before any run).
+    [[nodiscard]] std::uint64_t plannedSize() const { return fPlannedSize; }
+
     // The last run's result.
     [[nodiscard]] const TRunPlan& plan() const { return fPlan; }
     [[nodiscard]] const std::vector<TSection>& sections() const { return fSections; }
@@ -96,6 +103,7 @@ private:
     std::vector<TSection> fSections;
     TDisplayScroll fScroll;
     std::uint64_t fRunCount = 0;
+    std::uint64_t fPlannedSize = 0;
     bool fRunning = false;
 };
 

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <vector>
 
+#include "interp/interp_texts.h"
+#include "interp/missing_bytes.h"
 #include "run/format_file.h"
 
 namespace tessary {
@@ -22,6 +24,8 @@ std::string hexOf(std::uint64_t value)
 std::string textOf(const TInterpreter& interpreter, const TInterpContext& context,
                    const std::shared_ptr<const TByteSource>& file, std::uint64_t offset)
 {
+    // Bytes the file no longer holds are no value.
+    if (!bytesDelivered(*file, offset, interpreter.elementSize(context))) return std::string(interp_texts::kMissing);
     TReadCursor cursor(file, offset);
     std::string text;
     interpreter.readText(cursor, context, text);

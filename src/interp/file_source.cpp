@@ -105,6 +105,12 @@ std::uint64_t TFileSource::refreshSize()
     return fSize;
 }
 
+std::uint64_t TFileSource::sizeOnDisk() const
+{
+    struct stat st {};
+    return ::fstat(fFd, &st) == 0 ? sizeOf(fFd, st) : fSize;
+}
+
 TFileSource::~TFileSource() { ::close(fFd); }
 
 void TFileSource::releaseLock() const { ::flock(fFd, LOCK_UN); }

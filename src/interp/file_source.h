@@ -52,6 +52,8 @@ public:
     [[nodiscard]] std::uint64_t size() const override;
     // Reads the file's size again (it may have grown or shrunk) and returns it.
     std::uint64_t refreshSize();
+    // The file's size on disk now, leaving size() as it is.
+    [[nodiscard]] std::uint64_t sizeOnDisk() const;
     std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const override;
     TReadOutcome readAtChecked(std::uint64_t offset, void* buffer, std::size_t count) const override;
 

@@ -12,5 +12,7 @@ inline constexpr std::string_view kNoItems = "no items to display";
 inline constexpr std::string_view kInvalidType = "Invalid type";
 inline constexpr std::string_view kInf = "INF";
 inline constexpr std::string_view kNan = "NAN";
+// In place of a value whose bytes the file no longer holds.
+inline constexpr std::string_view kMissing = "??";
 
 }  // namespace tessary::interp_texts

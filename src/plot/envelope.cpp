@@ -39,19 +39,35 @@ public:
             const std::size_t got = fSeries.source->readAt(fSeries.valueOffset(i), fBuffer.data(), bytes);
             // Bytes past the end of the file read as zeros, as on the display.
             if (got < bytes) std::memset(fBuffer.data() + got, 0, bytes - got);
+            const std::uint64_t whole = deliveredElements(fSeries.valueOffset(i), got, bytes, n);
             // One type switch per chunk; the loop itself is per type.
             plot_detail::withPlotType(fSeries.type, [&](auto type) {
                 const std::uint8_t* p = fBuffer.data();
-                for (std::uint64_t k = 0; k < n; ++k, p += stride)
+                for (std::uint64_t k = 0; k < whole; ++k, p += stride)
                     visit(i + static_cast<std::int64_t>(k),
                           plot_detail::valueOf<decltype(type)::value>(p, fSeries.order));
             });
+            // Values whose bytes the file no longer holds are none.
+            for (std::uint64_t k = whole; k < n; ++k) visit(i + static_cast<std::int64_t>(k), TPlotValue{});
             i += static_cast<std::int64_t>(n);
         }
         return true;
     }
 
 private:
+    // Of n elements read from offset (got of bytes delivered), how many lead
+    // with all their bytes: fewer than n only where the file shrank since the
+    // run planned it, the last element's bytes past the planned end aside.
+    [[nodiscard]] std::uint64_t deliveredElements(std::uint64_t offset, std::size_t got, std::size_t bytes,
+                                                  std::uint64_t n) const
+    {
+        const std::uint64_t planned = fSeries.source->size();
+        const std::uint64_t expected = offset < planned ? std::min<std::uint64_t>(bytes, planned - offset) : 0;
+        if (got >= expected) return n;
+        if (got < fValueSize) return 0;
+        return std::min<std::uint64_t>(n, (got - fValueSize) / fSeries.elementSize + 1);
+    }
+
     const TPlotSeries& fSeries;
     std::uint64_t fValueSize;
     const std::atomic<bool>* fCancel;

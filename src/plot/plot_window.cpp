@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "interp/interp_texts.h"
+#include "interp/missing_bytes.h"
 #include "interp/read_cursor.h"
 #include "plot/plot_canvas.h"
 #include "plot/plot_value.h"
@@ -295,6 +297,7 @@ QString TPlotWindow::readoutAt(int column) const
     TReadCursor cursor(fSource, offset);
     std::string value;
     typeInterpreters.at(fSeries.type).readText(cursor, fPanel.context(), value);
+    if (!bytesDelivered(*fSource, offset, *plotTypeSize(fSeries.type))) value = interp_texts::kMissing;
     return text(plot_window_texts::kReadout)
         .arg(index)
         .arg(offset)
@@ -322,7 +325,9 @@ void TPlotWindow::updatePointer()
         // Dotted where the element is drawn, which need not be the pointer's
         // column when the elements are fewer than the columns.
         const auto drawnAt = static_cast<std::int32_t>(columnOfIndex({fView.first, fView.last, width}, index));
-        if (value.state == TValueState::Finite) pointed.emplace(drawnAt, value.value);
+        if (value.state == TValueState::Finite &&
+            bytesDelivered(*fSource, fSeries.valueOffset(index), *plotTypeSize(fSeries.type)))
+            pointed.emplace(drawnAt, value.value);
     }
     fCanvas->setPointed(pointed);
 }

@@ -54,6 +54,15 @@ struct TFormatFileRead {
 
 // Reads the format file at path.
 [[nodiscard]] TFormatFileRead readFormatFile(const std::string& path);
+// Reads the text of the file at path as it is, into text; nothing on success.
+[[nodiscard]] std::optional<TFormatFileError> readFormatFileText(const std::string& path, std::string& text);
+
+// A TOML basic string holding text, quotes included.
+[[nodiscard]] std::string tomlQuoted(std::string_view text);
+// The names files give the display formats ("base10", "hex", "binary"; empty
+// for none) and the byte orders ("little", "big").
+[[nodiscard]] std::string_view displayFormatName(TDisplayFormat format);
+[[nodiscard]] std::string_view byteOrderName(TByteOrder order);
 
 // The TOML text of format, or nothing when a text of it cannot be written
 // (TOML holds only valid UTF-8) or an entry is not a primitive type; why
@@ -64,5 +73,7 @@ struct TFormatFileRead {
 // complete on disk: a failed save leaves the earlier file as it was.
 // Nothing on success.
 [[nodiscard]] std::optional<TFormatFileError> saveFormatFile(const TFormat& format, const std::string& path);
+// The same for a text made elsewhere.
+[[nodiscard]] std::optional<TFormatFileError> saveFormatFileText(std::string_view text, const std::string& path);
 
 }  // namespace tessary

@@ -119,6 +119,14 @@ void TStructEditor::connectHandlers()
     connect(fButtonStAdd, &QPushButton::clicked, this, [this] { ButtonStAddClick(); });
     connect(fComboBoxSt, &QComboBox::activated, this, [this] { ComboBoxStClick(); });
     connect(fListBoxStEntr, &QListWidget::itemSelectionChanged, this, [this] { ListBoxStEntrClick(); });
+    // Connected last, so the catalog has changed when it is heard.
+    const auto changed = [this] {
+        if (onChange) onChange();
+    };
+    for (QPushButton* button : {fButton2, fButton5, fButtonStAdd})
+        connect(button, &QPushButton::clicked, this, changed);
+    connect(fEditStName, &QLineEdit::textEdited, this, changed);
+    connect(fComboBoxSt, &QComboBox::activated, this, changed);
 }
 
 std::int32_t TStructEditor::selectedStruct() const { return selectedRow(fListBoxUserSt); }

@@ -12,6 +12,7 @@
 
 #include <QFrame>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "structs/catalog.h"
@@ -33,6 +34,9 @@ public:
     static constexpr int kDesignWidth = 262;
     // userStructs is borrowed and must outlive the editor's handlers.
     explicit TStructEditor(TUserStructs& userStructs, QWidget* parent = nullptr);
+
+    // After each of the user's edits of the catalog, once its own handler ran.
+    std::function<void()> onChange;
 
     // Shows the struct at catalog index idx, or disables the editor for -1.
     // The struct list's selection follows idx, so name edits always go to

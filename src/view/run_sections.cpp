@@ -1,5 +1,8 @@
 #include "view/run_sections.h"
 
+#include "interp/interp_texts.h"
+#include "interp/missing_bytes.h"
+
 namespace tessary {
 
 std::vector<TSection> buildSections(const TRunPlan& plan, std::shared_ptr<const TByteSource> file,
@@ -15,7 +18,10 @@ std::vector<TSection> buildSections(const TRunPlan& plan, std::shared_ptr<const 
         section.setUniformRun(panel.count, elementWidth,
                               [file, context, entries = panel.structEntries, interpreter = panel.interpreter,
                                start = panel.start, size = panel.elementSize](std::int64_t index) {
-                                  TReadCursor stream(file, start + static_cast<std::uint64_t>(index) * size);
+                                  const std::uint64_t offset = start + static_cast<std::uint64_t>(index) * size;
+                                  // The file shrank since the run planned it.
+                                  if (!bytesDelivered(*file, offset, size)) return std::string(interp_texts::kMissing);
+                                  TReadCursor stream(file, offset);
                                   std::string text;
                                   interpreter->readText(stream, *context, text);
                                   return text;

@@ -136,11 +136,17 @@ TEST_F(Document, AFileThatChangesWhileLoaded)
     run();
     EXPECT_EQ(paintedTexts(fDocument, fPainter), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"}));
 
-    // Truncation: the bytes that vanished read as zeros, then the next run counts anew.
+    // Truncation: the bytes that vanished show as missing, never as values,
+    // and the document tells the size on disk; the next run counts anew.
+    EXPECT_EQ(fDocument.sizeChangedOnDisk(), std::nullopt);
     ASSERT_EQ(::ftruncate(file.fd(), 3), 0);
-    EXPECT_EQ(paintedTexts(fDocument, fPainter), (std::vector<std::string>{"1", "2", "3", "0", "0", "0", "0", "0"}));
+    EXPECT_EQ(paintedTexts(fDocument, fPainter),
+              (std::vector<std::string>{"1", "2", "3", "??", "??", "??", "??", "??"}));
+    EXPECT_EQ(fDocument.sizeChangedOnDisk(), std::optional<std::uint64_t>(3));
+    EXPECT_EQ(fDocument.plannedSize(), 8u);
     run();
     EXPECT_EQ(paintedTexts(fDocument, fPainter), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(fDocument.sizeChangedOnDisk(), std::nullopt);
 
     // Replacement: a new file renamed over the path leaves the open one in place.
     test::TTempFile other("\x09");

@@ -7,6 +7,8 @@
 #include "document/element_info.h"
 #include "interp/type_names.h"
 #include "run/format_file.h"
+#include "run/run_plan.h"
+#include "support/shrinking_source.h"
 
 namespace tessary {
 namespace {
@@ -58,6 +60,34 @@ TEST(ElementInfo, RawBytesStopAtTheEndOfTheFile)
     EXPECT_EQ(rawBytesText(file, 0, 3), "00 0A FF");
     EXPECT_EQ(rawBytesText(file, 2, 4), "FF");
     EXPECT_EQ(rawBytesText(file, 3, 1), "");
+}
+
+// A file cut short behind the window: an element whose bytes are gone is
+// missing, not zero; the last element that the run planned short of the end
+// keeps its value, as the display wrote it.
+TEST(ElementInfo, BytesTheFileNoLongerHoldsAreMissing)
+{
+    const std::vector<TPanelFormat> format = {{"uInt32", "EOF"}};
+    const TRunPlan plan = planRun(10, format, {}, {});
+    ASSERT_EQ(plan.panels.at(0).count, 3);
+    const struct {
+        std::size_t cut;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {10, {"67305985", "134678021", "2569"}},
+        {9, {"67305985", "134678021", "??"}},
+        {6, {"67305985", "??", "??"}},
+        {0, {"??", "??", "??"}},
+    };
+    for (const auto& c : cases) {
+        auto file = std::make_shared<test::TShrinkingSource>(std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+        file->truncate(c.cut);
+        std::vector<std::string> texts;
+        for (std::int64_t e = 0; e < 3; ++e) texts.push_back(elementText(plan.panels[0], *file, e));
+        EXPECT_EQ(texts, c.texts) << "cut at " << c.cut;
+        const std::string described = describeElement(plan.panels[0], format[0], 0, 2, file);
+        EXPECT_EQ(described.find("Hex: ??") != std::string::npos, c.cut < 10) << described;
+    }
 }
 
 // Every primitive type, in both byte orders: the inspector shows the value

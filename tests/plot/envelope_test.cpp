@@ -13,6 +13,7 @@
 
 #include "plot/envelope.h"
 #include "plot/envelope_job.h"
+#include "support/shrinking_source.h"
 
 namespace tessary {
 namespace {
@@ -256,6 +257,34 @@ TPlotSeries countingSeries(const std::shared_ptr<TCountingSource>& source)
     series.type = tiInt64;
     series.count = static_cast<std::int64_t>(source->size() / 8);
     return series;
+}
+
+// A file cut short behind the plot: the values it no longer holds are none,
+// not zeros; what it still holds plots as before.
+TEST(Envelope, BytesTheFileNoLongerHoldsPlotNoValue)
+{
+    std::vector<std::uint8_t> bytes(100);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i + 1);
+    auto source = std::make_shared<test::TShrinkingSource>(bytes);
+    source->truncate(55);
+    TPlotSeries series;
+    series.source = source;
+    series.type = tiUInt8;
+    series.count = 100;
+    std::vector<TEnvelopeColumn> columns;
+    ASSERT_EQ(computeEnvelope(series, {0, 100, 10}, columns), 10);
+    for (std::size_t c = 0; c < 5; ++c) {
+        EXPECT_TRUE(columns[c].hasValue);
+        EXPECT_FALSE(columns[c].invalid) << c;
+    }
+    EXPECT_EQ(columns[5].min, 51);
+    EXPECT_EQ(columns[5].max, 55);
+    EXPECT_TRUE(columns[5].invalid);
+    for (std::size_t c = 6; c < 10; ++c) {
+        EXPECT_FALSE(columns[c].hasValue) << c;
+        EXPECT_TRUE(columns[c].invalid) << c;
+        EXPECT_EQ(columns[c].read, 10) << c;
+    }
 }
 
 TEST(Envelope, LongColumnsReadAnEvenlySpacedSubsetFromEndToEnd)
