@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "interp/interpreters.h"
@@ -111,6 +112,26 @@ void checkFixedWidths(const test::TFixedPitchMetrics& metrics)
 }
 
 }  // namespace
+
+// Every element is read and checked on its own, so a longer file adds only
+// more elements alike. 64 bytes hold up to 15 struct entries and a file of
+// 48 bytes or more: several elements of every primitive type, whole structs
+// of up to 48 bytes and short last elements of any. Inputs up to libFuzzer's
+// default of 4096 bytes cost a hundred times as much each, for no new reach.
+// An explicit -max_len on the command line wins.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    for (int i = 1; i < *argc; ++i)
+        if (std::string_view((*argv)[i]).starts_with("-max_len=")) return 0;
+    static char maxLen[] = "-max_len=64";
+    static std::vector<char*> args;
+    args.assign(*argv, *argv + *argc);
+    args.insert(args.begin() + 1, maxLen);
+    args.push_back(nullptr);
+    *argv = args.data();
+    *argc = static_cast<int>(args.size()) - 1;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
