@@ -21,7 +21,12 @@ using namespace tessary;
 // The checks are the same for every input: their branches tell the fuzzer
 // nothing, and instrumenting every comparison in them costs more than the
 // interpreters' own work.
+// (The corpus is also replayed by a g++ build, which knows no such attribute.)
+#if defined(__clang__)
 #define TESSARY_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define TESSARY_NO_COVERAGE
+#endif
 
 void check(bool condition)
 {
