@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 #include "dump/dump_texts.h"
@@ -56,6 +57,15 @@ struct TLineStyle {
     }
 };
 
+// Every line of a one-byte element: a one-byte element's text depends on
+// that byte alone, so its 256 possible texts are made once, by the
+// interpreter itself, and the bytes are looked up: the dump of a byte panel
+// costs a copy per element.
+struct TByteLines {
+    std::vector<char> lines;  // 256 slots of kByteSlot
+    std::array<std::uint8_t, 256> sizes{};
+};
+
 // What the workers share about one panel; made before they start, read only.
 struct TPanelWork {
     const TPanelPlan* plan = nullptr;
@@ -65,11 +75,8 @@ struct TPanelWork {
     std::uint64_t chunks = 1;         // pieces, one even for no elements (the header)
     std::uint64_t firstChunk = 0;     // index of the first piece among all panels
     std::uint64_t bytesBefore = 0;    // planned bytes of the panels before this one
-    // A one-byte element's text depends on that byte alone, so its 256
-    // possible texts are made once, by the interpreter itself, and the bytes
-    // are looked up: the dump of a byte panel costs a copy per element.
-    std::vector<char> byteLines;  // 256 slots of kByteSlot; empty when not used
-    std::array<std::uint8_t, 256> byteLineSizes{};
+    // Shared by every panel that reads its bytes alike; null when not used.
+    std::shared_ptr<const TByteLines> byteLines;
 };
 
 // The bytes of one piece of work, at the file's own offsets, for the
@@ -150,22 +157,48 @@ std::uint64_t readPiece(const TPanelPlan& panel, const TByteSource& file, std::u
     return got.delivered / panel.elementSize;
 }
 
-void prepareByteLines(TPanelWork& work)
+// The lines of a one-byte panel, or null when a text is too long for a
+// slot and the panel takes the general path.
+std::shared_ptr<const TByteLines> makeByteLines(const TInterpreter& interpreter, const TInterpContext& context)
 {
-    std::array<std::string, 256> texts;
-    for (std::size_t b = 0; b < texts.size(); ++b) {
-        TReadCursor one(std::make_shared<TMemorySource>(std::vector{static_cast<std::uint8_t>(b)}));
-        work.plan->interpreter->readText(one, work.context, texts[b]);
-        // A text too long for a slot leaves the panel to the general path.
-        if (texts[b].size() + 1 > kByteSlot) return;
+    std::vector<std::uint8_t> all(256);
+    for (std::size_t b = 0; b < all.size(); ++b) all[b] = static_cast<std::uint8_t>(b);
+    TReadCursor stream(std::make_shared<TMemorySource>(std::move(all)));
+    auto made = std::make_shared<TByteLines>();
+    made->lines.assign(256 * kByteSlot, '\0');
+    std::string text;
+    for (std::size_t b = 0; b < 256; ++b) {
+        stream.setPosition(b);
+        interpreter.readText(stream, context, text);
+        if (text.size() + 1 > kByteSlot) return nullptr;
+        std::memcpy(made->lines.data() + b * kByteSlot, text.data(), text.size());
+        made->lines[b * kByteSlot + text.size()] = '\n';
+        made->sizes[b] = static_cast<std::uint8_t>(text.size() + 1);
     }
-    work.byteLines.assign(256 * kByteSlot, '\0');
-    for (std::size_t b = 0; b < texts.size(); ++b) {
-        std::memcpy(work.byteLines.data() + b * kByteSlot, texts[b].data(), texts[b].size());
-        work.byteLines[b * kByteSlot + texts[b].size()] = '\n';
-        work.byteLineSizes[b] = static_cast<std::uint8_t>(texts[b].size() + 1);
-    }
+    return made;
 }
+
+// The byte lines of the panels of one run, made once for each way of
+// reading a byte: a format of many one-byte panels shares a few tables.
+class TByteLinesCache {
+public:
+    std::shared_ptr<const TByteLines> get(const TPanelPlan& plan, const TInterpContext& context)
+    {
+        // Everything the text of one byte depends on.
+        std::string key(reinterpret_cast<const char*>(&plan.interpreter), sizeof plan.interpreter);
+        key += static_cast<char>(context.displayFormat);
+        key += static_cast<char>(context.byteOrder);
+        key.append(context.currentStruct.begin(), context.currentStruct.end());
+        key += '\0';
+        key += context.decimalSeparator;
+        const auto [place, added] = fMade.try_emplace(std::move(key));
+        if (added) place->second = makeByteLines(*plan.interpreter, context);
+        return place->second;
+    }
+
+private:
+    std::unordered_map<std::string, std::shared_ptr<const TByteLines>> fMade;
+};
 
 // The lines of the first count bytes of state's piece.
 void formatBytes(const TPanelWork& work, std::size_t count, const TLineStyle& style, const TWorkerState& state,
@@ -173,13 +206,14 @@ void formatBytes(const TPanelWork& work, std::size_t count, const TLineStyle& st
 {
     // Every slot is copied whole: room for a full slot after the last line.
     char* p = text.reserveTail(count * (kByteSlot + style.prefixSize()) + kByteSlot);
-    const char* lines = work.byteLines.data();
+    const char* lines = work.byteLines->lines.data();
+    const std::array<std::uint8_t, 256>& sizes = work.byteLines->sizes;
     std::uint64_t offset = state.piece->start;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t b = state.piece->bytes[i];
         p = style.putPrefix(p, offset++);
         std::memcpy(p, lines + b * kByteSlot, kByteSlot);
-        p += work.byteLineSizes[b];
+        p += sizes[b];
     }
     text.commit(p);
 }
@@ -267,6 +301,7 @@ std::optional<TShortRead> writeSections(const TRunPlan& plan, std::span<const TP
     const std::uint64_t chunkBytes = std::max<std::uint64_t>(settings.chunkBytes, 1);
 
     std::vector<TPanelWork> panels(plan.panels.size());
+    TByteLinesCache byteLines;
     std::uint64_t chunks = 0, bytes = 0;
     for (std::size_t k = 0; k < panels.size(); ++k) {
         TPanelWork& work = panels[k];
@@ -275,10 +310,10 @@ std::optional<TShortRead> writeSections(const TRunPlan& plan, std::span<const TP
         work.context = panel.context();
         work.header = sectionHeader(k, format[k], panel) + '\n';
         const auto count = static_cast<std::uint64_t>(panel.count);
-        if (panel.elementSize == 1 && count > 0) prepareByteLines(work);
+        if (panel.elementSize == 1 && count > 0) work.byteLines = byteLines.get(panel, work.context);
         // Looked-up lines are made so fast that larger pieces keep the
         // threads' handing over from showing.
-        const std::uint64_t pieceBytes = work.byteLines.empty() ? chunkBytes : kByteChunkFactor * chunkBytes;
+        const std::uint64_t pieceBytes = !work.byteLines ? chunkBytes : kByteChunkFactor * chunkBytes;
         work.chunkElements = std::max<std::uint64_t>(pieceBytes / panel.elementSize, 1);
         work.chunks = std::max<std::uint64_t>((count + work.chunkElements - 1) / work.chunkElements, 1);
         work.firstChunk = chunks;
@@ -287,8 +322,10 @@ std::optional<TShortRead> writeSections(const TRunPlan& plan, std::span<const TP
         bytes += count * panel.elementSize;
     }
 
-    const unsigned jobs = std::max(settings.jobs, 1u);
-    std::vector<TWorkerState> states(jobs);
+    // Threads beyond the processors would only take turns, each holding its
+    // own piece of the file and of text.
+    const unsigned threads = usefulThreads(settings.jobs, chunks);
+    std::vector<TWorkerState> states(threads);
     for (TWorkerState& state : states) state.piece = std::make_shared<TPieceSource>(file->size());
     TFirstShortRead firstShortRead;
     std::optional<TShortRead> shortRead;
@@ -309,7 +346,7 @@ std::optional<TShortRead> writeSections(const TRunPlan& plan, std::span<const TP
         std::optional<TShortRead> shortfall;
         const std::uint64_t n =
             readPiece(*work.plan, *file, first, std::min(work.chunkElements, count - first), *state.piece, shortfall);
-        if (!work.byteLines.empty()) formatBytes(work, static_cast<std::size_t>(n), style, state, text);
+        if (work.byteLines) formatBytes(work, static_cast<std::size_t>(n), style, state, text);
         else formatElements(work, first, n, style, state, text);
         if (shortfall) firstShortRead.note(chunk, *shortfall);
     };
@@ -325,7 +362,7 @@ std::optional<TShortRead> writeSections(const TRunPlan& plan, std::span<const TP
         }
         return !out.failed();
     };
-    runInOrder(chunks, jobs, kInFlightPerThread, produce, consume);
+    runInOrder(chunks, threads, kInFlightPerThread, produce, consume);
     return shortRead;
 }
 
@@ -348,11 +385,7 @@ TDumpStatus runDump(const TFormat& format, const TDumpOptions& options, const st
                                   {format.displayFormat, decimalSeparator, format.byteOrder});
 
     TDumpSettings settings;
-    settings.jobs = options.jobs;
-    if (settings.jobs == 0) {
-        const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-        settings.jobs = online > 0 ? static_cast<unsigned>(online) : 1;
-    }
+    settings.jobs = options.jobs == 0 ? availableProcessors() : options.jobs;
     settings.offsets = options.offsets;
     std::optional<TEraseProgressOnSignals> eraseOnSignals;
     std::optional<TDumpProgress> progress;

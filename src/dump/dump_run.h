@@ -31,8 +31,9 @@ class TDumpProgress;
 // How writeSections goes about it; the output is the same whatever jobs and
 // chunkBytes are.
 struct TDumpSettings {
-    // Threads that make the texts. With 1 the calling thread makes them;
-    // with more, file is read from all of them at once.
+    // Threads that make the texts, at most one per processor (see
+    // usefulThreads). With 1 the calling thread makes them; with more, file
+    // is read from all of them at once.
     unsigned jobs = 1;
     // Each value line starts with its byte offset (see offsetDigits).
     bool offsets = false;

@@ -4,7 +4,9 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <sched.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace tessary {
@@ -23,8 +25,12 @@ struct alignas(64) TSlot {
 // consumed, which keeps every slot owned by one thread at a time.
 struct TShared {
     std::mutex lock;
-    std::condition_variable readyChanged;  // a slot became ready, or a worker failed
-    std::condition_variable slotFreed;     // a slot was consumed, or the work stops
+    // Only the consuming thread waits here: for the slot of item consumed,
+    // or for a failure.
+    std::condition_variable readyChanged;
+    // Workers wait here for a free slot. One freed slot lets one worker go
+    // on, so one is woken; the end of the work wakes them all.
+    std::condition_variable slotFreed;
     std::vector<TSlot> slots;
     std::uint64_t count = 0;
     std::uint64_t next = 0;      // the next item a worker takes
@@ -56,14 +62,34 @@ void work(TShared& shared, unsigned worker, const TProduceItem& produce)
             if (!shared.failure) shared.failure = failure;
             shared.stop = true;
             shared.slotFreed.notify_all();
+            shared.readyChanged.notify_one();
         } else {
             slot.ready = true;
+            // The consumer waits for no other item than this one.
+            if (item == shared.consumed) shared.readyChanged.notify_one();
         }
-        shared.readyChanged.notify_one();
     }
 }
 
 }  // namespace
+
+unsigned availableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) return static_cast<unsigned>(count);
+    }
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<unsigned>(online) : 1;
+}
+
+unsigned usefulThreads(unsigned asked, std::uint64_t count)
+{
+    const std::uint64_t useful = std::min<std::uint64_t>({asked, count, availableProcessors()});
+    return static_cast<unsigned>(std::max<std::uint64_t>(useful, 1));
+}
 
 void runInOrder(std::uint64_t count, unsigned threads, unsigned inFlightPerThread, const TProduceItem& produce,
                 const TConsumeItem& consume)
@@ -116,7 +142,7 @@ void runInOrder(std::uint64_t count, unsigned threads, unsigned inFlightPerThrea
             if (!goOn) shared.stop = true;
         }
         if (!goOn) return;
-        shared.slotFreed.notify_all();
+        shared.slotFreed.notify_one();
     }
 }
 

@@ -141,15 +141,16 @@ void readInteger(TReadCursor& stream, const TInterpContext& context, std::string
     const auto bytes = readBytes<Type>(stream, context);
     const T value = littleEndian<T>(bytes);
     constexpr int kHexDigits = 2 * sizeof(T);
+    // Written into the caller's buffer so that a text costs no allocation.
     switch (context.displayFormat) {
     case dfBase10:
-        if constexpr (std::is_signed_v<T>) text = signedDecimal(value);
-        else text = unsignedDecimal(value);
+        if constexpr (std::is_signed_v<T>) putSignedDecimal(value, text);
+        else putUnsignedDecimal(value, text);
         break;
     case dfHex:
-        if constexpr (std::is_same_v<T, std::uint64_t>) text = uInt64ToHex(value);
-        else if constexpr (std::is_signed_v<T>) text = signedHex(value, kHexDigits);
-        else text = paddedHex(value, kHexDigits);
+        if constexpr (std::is_same_v<T, std::uint64_t>) putUInt64Hex(value, text);
+        else if constexpr (std::is_signed_v<T>) putSignedHex(value, kHexDigits, text);
+        else putPaddedHex(value, kHexDigits, text);
         break;
     case dfBinary: bitsToStr(bytes.data(), 8 * bytes.size(), text); break;
     default: break;
@@ -204,16 +205,19 @@ void structReadText(TReadCursor& stream, const TInterpContext& context, std::str
         text = interp_texts::kNoItems;
         return;
     }
-    std::string result = "[";
-    std::string entryText;
+    // Kept per thread so that an element costs no allocation. Empty at the
+    // start of each element: under an unknown display format the entries
+    // leave it as it is.
+    thread_local std::string entryText;
+    entryText.clear();
+    text.assign(1, '[');
     for (const TTypeIndex entry : context.currentStruct) {
         typeInterpreters.at(entry).readText(stream, context, entryText);
-        result += ' ';
-        result += entryText;
-        result += " |";
+        text += ' ';
+        text += entryText;
+        text += " |";
     }
-    result.back() = ']';
-    text = std::move(result);
+    text.back() = ']';
 }
 
 std::int32_t structMaxWidth(const TTextMetrics& canvas, const TInterpContext& context)

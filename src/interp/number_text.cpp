@@ -16,40 +16,82 @@ void bitsToStr(const std::uint8_t* bytes, std::size_t count, std::string& text)
         for (int bit = 7; bit >= 0; --bit) *out++ = static_cast<char>('0' + ((bytes[byte] >> bit) & 1u));
 }
 
+void putPaddedHex(std::uint64_t value, int digits, std::string& text)
+{
+    text.assign(static_cast<std::size_t>(digits), '0');
+    for (int i = digits - 1; i >= 0 && value != 0; --i, value >>= 4)
+        text[static_cast<std::size_t>(i)] = kHexDigits[value & 0xF];
+}
+
+void putUInt64Hex(std::uint64_t value, std::string& text)
+{
+    char buffer[16];
+    char* first = buffer + sizeof buffer;
+    do {
+        *--first = kHexDigits[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    text.assign(first, buffer + sizeof buffer);
+}
+
+void putSignedDecimal(std::int64_t value, std::string& text)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    text.assign(buffer, result.ptr);
+}
+
+void putUnsignedDecimal(std::uint64_t value, std::string& text)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    text.assign(buffer, result.ptr);
+}
+
+void putSignedHex(std::int64_t value, int digits, std::string& text)
+{
+    if (value >= 0) return putPaddedHex(static_cast<std::uint64_t>(value), digits, text);
+    // Negating in unsigned arithmetic keeps the smallest value exact.
+    std::uint64_t magnitude = 0 - static_cast<std::uint64_t>(value);
+    text.assign(static_cast<std::size_t>(digits) + 1, '0');
+    text[0] = '-';
+    for (int i = digits; i >= 1 && magnitude != 0; --i, magnitude >>= 4)
+        text[static_cast<std::size_t>(i)] = kHexDigits[magnitude & 0xF];
+}
+
 std::string uInt64ToHex(std::uint64_t value)
 {
-    std::string text = paddedHex(value, 16);
-    const auto first = text.find_first_not_of('0');
-    return first == std::string::npos ? std::string("0") : text.substr(first);
+    std::string text;
+    putUInt64Hex(value, text);
+    return text;
 }
 
 std::string signedDecimal(std::int64_t value)
 {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return {buffer, result.ptr};
+    std::string text;
+    putSignedDecimal(value, text);
+    return text;
 }
 
 std::string unsignedDecimal(std::uint64_t value)
 {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return {buffer, result.ptr};
+    std::string text;
+    putUnsignedDecimal(value, text);
+    return text;
 }
 
 std::string paddedHex(std::uint64_t value, int digits)
 {
-    std::string text(static_cast<std::size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0 && value != 0; --i, value >>= 4)
-        text[static_cast<std::size_t>(i)] = kHexDigits[value & 0xF];
+    std::string text;
+    putPaddedHex(value, digits, text);
     return text;
 }
 
 std::string signedHex(std::int64_t value, int digits)
 {
-    if (value >= 0) return paddedHex(static_cast<std::uint64_t>(value), digits);
-    // Negating in unsigned arithmetic keeps the smallest value exact.
-    return "-" + paddedHex(0 - static_cast<std::uint64_t>(value), digits);
+    std::string text;
+    putSignedHex(value, digits, text);
+    return text;
 }
 
 }  // namespace tessary

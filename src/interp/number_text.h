@@ -26,4 +26,12 @@ void bitsToStr(const std::uint8_t* bytes, std::size_t count, std::string& text);
 // and the magnitude as an unsigned number of the same width.
 [[nodiscard]] std::string signedHex(std::int64_t value, int digits);
 
+// The same texts written into text, replacing it: its buffer is reused, so a
+// text costs no allocation once the buffer is large enough.
+void putUInt64Hex(std::uint64_t value, std::string& text);
+void putSignedDecimal(std::int64_t value, std::string& text);
+void putUnsignedDecimal(std::uint64_t value, std::string& text);
+void putPaddedHex(std::uint64_t value, int digits, std::string& text);
+void putSignedHex(std::int64_t value, int digits, std::string& text);
+
 }  // namespace tessary

@@ -4,12 +4,18 @@
 
 namespace tessary {
 
-TResolvedType resolveType(std::string_view dataType, const TUserStructs& userStructs)
+TTypeResolver::TTypeResolver(const TUserStructs& userStructs)
+{
+    fStructs.reserve(userStructs.size());
+    // try_emplace keeps the earlier struct of a name: the first match wins.
+    for (const TDb& userStruct : userStructs) fStructs.try_emplace(asciiUpper(userStruct.Key), &userStruct);
+}
+
+TResolvedType TTypeResolver::resolve(std::string_view dataType) const
 {
     if (const auto index = primitiveTypeIndex(dataType)) return {&typeInterpreters[*index], nullptr};
-    const std::string name = asciiUpper(dataType);
-    for (const TDb& userStruct : userStructs)
-        if (asciiUpper(userStruct.Key) == name) return {&structInterpreter, &userStruct};
+    if (const auto found = fStructs.find(asciiUpper(dataType)); found != fStructs.end())
+        return {&structInterpreter, found->second};
     return {&unknownInterpreter, nullptr};
 }
 

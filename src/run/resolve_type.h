@@ -1,7 +1,9 @@
 #pragma once
 // Resolving a panel's data type name to the interpreter that reads it.
 
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "interp/interpreters.h"
 #include "structs/catalog.h"
@@ -14,7 +16,18 @@ struct TResolvedType {
 };
 
 // Primitive names first, then the structs in catalog order (first match
-// wins), else the unknown interpreter. Nothing is trimmed.
-[[nodiscard]] TResolvedType resolveType(std::string_view dataType, const TUserStructs& userStructs);
+// wins), else the unknown interpreter. Nothing is trimmed. The struct names
+// are upper-cased once, when the resolver is made, so that a run resolves
+// each of its panels at a constant cost however many structs there are.
+// Holds pointers into userStructs: valid while the catalog is unchanged.
+class TTypeResolver {
+public:
+    explicit TTypeResolver(const TUserStructs& userStructs);
+
+    [[nodiscard]] TResolvedType resolve(std::string_view dataType) const;
+
+private:
+    std::unordered_map<std::string, const TDb*> fStructs;  // upper-case name -> its first struct
+};
 
 }  // namespace tessary

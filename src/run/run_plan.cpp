@@ -22,9 +22,10 @@ TRunPlan planRun(std::uint64_t fileSize, std::span<const TPanelFormat> format, c
 {
     TRunPlan run;
     std::uint64_t position = 0;
+    const TTypeResolver types(userStructs);
     for (const TPanelFormat& panel : format) {
         const TLimit limit = readLimit(panel.limit);
-        const TResolvedType type = resolveType(panel.dataType, userStructs);
+        const TResolvedType type = types.resolve(panel.dataType);
         TPanelPlan plan;
         plan.interpreter = type.interpreter;
         plan.displayFormat = settings.displayFormat;

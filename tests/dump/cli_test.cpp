@@ -621,7 +621,7 @@ TEST(DumpCli, TheSameOutputOnAnyNumberOfThreads)
         single.insert(single.end(), args.begin(), args.end());
         const TOutcome expected = runDump(single, file.path());
         ASSERT_GT(expected.out.size(), bytes.size());
-        for (const char* jobs : {"2", "7"}) {
+        for (const char* jobs : {"2", "7", "1024"}) {
             std::vector<std::string> many = {"--jobs", jobs};
             many.insert(many.end(), args.begin(), args.end());
             const TOutcome outcome = runDump(many, file.path());

@@ -6,8 +6,10 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <numeric>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
@@ -112,6 +114,75 @@ TEST(DumpRun, TheSameTextsOnAnyNumberOfThreads)
                          std::to_string(chunkBytes) + ", capacity " + std::to_string(capacity));
             ASSERT_EQ(dumpText(plan, format, memory, {jobs, false, chunkBytes}, capacity), painted);
         }
+    }
+}
+
+// Records the threads that read it.
+class TThreadRecordingSource final : public TByteSource {
+public:
+    explicit TThreadRecordingSource(std::shared_ptr<const TByteSource> file)
+        : fFile(std::move(file))
+    {}
+    [[nodiscard]] std::uint64_t size() const override { return fFile->size(); }
+    std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const override
+    {
+        {
+            const std::lock_guard lock(fLock);
+            fThreads.insert(std::this_thread::get_id());
+        }
+        return fFile->readAt(offset, buffer, count);
+    }
+    [[nodiscard]] std::size_t threads() const
+    {
+        const std::lock_guard lock(fLock);
+        return fThreads.size();
+    }
+
+private:
+    std::shared_ptr<const TByteSource> fFile;
+    mutable std::mutex fLock;
+    mutable std::set<std::thread::id> fThreads;
+};
+
+TEST(DumpRun, AThousandJobsGiveTheSameTextsOnNoMoreThreadsThanProcessors)
+{
+    std::mt19937 random(1024);
+    std::vector<std::uint8_t> bytes(20000);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+    const auto memory = std::make_shared<TMemorySource>(bytes);
+    const std::vector<TPanelFormat> formats[] = {{{"uInt8", "EOF"}}, {{"Int16", "3"}, {"Double", "EOF"}}};
+    for (const auto& format : formats) {
+        const TRunPlan plan = planRun(memory->size(), format, {}, {});
+        const std::string single = dumpText(plan, format, memory, {1, false, 16});
+        // Pieces of 16 bytes: a thousand and more, enough for every thread asked for.
+        const auto recording = std::make_shared<TThreadRecordingSource>(memory);
+        EXPECT_TRUE(dumpText(plan, format, recording, {1024, false, 16}) == single) << format[0].dataType;
+        EXPECT_LE(recording->threads(), availableProcessors()) << format[0].dataType;
+        EXPECT_GE(recording->threads(), 1u);
+    }
+    EXPECT_EQ(usefulThreads(1024, 5000), availableProcessors());
+    EXPECT_EQ(usefulThreads(1024, 1), 1u);
+    EXPECT_EQ(usefulThreads(0, 10), 1u);
+}
+
+// One-byte panels share their tables of texts only where every byte reads
+// alike: the same interpreter, struct entries and display.
+TEST(DumpRun, OneBytePanelsOfEveryKindSideBySide)
+{
+    const TUserStructs structs = {{"S", {tiInt8}}, {"U", {tiUInt8}}, {"E", {}}, {"s2", {tiUInt8}}};
+    std::vector<TPanelFormat> format;
+    for (int round = 0; round < 3; ++round)
+        for (const char* type : {"uInt8", "Int8", "S", "U", "E", "S2", "nothing", "uint8", "u"})
+            format.push_back({type, "2"});
+    const auto memory = std::make_shared<TMemorySource>(test::bytesFromHex(
+        "00FF807F01FE0A80 C0FF337F01FE0A80 00FF807F01FE0A80 00FF807F01FE0A80 00FF807F01FE0A80 00FF807F01FE0A80 "
+        "00FF807F01FE0A80"));
+    for (const TDisplayFormat display : {dfBase10, dfHex, dfBinary}) {
+        const TRunPlan plan = planRun(memory->size(), format, structs, {display, "."});
+        ASSERT_EQ(plan.panels.size(), format.size());
+        const std::string painted = paintedSections(plan, format, memory);
+        for (const unsigned jobs : {1u, 2u})
+            EXPECT_EQ(dumpText(plan, format, memory, {jobs, false, 3}), painted) << int{display} << " " << jobs;
     }
 }
 

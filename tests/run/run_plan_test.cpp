@@ -1,6 +1,10 @@
+#include <iterator>
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "interp/file_source.h"
+#include "interp/type_names.h"
 #include "run/resolve_type.h"
 #include "run/run_plan.h"
 #include "support/interp_support.h"
@@ -144,11 +148,64 @@ TEST(TypeNames, PrimitivesFirstThenStructsInCatalogOrder)
         {"H\xC3\x89", &unknownInterpreter, nullptr},
         {"nothing", &unknownInterpreter, nullptr},
     };
+    const TTypeResolver resolver(structs);
     for (const TCase& c : cases) {
-        const TResolvedType type = resolveType(c.name, structs);
+        const TResolvedType type = resolver.resolve(c.name);
         EXPECT_EQ(type.interpreter, c.interpreter) << '"' << c.name << '"';
         EXPECT_EQ(type.userStruct, c.userStruct) << '"' << c.name << '"';
     }
+}
+
+// Many structs, names differing in letter case among them, against the
+// literal rule: upper-case a to z, compare in catalog order, first match wins.
+TEST(TypeNames, TheResolverFollowsTheCatalogScan)
+{
+    const auto scan = [](std::string_view name, const TUserStructs& structs) -> const TDb* {
+        for (const TDb& userStruct : structs)
+            if (asciiUpper(userStruct.Key) == asciiUpper(name)) return &userStruct;
+        return nullptr;
+    };
+    std::mt19937 random(60000);
+    static constexpr char kLetters[] = {'a', 'A', 'b', 'B', '\xC3', '\xA9', '_'};
+    const auto randomName = [&] {
+        std::string name(random() % 4, ' ');
+        for (char& c : name) c = kLetters[random() % std::size(kLetters)];
+        return name;
+    };
+    for (int round = 0; round < 50; ++round) {
+        TUserStructs structs(random() % 40);
+        for (TDb& userStruct : structs) userStruct = {randomName(), {static_cast<TTypeIndex>(random() % kTypeCount)}};
+        const TTypeResolver resolver(structs);
+        for (int lookup = 0; lookup < 100; ++lookup) {
+            const std::string name = randomName();
+            const TResolvedType type = resolver.resolve(name);
+            const TDb* expected = scan(name, structs);
+            EXPECT_EQ(type.userStruct, expected) << '"' << name << '"';
+            EXPECT_EQ(type.interpreter, expected ? &structInterpreter : &unknownInterpreter) << '"' << name << '"';
+        }
+    }
+}
+
+// A run plans each panel from the first struct of its name, however the
+// catalog spells the later ones.
+TEST(Run, APanelReadsTheFirstStructOfItsName)
+{
+    TRunFixture fixture(std::vector<std::uint8_t>(64, 1));
+    const TUserStructs structs = {
+        {"Other", {tiInt8}}, {"rec", {tiUInt16}}, {"REC", {tiDouble}}, {"Rec", {tiUInt8}}, {"ReC", {}}};
+    const TPanelFormat format[] = {{"REC", "1"}, {"rec", "1"}, {"rEc", "1"}, {"other", "1"}, {"Rec ", "1"}};
+    const TRunPlan plan = fixture.plan(format, structs);
+    ASSERT_EQ(plan.panels.size(), 5u);
+    for (std::size_t k = 0; k < 3; ++k) {
+        ASSERT_NE(plan.panels[k].structEntries, nullptr) << k;
+        EXPECT_EQ(*plan.panels[k].structEntries, structs[1].Value) << k;
+        EXPECT_EQ(plan.panels[k].elementSize, 2u) << k;
+    }
+    EXPECT_EQ(plan.panels[3].interpreter, &structInterpreter);
+    EXPECT_EQ(plan.panels[3].elementSize, 1u);
+    EXPECT_EQ(plan.panels[4].interpreter, &unknownInterpreter);
+    const std::uint64_t starts[] = {0, 2, 4, 6, 7};
+    for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(plan.panels[k].start, starts[k]) << k;
 }
 
 TEST(Run, StructEntriesAreCopiedWhenTheRunReadsThem)

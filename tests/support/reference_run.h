@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "interp/interpreters.h"
 #include "interp/read_cursor.h"
+#include "interp/type_names.h"
 #include "run/format.h"
 #include "run/limit.h"
-#include "run/resolve_type.h"
 #include "view/section.h"
 
 namespace tessary::test {
@@ -20,6 +21,21 @@ struct TReferenceRun {
     std::vector<TSection> sections;
     bool limitNotReached = false;
 };
+
+// The type of a panel as the literal rule says: the primitive names, then
+// every struct upper-cased in catalog order, first match winning.
+struct TReferenceType {
+    const TInterpreter* interpreter = &unknownInterpreter;
+    const TDb* userStruct = nullptr;
+};
+
+inline TReferenceType referenceType(const std::string& dataType, const TUserStructs& structs)
+{
+    if (const auto index = primitiveTypeIndex(dataType)) return {&typeInterpreters[*index], nullptr};
+    for (const TDb& userStruct : structs)
+        if (asciiUpper(userStruct.Key) == asciiUpper(dataType)) return {&structInterpreter, &userStruct};
+    return {};
+}
 
 inline TReferenceRun referenceRun(const std::shared_ptr<const TByteSource>& file, std::span<const TPanelFormat> format,
                                   const TUserStructs& structs, TDisplayFormat displayFormat, TByteOrder byteOrder,
@@ -30,7 +46,7 @@ inline TReferenceRun referenceRun(const std::shared_ptr<const TByteSource>& file
     for (const TPanelFormat& panel : format) {
         TSection& section = run.sections.emplace_back(canvas, width);
         const TLimit limit = readLimit(panel.limit);
-        const TResolvedType type = resolveType(panel.dataType, structs);
+        const TReferenceType type = referenceType(panel.dataType, structs);
         TInterpContext context;
         context.displayFormat = displayFormat;
         context.byteOrder = byteOrder;
