@@ -232,7 +232,20 @@ void TForm1::resizeEvent(QResizeEvent* event)
 void TForm1::FormResize()
 {
     fPanelStack->rearangePanels();
-    parseFile();
+    // The run comes once the toolkit has finished placing the widgets, not
+    // from inside this resize: its message box runs an event loop of its
+    // own, and a window resized again in that loop makes the main window's
+    // layout replace (and delete) the animation that is delivering this very
+    // resize. Resizes that come together make one run.
+    if (fResizeRunPosted) return;
+    fResizeRunPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            fResizeRunPosted = false;
+            parseFile();
+        },
+        Qt::QueuedConnection);
 }
 
 void TForm1::Splitter1Moved() { parseFile(); }

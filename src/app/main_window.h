@@ -100,6 +100,7 @@ private:
     std::int32_t fDisplayLinesCount = 0;
     bool fCreated = false;
     bool fRunPending = false;
+    bool fResizeRunPosted = false;
 
     QFrame* fPanel1;
     QLineEdit* fEditFile;
