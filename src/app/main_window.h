@@ -86,6 +86,7 @@ private:
     void buildColumn();
     void buildDisplay();
     void buildTabOrder();
+    void orderPanelsForTab();
     void FormCreate();
     void FormResize();
     void Splitter1Moved();
