@@ -9,6 +9,7 @@
 
 #include "app/main_window.h"
 #include "bench_file.h"
+#include "editor/panel_stack.h"
 #include "view/display_scroll_bar.h"
 
 namespace {
@@ -114,6 +115,65 @@ void BM_ScreenScrollStep(benchmark::State& state)
     }
 }
 
+// Formats of many panels: opening one, "+", "x" and "update format" must cost
+// time linear in the panels (range(0)), each until the window is idle.
+tessary::TFormat bytePanels(std::int64_t count)
+{
+    tessary::TFormat format;
+    format.panels.assign(static_cast<std::size_t>(count), {"uInt8", "1"});
+    return format;
+}
+
+void settle()
+{
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+}
+
+std::unique_ptr<tessary::TForm1> windowWithPanels(benchmark::State& state, const tessary::bench::TBenchFile& file)
+{
+    auto form = windowOn(file.path());
+    form->Button1Click();
+    form->applyFormat(bytePanels(state.range(0)));
+    settle();
+    return form;
+}
+
+void BM_OpenFormat(benchmark::State& state)
+{
+    const tessary::bench::TBenchFile file(kMiB);
+    auto form = windowOn(file.path());
+    form->Button1Click();
+    const tessary::TFormat format = bytePanels(state.range(0));
+    for (auto _ : state) {
+        form->applyFormat(format);
+        settle();
+    }
+}
+
+void BM_AddAndClosePanel(benchmark::State& state)
+{
+    const tessary::bench::TBenchFile file(kMiB);
+    auto form = windowWithPanels(state, file);
+    tessary::TPanelStack* stack = form->panelStack();
+    for (auto _ : state) {
+        stack->Button3Click();
+        settle();
+        stack->stPanels().back()->buttonCloseClick();
+        settle();
+    }
+}
+
+void BM_UpdateFormat(benchmark::State& state)
+{
+    const tessary::bench::TBenchFile file(kMiB);
+    auto form = windowWithPanels(state, file);
+    for (auto _ : state) {
+        form->panelStack()->Button4Click();
+        settle();
+    }
+}
+
 void screenSizes(benchmark::internal::Benchmark* b)
 {
     for (int size = 0; size < static_cast<int>(std::size(kWidths)); ++size) b->Args({kScreenFile, size});
@@ -125,6 +185,9 @@ BENCHMARK(BM_ScrollStep)->Arg(kMiB)->Arg(kTiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScreenLoadAndFirstPaint)->Apply(screenSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScreenResizeStep)->Apply(screenSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScreenScrollStep)->Apply(screenSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenFormat)->Arg(600)->Arg(1500)->Arg(3000)->Arg(6000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddAndClosePanel)->Arg(600)->Arg(1500)->Arg(3000)->Arg(6000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateFormat)->Arg(600)->Arg(1500)->Arg(3000)->Arg(6000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -164,15 +164,48 @@ void TForm1::buildColumn()
 }
 
 // Container by container, as the window is laid out: the file bar, the
-// struct editor, the display formats, the format editor, the display.
+// struct editor, the display formats, the format editor, the display. Tab
+// goes round in a circle; the circle is cut after the panels, because the
+// toolkit adds the controls of a new panel at the end of the window's chain:
+// panels made one after the other then stand in place with no reordering.
 void TForm1::buildTabOrder()
 {
-    std::vector<QWidget*> chain = {fEditFile, fButton1};
+    const std::vector<QWidget*> stack = fPanelStack->focusChain();
+    std::vector<QWidget*> chain = {stack.back()};
+    if (fScrollBarDisplay) chain.push_back(fScrollBarDisplay);
+    chain.insert(chain.end(), {fEditFile, fButton1});
     for (QWidget* widget : fPanel4->focusChain()) chain.push_back(widget);
     chain.insert(chain.end(), {fRadioButton1, fRadioButton2, fRadioButton3});
-    for (QWidget* widget : fPanelStack->focusChain()) chain.push_back(widget);
-    if (fScrollBarDisplay) chain.push_back(fScrollBarDisplay);
+    chain.insert(chain.end(), stack.begin(), stack.end() - 1);
     for (std::size_t i = 0; i + 1 < chain.size(); ++i) setTabOrder(chain[i], chain[i + 1]);
+    // The circle now starts at ScrollBar1; a window shown for the first
+    // time still gives the path field the focus.
+    fEditFile->setFocus();
+}
+
+namespace {
+
+// The control that Tab reaches after w in the window's chain, passing over
+// those that take no focus and the panels on their way out (hidden).
+QWidget* nextTabStop(QWidget* w)
+{
+    QWidget* next = w->nextInFocusChain();
+    while (next != w && (next->focusPolicy() == Qt::NoFocus || next->isHidden() ||
+                         (next->parentWidget() && next->parentWidget()->isHidden())))
+        next = next->nextInFocusChain();
+    return next;
+}
+
+}  // namespace
+
+// The panels between "update format" and ScrollBar1, in list order. Moving a
+// control in the chain costs the toolkit time in the chain's length, so only
+// a panel found out of place is moved.
+void TForm1::orderPanelsForTab()
+{
+    const std::vector<QWidget*> stack = fPanelStack->focusChain();
+    for (std::size_t i = 1; i + 1 < stack.size(); ++i)
+        if (nextTabStop(stack[i]) != stack[i + 1]) setTabOrder(stack[i], stack[i + 1]);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -215,7 +248,7 @@ void TForm1::FormCreate()
     fDisplayLinesCount = 0;
     fPanelStack->onFormatChange = [this] {
         fDocument.setPanels(fPanelStack->panelFormats());
-        if (fCreated) buildTabOrder();
+        if (fCreated) orderPanelsForTab();
     };
     fPanelStack->onRun = [this] { parseFile(); };
     for (const TPanelFormat& panel : kDefaultFormat)
@@ -241,7 +274,20 @@ void TForm1::resizeEvent(QResizeEvent* event)
 void TForm1::FormResize()
 {
     fPanelStack->rearangePanels();
-    parseFile();
+    // The run comes once the toolkit has finished placing the widgets, not
+    // from inside this resize: its message box runs an event loop of its
+    // own, and a window resized again in that loop makes the main window's
+    // layout replace (and delete) the animation that is delivering this very
+    // resize. Resizes that come together make one run.
+    if (fResizeRunPosted) return;
+    fResizeRunPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            fResizeRunPosted = false;
+            parseFile();
+        },
+        Qt::QueuedConnection);
 }
 
 void TForm1::Splitter1Moved() { parseFile(); }

@@ -86,6 +86,7 @@ private:
     void buildColumn();
     void buildDisplay();
     void buildTabOrder();
+    void orderPanelsForTab();
     void FormCreate();
     void FormResize();
     void Splitter1Moved();
@@ -100,6 +101,7 @@ private:
     std::int32_t fDisplayLinesCount = 0;
     bool fCreated = false;
     bool fRunPending = false;
+    bool fResizeRunPosted = false;
 
     QFrame* fPanel1;
     QLineEdit* fEditFile;

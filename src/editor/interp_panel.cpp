@@ -97,6 +97,9 @@ void TInterpStruct::setLimit(const QString& value)
 
 void TInterpStruct::setColor(const QColor& value)
 {
+    // Every repaint of the display colours every panel: one unchanged must
+    // not be repainted, or painting costs time in the square of the panels.
+    if (color() == value) return;
     QPalette pal = palette();
     pal.setColor(QPalette::Window, value);
     setPalette(pal);

@@ -1,32 +1,39 @@
-// The whole window under random actions from fixed seeds: clicks on every
-// control, typing, Return, Tab, Esc, wheel, drags, resizes, display formats,
-// struct edits and loads of good, empty, missing and locked files. After
-// every action the window must still agree with itself: the panels shown are
-// the stack's list, the highlighted panels are those whose sections are on
-// screen, the display shows what a fresh run paints, and no message box
-// ever opened inside another. TESSARY_RANDOM_ACTIONS sets the actions per
-// seed (make stress runs many more).
+// The whole window (menu bar, client area, status bar) under random actions
+// from fixed seeds: clicks on every control, typing, Return, Tab, Esc, wheel,
+// drags, resizes, display formats, struct edits and loads of good, empty,
+// missing and locked files. A message box runs an event loop of its own, and
+// the user may resize the window while it is up. After every action the
+// window must still agree with itself: the panels shown are the stack's list,
+// the highlighted panels are those whose sections are on screen, the display
+// shows what a fresh run paints, no message box ever opened inside another
+// and none opened while the window was being resized. TESSARY_RANDOM_ACTIONS
+// sets the actions per seed (make stress runs many more).
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cstdlib>
 #include <random>
 #include <sys/file.h>
+#include <utility>
 
 #include <gtest/gtest.h>
 
+#include "app/app_window.h"
+#include "app/main_window.h"
 #include "app/splitter.h"
 #include "editor/panel_stack.h"
 #include "structs/struct_editor.h"
 #include "support/temp_file.h"
-#include "support/window_fixture.h"
 #include "view/display_plan.h"
 #include "view/display_scroll_bar.h"
 #include "view/display_view.h"
@@ -41,20 +48,60 @@ int actionsPerSeed()
     return text ? std::max(1, std::atoi(text)) : 400;
 }
 
-class WindowRandom : public test::TWindowTest {
+class WindowRandom : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TWindowTest::SetUp();
-        fForm->ShowMessage = [this](const QString&) {
-            ++fOpen;
-            fMostOpen = std::max(fMostOpen, fOpen);
-            // The user keeps resizing while the box is up.
-            if (fRandom() % 2)
-                fForm->resize(400 + static_cast<int>(fRandom() % 500), 300 + static_cast<int>(fRandom() % 300));
-            --fOpen;
-        };
+        fWindow = std::make_unique<TAppWindow>();
+        fForm = fWindow->form();
+        fForm->ShowMessage = [this](const QString& text) { showMessage(text); };
+        fWindow->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(fWindow.get()));
         ::flock(fLocked.fd(), LOCK_EX | LOCK_NB);
+    }
+
+    void load(const std::string& path)
+    {
+        fForm->EditFile()->setText(QString::fromStdString(path));
+        QTest::mouseClick(fForm->Button1(), Qt::LeftButton);
+    }
+
+    // Until the window is idle: a layout pass may resize the client area,
+    // whose run follows once the resize has been delivered.
+    static void settle()
+    {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents();
+        QApplication::processEvents();
+    }
+
+    void resizeWindow()
+    {
+        fWindow->resize(400 + static_cast<int>(fRandom() % 700), 250 + static_cast<int>(fRandom() % 500));
+    }
+
+    // Stands in for the modal box: its own event loop, in which the user
+    // may resize the window, until the box is closed.
+    void showMessage(const QString& text)
+    {
+        fMessages.push_back(text);
+        ++fOpen;
+        fMostOpen = std::max(fMostOpen, fOpen);
+        // The main window's layout moves the client area by an animation; a
+        // box opened from inside it would run its loop inside that animation.
+        for (const QPropertyAnimation* animation : fForm->findChildren<QPropertyAnimation*>())
+            if (animation->state() == QAbstractAnimation::Running) ++fOpenedInResize;
+        QEventLoop box;
+        // Each resize may bring a box of its own: half a resize per box on
+        // average, so the boxes come to an end.
+        const int resizes = fResizesInBox >= 0 ? std::exchange(fResizesInBox, 0) : static_cast<int>(fRandom() % 2);
+        QTimer::singleShot(0, &box, [this, &box, resizes] {
+            for (int i = 0; i < resizes; ++i) resizeWindow();
+            // Closed once what the resizes posted has been delivered.
+            QMetaObject::invokeMethod(&box, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        box.exec();
+        --fOpen;
     }
 
     template <typename T>
@@ -121,7 +168,7 @@ protected:
                               at);
             break;
         }
-        case 11: fForm->resize(350 + static_cast<int>(fRandom() % 700), 200 + static_cast<int>(fRandom() % 500)); break;
+        case 11: resizeWindow(); break;
         case 12:
             fForm->Splitter1()->dragColumnTo(150 + static_cast<int>(fRandom() % 600));
             if (fRandom() % 2) fForm->Splitter1()->endDrag();
@@ -153,12 +200,13 @@ protected:
         default: QApplication::processEvents(); break;
         }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
+        settle();
     }
 
     void checkInvariants(const std::string& where)
     {
         ASSERT_LE(fMostOpen, 1) << where << ": a message box opened inside another";
+        ASSERT_EQ(fOpenedInResize, 0) << where << ": a message box opened while the window was being resized";
         const auto& panels = fForm->panelStack()->stPanels();
         // The panels shown are the stack's list, and the document agrees.
         int shown = 0;
@@ -205,7 +253,12 @@ protected:
         EXPECT_GT(fCompared, actions / 4);
     }
 
+    std::unique_ptr<TAppWindow> fWindow;
+    TForm1* fForm = nullptr;
+    std::vector<QString> fMessages;
     std::mt19937 fRandom;
+    int fResizesInBox = -1;  // in the next box; -1: a random number in each
+    int fOpenedInResize = 0;
     int fOpen = 0;
     int fMostOpen = 0;
     int fCompared = 0;
@@ -215,6 +268,31 @@ protected:
     test::TTempFile fEmpty;
     test::TTempFile fLocked{"locked"};
 };
+
+// A file shorter than its panel's count: the message comes on loading, and
+// again after each resize of the window; while the box is up the window
+// manager resizes the window once more.
+TEST_F(WindowRandom, MessageAfterAResizeWhileTheWindowResizesAgain)
+{
+    const test::TTempFile file(std::string(4096, '\x11'));
+    TFormat format;
+    format.panels = {{"uInt8", "5000"}};
+    fForm->applyFormat(format);
+    fResizesInBox = 0;
+    load(file.path());
+    ASSERT_EQ(fMessages.size(), 1u);
+    fResizesInBox = 2;
+    for (const QSize size : {QSize(900, 700), QSize(700, 520), QSize(1000, 640)}) {
+        fWindow->resize(size);
+        settle();
+        checkInvariants("after a resize to " + std::to_string(size.width()));
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GE(fMessages.size(), 4u);
+    for (const QString& text : fMessages) EXPECT_EQ(text, "Reached end of file but not the requested limit");
+    EXPECT_EQ(fForm->sections().size(), 1u);
+    EXPECT_EQ(fForm->sections()[0].Width, fForm->ImageDisplay()->width());
+}
 
 TEST_F(WindowRandom, Seed1) { run(1); }
 TEST_F(WindowRandom, Seed2) { run(2); }

@@ -10,9 +10,12 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
+#include "app/app_window.h"
 #include "app/splitter.h"
 #include "editor/panel_stack.h"
 #include "structs/struct_editor.h"
@@ -81,6 +84,46 @@ TEST_F(WindowStress, TabFollowsTheLayout)
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(visited[i], expected[i])
             << "step " << i << ": " << (visited[i] ? visited[i]->metaObject()->className() : "none");
+}
+
+// After every change of the panels Tab still visits "update format", each
+// panel's fields and "x" in list order, then the display, then the path field,
+// also in the whole window whose bars were made after the client area.
+TEST(WindowTabOrder, FollowsThePanelsAfterEveryChange)
+{
+    TAppWindow window;
+    TForm1* form = window.form();
+    form->ShowMessage = [](const QString&) {};
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    TPanelStack* stack = form->panelStack();
+    TFormat three;
+    three.panels = {{"uInt8", "1"}, {"Int32", "2"}, {"Double", "EOF"}};
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"default", [] {}},
+        {"+", [&] { QTest::mouseClick(stack->Button3(), Qt::LeftButton); }},
+        {"opened format", [&] { form->applyFormat(three); }},
+        {"+ after opening", [&] { QTest::mouseClick(stack->Button3(), Qt::LeftButton); }},
+        {"x on the second", [&] { QTest::mouseClick(stack->stPanels()[1]->buttonClose(), Qt::LeftButton); }},
+        {"x on the last", [&] { QTest::mouseClick(stack->stPanels().back()->buttonClose(), Qt::LeftButton); }},
+        {"opened again", [&] { form->applyFormat(three); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        std::vector<QWidget*> expected = {stack->Button4()};
+        for (const TInterpStruct* panel : stack->stPanels())
+            expected.insert(expected.end(), {panel->editData(), panel->editLimit(), panel->buttonClose()});
+        if (stack->ScrollBar1()->isEnabled()) expected.push_back(stack->ScrollBar1());
+        expected.push_back(form->EditFile());  // no file: the display's scroll bar is disabled
+        stack->Button4()->setFocus(Qt::TabFocusReason);
+        for (std::size_t i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), expected[i]) << what << ", step " << i;
+        }
+    }
 }
 
 TEST_F(WindowStress, TabScrollsAPanelOutOfViewIntoView)
