@@ -41,20 +41,13 @@ inline constexpr std::string_view kUsage =
     "                  several --format options the last one wins\n"
     "  --save-format OUT\n"
     "                  save the format that the command line describes (with\n"
-    "                  --format's file, if any) to OUT, replacing OUT (or the
-"
-    "                  file a link OUT points to) only once the new file is
-"
-    "                  complete; then dump FILE if one is given. Without FILE,
-"
-    "                  only the format is saved
-"
-    "  --jobs N        makes the texts on N threads (1 to 1024), but on no more
-"
-    "                  than the processors it may run on; the output is the
-"
-    "                  same. Default: one per processor it may run on
-"
+    "                  --format's file, if any) to OUT, replacing OUT (or the\n"
+    "                  file a link OUT points to) only once the new file is\n"
+    "                  complete; then dump FILE if one is given. Without FILE,\n"
+    "                  only the format is saved\n"
+    "  --jobs N        makes the texts on N threads (1 to 1024), but on no more\n"
+    "                  than the processors it may run on; the output is the\n"
+    "                  same. Default: one per processor it may run on\n"
     "  --offsets       starts each value line with the element's byte offset in\n"
     "                  upper-case hexadecimal, 8 digits or as many as the\n"
     "                  largest offset needs, and \": \", as in \"0000001A: 255\"\n"
