@@ -14,7 +14,7 @@ namespace {
 
 // A hand-written file: comments above, beside and between the tables, a
 // limit as an integer, single-quoted strings, an array over two lines.
-constexpr std::string_view kHandWritten = R"(# WAV header, as the RIFF spec lays it out
+constexpr std::string_view kHandWritten = R"(# WAV header, as RIFF lays it out
 # (little-endian throughout)
 
 [[struct]]
