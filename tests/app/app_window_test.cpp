@@ -47,13 +47,8 @@ protected:
     void load(const std::string& path) { fWindow->loadData(QString::fromStdString(path)); }
     static std::string writeText(const std::string& text)
     {
-        char name[] = "/tmp/tessary-format-XXXXXX.toml";
-        const int fd = ::mkstemps(name, 5);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        ::close(fd);
-        fCreated.push_back(name);
-        return name;
+        fCreated.push_back(test::writeTomlFile(text));
+        return fCreated.back();
     }
     void TearDown() override
     {

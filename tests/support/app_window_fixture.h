@@ -14,6 +14,7 @@
 
 #include "app/app_window.h"
 #include "app/main_window.h"
+#include "support/temp_file.h"
 
 namespace tessary::test {
 
@@ -51,13 +52,8 @@ protected:
     // A file of text in /tmp, removed after the test; suffix ".toml".
     std::string writeText(const std::string& text)
     {
-        char name[] = "/tmp/tessary-format-XXXXXX.toml";
-        const int fd = ::mkstemps(name, 5);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        ::close(fd);
-        fCreated.push_back(name);
-        return name;
+        fCreated.push_back(test::writeTomlFile(text));
+        return fCreated.back();
     }
     static std::string readText(const std::string& path)
     {

@@ -33,4 +33,15 @@ private:
     std::string fPath;
 };
 
+// A new file in /tmp holding text, named with the suffix ".toml" that format
+// dialogs look for; the caller removes it.
+inline std::string writeTomlFile(std::string_view text)
+{
+    char name[] = "/tmp/tessary-format-XXXXXX.toml";
+    const int fd = ::mkstemps(name, 5);
+    if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
+    ::close(fd);
+    return name;
+}
+
 }  // namespace tessary::test
