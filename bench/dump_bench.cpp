@@ -16,7 +16,7 @@
 #include "dump/ordered_work.h"
 #include "run/run_plan.h"
 #include "support/fixed_pitch_metrics.h"
-#include "view/run_sections.h"
+#include "layout/run_sections.h"
 
 namespace tessary {
 namespace {

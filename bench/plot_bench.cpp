@@ -13,7 +13,7 @@
 #include "bench_file.h"
 #include "interp/file_source.h"
 #include "plot/envelope.h"
-#include "plot/plot_paint.h"
+#include "view/plot_paint.h"
 
 namespace tessary {
 namespace {

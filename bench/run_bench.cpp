@@ -8,8 +8,8 @@
 #include "interp/file_source.h"
 #include "run/run_plan.h"
 #include "support/fixed_pitch_metrics.h"
-#include "view/display_scroll.h"
-#include "view/run_sections.h"
+#include "layout/display_scroll.h"
+#include "layout/run_sections.h"
 
 namespace tessary {
 namespace {

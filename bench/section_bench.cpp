@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "view/section.h"
+#include "layout/section.h"
 
 namespace tessary {
 namespace {

@@ -22,7 +22,7 @@
 #include "run/run_plan.h"
 #include "support/fixed_pitch_metrics.h"
 #include "support/reference_run.h"
-#include "view/run_sections.h"
+#include "layout/run_sections.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "app/window_texts.h"
 #include "document/element_info.h"
 #include "plot/plot_series.h"
-#include "plot/plot_window.h"
+#include "view/plot_window.h"
 #include "run/format_file.h"
 #include "view/display_scroll_bar.h"
 #include "view/display_view.h"

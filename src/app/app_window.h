@@ -11,7 +11,7 @@
 
 #include "document/element_info.h"
 #include "run/format.h"
-#include "view/display_locate.h"
+#include "layout/display_locate.h"
 
 class QAction;
 class QActionGroup;

@@ -17,7 +17,7 @@
 #include "editor/panel_stack.h"
 #include "run/format_file.h"
 #include "run/format_save.h"
-#include "structs/struct_editor.h"
+#include "editor/struct_editor.h"
 #include "view/qt_text.h"
 
 namespace tessary {

@@ -18,7 +18,7 @@
 #include "app/main_window.h"
 #include "view/display_scroll_bar.h"
 #include "view/display_view.h"
-#include "view/geometry.h"
+#include "layout/geometry.h"
 #include "view/qt_text.h"
 
 namespace tessary {

@@ -1,6 +1,6 @@
 #include "document/document.h"
 
-#include "view/run_sections.h"
+#include "layout/run_sections.h"
 
 namespace tessary {
 

@@ -15,9 +15,9 @@
 #include "interp/text_metrics.h"
 #include "run/format.h"
 #include "run/run_plan.h"
-#include "view/display_scroll.h"
-#include "view/section.h"
-#include "view/text_painter.h"
+#include "layout/display_scroll.h"
+#include "layout/section.h"
+#include "layout/text_painter.h"
 
 namespace tessary {
 

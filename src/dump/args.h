@@ -14,7 +14,7 @@
 
 #include "interp/types.h"
 #include "run/run_plan.h"
-#include "structs/catalog.h"
+#include "run/catalog.h"
 
 namespace tessary {
 

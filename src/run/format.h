@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "interp/types.h"
-#include "structs/catalog.h"
+#include "run/catalog.h"
 
 namespace tessary {
 

@@ -12,7 +12,7 @@
 #include "run/toml_parser.h"
 
 #include "interp/type_names.h"
-#include "structs/struct_texts.h"
+#include "run/struct_texts.h"
 
 namespace tessary {
 

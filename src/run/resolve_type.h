@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "interp/interpreters.h"
-#include "structs/catalog.h"
+#include "run/catalog.h"
 
 namespace tessary {
 

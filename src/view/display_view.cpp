@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
-#include "view/geometry.h"
+#include "layout/geometry.h"
 
 namespace tessary {
 

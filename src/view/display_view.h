@@ -12,9 +12,9 @@
 #include <QImage>
 #include <QWidget>
 
-#include "view/display_plan.h"
+#include "layout/display_plan.h"
 #include "view/qt_canvas.h"
-#include "view/section.h"
+#include "layout/section.h"
 
 namespace tessary {
 

@@ -18,7 +18,7 @@
 #include <QSize>
 
 #include "interp/text_metrics.h"
-#include "view/text_painter.h"
+#include "layout/text_painter.h"
 
 class QPainter;
 

@@ -13,7 +13,7 @@
 
 #include "editor/interp_panel.h"
 #include "editor/panel_stack.h"
-#include "structs/struct_editor.h"
+#include "editor/struct_editor.h"
 #include "support/app_window_fixture.h"
 #include "support/temp_file.h"
 

@@ -11,7 +11,7 @@
 #include "app/splitter.h"
 #include "editor/panel_stack.h"
 #include "run/run_texts.h"
-#include "structs/struct_editor.h"
+#include "editor/struct_editor.h"
 #include "support/temp_file.h"
 #include "support/window_fixture.h"
 #include "view/display_scroll_bar.h"

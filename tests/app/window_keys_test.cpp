@@ -29,7 +29,7 @@
 #include "app/app_window.h"
 #include "app/main_window.h"
 #include "editor/panel_stack.h"
-#include "structs/struct_editor.h"
+#include "editor/struct_editor.h"
 #include "support/temp_file.h"
 #include "view/display_scroll_bar.h"
 #include "view/display_view.h"

@@ -32,12 +32,12 @@
 #include "app/main_window.h"
 #include "app/splitter.h"
 #include "editor/panel_stack.h"
-#include "structs/struct_editor.h"
+#include "editor/struct_editor.h"
 #include "support/temp_file.h"
-#include "view/display_plan.h"
+#include "layout/display_plan.h"
 #include "view/display_scroll_bar.h"
 #include "view/display_view.h"
-#include "view/run_sections.h"
+#include "layout/run_sections.h"
 
 namespace tessary {
 namespace {

@@ -23,7 +23,7 @@
 #include "support/random_format.h"
 #include "support/recording_painter.h"
 #include "support/temp_file.h"
-#include "view/run_sections.h"
+#include "layout/run_sections.h"
 
 namespace tessary {
 namespace {

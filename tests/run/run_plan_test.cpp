@@ -10,8 +10,8 @@
 #include "support/interp_support.h"
 #include "support/recording_painter.h"
 #include "support/temp_file.h"
-#include "view/display_scroll.h"
-#include "view/run_sections.h"
+#include "layout/display_scroll.h"
+#include "layout/run_sections.h"
 
 namespace tessary {
 namespace {

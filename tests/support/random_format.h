@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "run/run_plan.h"
-#include "structs/catalog.h"
+#include "run/catalog.h"
 
 namespace tessary::test {
 

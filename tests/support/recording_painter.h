@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "view/text_painter.h"
+#include "layout/text_painter.h"
 
 namespace tessary::test {
 

@@ -13,7 +13,7 @@
 #include "interp/type_names.h"
 #include "run/format.h"
 #include "run/limit.h"
-#include "view/section.h"
+#include "layout/section.h"
 
 namespace tessary::test {
 

@@ -14,7 +14,7 @@
 #include "interp/byte_source.h"
 #include "view/display_view.h"
 #include "view/qt_canvas.h"
-#include "view/run_sections.h"
+#include "layout/run_sections.h"
 
 namespace tessary {
 namespace {

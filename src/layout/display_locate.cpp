@@ -1,0 +1,92 @@
+#include "layout/display_locate.h"
+
+#include "layout/geometry.h"
+
+namespace tessary {
+
+namespace {
+
+// The line of section s that holds element e (0 <= e < elementCount).
+std::int64_t lineOfElement(const TSection& s, std::int64_t e)
+{
+    std::int64_t low = 0;
+    std::int64_t high = s.LinesCount() - 1;
+    while (low < high) {
+        const std::int64_t mid = low + (high - low + 1) / 2;
+        if (s.lineEntry(mid) <= e) low = mid;
+        else high = mid - 1;
+    }
+    return low;
+}
+
+}  // namespace
+
+std::int64_t firstLineOf(std::span<const TSection> sections, std::size_t k)
+{
+    std::int64_t line = 0;
+    for (std::size_t i = 0; i < k && i < sections.size(); ++i)
+        line += std::max<std::int64_t>(sections[i].LinesCount(), 0);
+    return line;
+}
+
+std::int64_t totalLines(std::span<const TSection> sections) { return firstLineOf(sections, sections.size()); }
+
+std::optional<TElementSpot> elementAt(std::span<const TSection> sections, std::int64_t position, std::int64_t x,
+                                      std::int64_t y)
+{
+    using namespace geometry;
+    if (y < kMargin || x < kMargin || position < 0) return std::nullopt;
+    const std::int64_t line = position + (y - kMargin) / kLineHeight;
+    std::int64_t first = 0;
+    for (std::size_t k = 0; k < sections.size(); ++k) {
+        const TSection& s = sections[k];
+        const std::int64_t lines = std::max<std::int64_t>(s.LinesCount(), 0);
+        if (line < first + lines) {
+            const std::int64_t j = line - first;
+            const std::int64_t begin = s.lineEntry(j);
+            const std::int64_t end = std::min(s.lineEntry(j + 1), s.elementCount());
+            if (s.uniform()) {
+                if (begin >= end) return std::nullopt;
+                const std::int64_t width = s.elementWidthAt(begin);
+                const std::int64_t pitch = width + kElementGap;
+                const std::int64_t e = begin + (x - kMargin) / pitch;
+                if (e < end && (x - kMargin) % pitch < width) return TElementSpot{k, e, line};
+                return std::nullopt;
+            }
+            std::int64_t left = kMargin;
+            for (std::int64_t e = begin; e < end; ++e) {
+                const std::int64_t right = left + s.elementWidthAt(e);
+                if (x < right) return x >= left ? std::optional(TElementSpot{k, e, line}) : std::nullopt;
+                left = right + kElementGap;
+            }
+            return std::nullopt;
+        }
+        first += lines;
+    }
+    return std::nullopt;
+}
+
+TOffsetLocation locateOffset(const TRunPlan& plan, std::span<const TSection> sections, std::uint64_t fileSize,
+                             std::uint64_t offset)
+{
+    TOffsetLocation location;
+    if (offset >= fileSize) {
+        location.place = TOffsetPlace::PastEnd;
+        return location;
+    }
+    std::int64_t first = 0;
+    for (std::size_t k = 0; k < plan.panels.size() && k < sections.size(); ++k) {
+        const TPanelPlan& panel = plan.panels[k];
+        const auto count = static_cast<std::uint64_t>(panel.count);
+        if (offset >= panel.start && (offset - panel.start) / panel.elementSize < count) {
+            const auto element = static_cast<std::int64_t>((offset - panel.start) / panel.elementSize);
+            location.place = TOffsetPlace::Shown;
+            location.spot = {k, element, first + lineOfElement(sections[k], element)};
+            return location;
+        }
+        first += std::max<std::int64_t>(sections[k].LinesCount(), 0);
+    }
+    return location;
+}
+
+}  // namespace tessary

@@ -1,0 +1,34 @@
+#include "layout/run_sections.h"
+
+#include "interp/interp_texts.h"
+#include "interp/missing_bytes.h"
+
+namespace tessary {
+
+std::vector<TSection> buildSections(const TRunPlan& plan, std::shared_ptr<const TByteSource> file,
+                                    const TTextMetrics& metrics, TTextPainter* canvas, std::int32_t width)
+{
+    std::vector<TSection> sections;
+    sections.reserve(plan.panels.size());
+    for (const TPanelPlan& panel : plan.panels) {
+        TSection& section = sections.emplace_back(canvas, width);
+        auto context = std::make_shared<const TInterpContext>(panel.context());
+        const std::int32_t elementWidth = panel.interpreter->maxWidth(metrics, *context);
+        // The lambda owns what the context's span refers to.
+        section.setUniformRun(panel.count, elementWidth,
+                              [file, context, entries = panel.structEntries, interpreter = panel.interpreter,
+                               start = panel.start, size = panel.elementSize](std::int64_t index) {
+                                  const std::uint64_t offset = start + static_cast<std::uint64_t>(index) * size;
+                                  // The file shrank since the run planned it.
+                                  if (!bytesDelivered(*file, offset, size)) return std::string(interp_texts::kMissing);
+                                  TReadCursor stream(file, offset);
+                                  std::string text;
+                                  interpreter->readText(stream, *context, text);
+                                  return text;
+                              });
+        section.calcHeight();
+    }
+    return sections;
+}
+
+}  // namespace tessary

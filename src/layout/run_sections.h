@@ -1,0 +1,22 @@
+#pragma once
+// The planned run laid out: one section per planned panel, whose texts the
+// sections make on demand for the lines they paint.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "interp/byte_source.h"
+#include "interp/text_metrics.h"
+#include "run/run_plan.h"
+#include "layout/section.h"
+
+namespace tessary {
+
+// One section per planned panel, laid out for width, whose texts read through
+// file on demand (the section keeps its own handle on it).
+[[nodiscard]] std::vector<TSection> buildSections(const TRunPlan& plan, std::shared_ptr<const TByteSource> file,
+                                                  const TTextMetrics& metrics, TTextPainter* canvas,
+                                                  std::int32_t width);
+
+}  // namespace tessary

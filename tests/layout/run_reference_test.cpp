@@ -1,0 +1,52 @@
+// The run against a literal element-by-element reading of the file.
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "run/run_plan.h"
+#include "support/interp_support.h"
+#include "support/random_format.h"
+#include "support/recording_painter.h"
+#include "support/reference_run.h"
+#include "layout/run_sections.h"
+
+namespace tessary {
+namespace {
+
+TEST(RunReference, SectionsEqualTheElementByElementRun)
+{
+    const TUserStructs& structs = test::kRandomStructs;
+    std::mt19937 random(20261214);
+    test::TFixedPitchMetrics metrics(6);
+    for (int round = 0; round < 1500; ++round) {
+        const auto file = std::make_shared<TMemorySource>(test::randomBytes(random));
+        const std::vector<TPanelFormat> format = test::randomFormat(random);
+        const auto displayFormat = static_cast<TDisplayFormat>(random() % 3);
+        const auto width = static_cast<std::int32_t>(random() % 401);
+        const TByteOrder byteOrder = test::randomByteOrder(random);
+
+        test::TRecordingPainter expectedPainter, actualPainter;
+        const test::TReferenceRun expected =
+            test::referenceRun(file, format, structs, displayFormat, byteOrder, metrics, &expectedPainter, width);
+        const TRunPlan plan = planRun(file->size(), format, structs, {displayFormat, ".", byteOrder});
+        const auto actual = buildSections(plan, file, metrics, &actualPainter, width);
+
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(plan.limitNotReached, expected.limitNotReached);
+        ASSERT_EQ(actual.size(), expected.sections.size());
+        for (std::size_t k = 0; k < actual.size(); ++k) {
+            const TSection& a = actual[k];
+            const TSection& e = expected.sections[k];
+            ASSERT_EQ(a.elementCount(), e.elementCount()) << "section " << k;
+            ASSERT_EQ(a.Height(), e.Height()) << "section " << k;
+            ASSERT_EQ(a.LinesCount(), e.LinesCount()) << "section " << k;
+            for (std::int64_t j = 0; j <= e.LinesCount(); ++j) ASSERT_EQ(a.lineEntry(j), e.lineEntry(j));
+            const std::int64_t lines = e.LinesCount();
+            EXPECT_EQ(a.draw(0, 3, lines + 1), e.draw(0, 3, lines + 1));
+        }
+        ASSERT_EQ(actualPainter.calls, expectedPainter.calls);
+    }
+}
+
+}  // namespace
+}  // namespace tessary

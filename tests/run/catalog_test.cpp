@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "run/catalog.h"
+
+namespace tessary {
+namespace {
+
+[[nodiscard]] std::vector<std::string> keysOf(const TUserStructs& structs)
+{
+    std::vector<std::string> keys;
+    for (const TDb& s : structs) keys.push_back(s.Key);
+    return keys;
+}
+
+TEST(Catalog, NewStructsAreNamedByTheCountBeforeThem)
+{
+    const std::pair<std::size_t, const char*> names[] = {
+        {0, "Struct0"}, {1, "Struct1"}, {9, "Struct9"}, {10, "Struct10"}, {4294967296, "Struct4294967296"}};
+    for (const auto& [count, name] : names) EXPECT_EQ(newStructName(count), name) << count;
+
+    TUserStructs structs;
+    EXPECT_EQ(appendNewStruct(structs), 0);
+    EXPECT_EQ(appendNewStruct(structs), 1);
+    EXPECT_EQ(keysOf(structs), (std::vector<std::string>{"Struct0", "Struct1"}));
+    for (const TDb& s : structs) EXPECT_TRUE(s.Value.empty());
+
+    // After a delete the count repeats a name that is still there.
+    ASSERT_TRUE(deleteStruct(structs, 0));
+    EXPECT_EQ(appendNewStruct(structs), 1);
+    EXPECT_EQ(keysOf(structs), (std::vector<std::string>{"Struct1", "Struct1"}));
+}
+
+TEST(Catalog, DeleteMovesTheLaterStructsUpAndIgnoresIndicesOutside)
+{
+    const TUserStructs start = {{"A", {tiInt8}}, {"B", {tiUInt8, tiDouble}}, {"C", {}}};
+    struct TCase {
+        std::int32_t index;
+        bool changed;
+        std::vector<std::string> keys;
+    };
+    const TCase cases[] = {
+        {0, true, {"B", "C"}},        {1, true, {"A", "C"}},       {2, true, {"A", "B"}},
+        {-1, false, {"A", "B", "C"}}, {3, false, {"A", "B", "C"}}, {INT32_MIN, false, {"A", "B", "C"}},
+    };
+    for (const TCase& c : cases) {
+        TUserStructs structs = start;
+        EXPECT_EQ(deleteStruct(structs, c.index), c.changed) << c.index;
+        EXPECT_EQ(keysOf(structs), c.keys) << c.index;
+    }
+    // The entries travel with their struct.
+    TUserStructs structs = start;
+    ASSERT_TRUE(deleteStruct(structs, 0));
+    EXPECT_EQ(structs[0].Value, (std::vector<TTypeIndex>{tiUInt8, tiDouble}));
+}
+
+TEST(Catalog, RenameTakesAnyText)
+{
+    TUserStructs structs = {{"A", {tiInt32}}, {"B", {}}};
+    for (const char* name : {"", "int8", "B", "H\xC3\xA9 llo", " padded "}) {
+        ASSERT_TRUE(renameStruct(structs, 0, name)) << name;
+        EXPECT_EQ(structs[0].Key, name);
+        EXPECT_EQ(structs[0].Value, std::vector<TTypeIndex>{tiInt32});
+        EXPECT_EQ(structs[1].Key, "B");
+    }
+    EXPECT_FALSE(renameStruct(structs, -1, "X"));
+    EXPECT_FALSE(renameStruct(structs, 2, "X"));
+    EXPECT_EQ(keysOf(structs), (std::vector<std::string>{" padded ", "B"}));
+}
+
+TEST(Catalog, OnlyPrimitiveTypesEnterAStruct)
+{
+    TUserStructs structs = {{"A", {}}, {"B", {}}};
+    for (std::int32_t type = -2; type <= 11; ++type) {
+        const bool primitive = type >= 0 && type < static_cast<std::int32_t>(kTypeCount);
+        EXPECT_EQ(appendEntry(structs, 1, type), primitive) << type;
+    }
+    std::vector<TTypeIndex> all;
+    for (std::size_t type = 0; type < kTypeCount; ++type) all.push_back(static_cast<TTypeIndex>(type));
+    EXPECT_EQ(structs[1].Value, all);
+    EXPECT_TRUE(structs[0].Value.empty());
+    EXPECT_FALSE(appendEntry(structs, -1, tiInt8));
+    EXPECT_FALSE(appendEntry(structs, 2, tiInt8));
+    EXPECT_TRUE(structs[0].Value.empty());
+}
+
+TEST(Catalog, RemoveEntryMovesTheLaterEntriesUp)
+{
+    const TDb pair = {"P", {tiInt8, tiUInt32, tiDouble}};
+    struct TCase {
+        std::int32_t index, entry;
+        bool changed;
+        std::vector<TTypeIndex> entries;
+    };
+    const TCase cases[] = {
+        {0, 0, true, {tiUInt32, tiDouble}},
+        {0, 1, true, {tiInt8, tiDouble}},
+        {0, 2, true, {tiInt8, tiUInt32}},
+        {0, 3, false, {tiInt8, tiUInt32, tiDouble}},
+        {0, -1, false, {tiInt8, tiUInt32, tiDouble}},
+        {-1, 0, false, {tiInt8, tiUInt32, tiDouble}},
+        {1, 0, false, {tiInt8, tiUInt32, tiDouble}},
+    };
+    for (const TCase& c : cases) {
+        TUserStructs structs = {pair};
+        EXPECT_EQ(removeEntry(structs, c.index, c.entry), c.changed) << c.index << " " << c.entry;
+        EXPECT_EQ(structs[0].Value, c.entries) << c.index << " " << c.entry;
+    }
+    TUserStructs empty = {{"E", {}}};
+    EXPECT_FALSE(removeEntry(empty, 0, 0));
+}
+
+TEST(Catalog, EntriesAreListedByTheirUpperCaseTypeNames)
+{
+    TDb all{"All", {}};
+    for (std::size_t type = 0; type < kTypeCount; ++type) all.Value.push_back(static_cast<TTypeIndex>(type));
+    all.Value.push_back(tiUInt32);
+    const std::vector<std::string_view> expected = {"INT8",   "UINT8",  "INT32",    "UINT32", "INT64",  "UINT64",
+                                                    "SINGLE", "DOUBLE", "EXTENDED", "INT16",  "UINT16", "UINT32"};
+    EXPECT_EQ(entryNames(all), expected);
+    EXPECT_TRUE(entryNames(TDb{"Empty", {}}).empty());
+}
+
+}  // namespace
+}  // namespace tessary
