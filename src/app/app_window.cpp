@@ -304,7 +304,7 @@ void TAppWindow::viewChanged()
     const bool open = fForm->document().fileStream() != nullptr;
     for (QAction* action : {fGoTo, fPlot, fInspect}) action->setEnabled(open);
     const TFormat& format = fForm->document().format();
-    fDisplay[std::min<int>(format.displayFormat, 2)]->setChecked(true);
+    fDisplay[std::min<std::size_t>(displayFormatIndex(format.displayFormat), 2)]->setChecked(true);
     (format.byteOrder == TByteOrder::Big ? fBigEndian : fLittleEndian)->setChecked(true);
 }
 

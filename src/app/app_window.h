@@ -97,7 +97,7 @@ public:
     [[nodiscard]] QAction* actionSaveFormat() const { return fSaveFormat; }
     [[nodiscard]] QAction* actionSaveFormatAs() const { return fSaveFormatAs; }
     [[nodiscard]] QAction* actionQuit() const { return fQuit; }
-    [[nodiscard]] QAction* actionDisplay(TDisplayFormat format) const { return fDisplay[format]; }
+    [[nodiscard]] QAction* actionDisplay(TDisplayFormat format) const { return fDisplay[displayFormatIndex(format)]; }
     [[nodiscard]] QAction* actionBigEndian() const { return fBigEndian; }
     [[nodiscard]] QAction* actionLittleEndian() const { return fLittleEndian; }
     [[nodiscard]] QAction* actionToggleByteOrder() const { return fToggleByteOrder; }

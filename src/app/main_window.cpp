@@ -402,7 +402,7 @@ void TForm1::showDisplayFormat()
     const TDisplayFormat format = fDocument.displayFormat();
     for (QRadioButton* button : buttons) {
         const QSignalBlocker blocker(button);
-        button->setChecked(button == buttons[std::min<int>(format, 2)]);
+        button->setChecked(button == buttons[std::min<std::size_t>(displayFormatIndex(format), 2)]);
     }
     fLabel4->setText(QString::fromLatin1(
         fDocument.format().byteOrder == TByteOrder::Big ? window_texts::kBigEndianNote : window_texts::kByteOrderNote));

@@ -33,11 +33,14 @@ inline constexpr std::array<std::uint8_t, kTypeCount> typeSizes = {1, 1, 4, 4, 8
 
 inline constexpr std::size_t kMaxTypeSize = 10;
 
-using TDisplayFormat = std::uint8_t;
-
-inline constexpr TDisplayFormat dfBase10 = 0;
-inline constexpr TDisplayFormat dfHex = 1;
-inline constexpr TDisplayFormat dfBinary = 2;
+// How every value is written: decimal, hexadecimal or a bit string. A
+// scoped enum, so a count or a type index never passes for one; the names
+// are brought into the namespace, as the rest of the code knows them.
+enum class TDisplayFormat : std::uint8_t { dfBase10 = 0, dfHex = 1, dfBinary = 2 };
+using enum TDisplayFormat;
+inline constexpr std::size_t kDisplayFormatCount = 3;
+// The format's place in a list of the three, in the order above.
+[[nodiscard]] constexpr std::size_t displayFormatIndex(TDisplayFormat format) { return static_cast<std::size_t>(format); }
 
 // The order of the bytes of every multi-byte value in the file. Big-endian
 // Extended values are the ten little-endian bytes reversed: sign and

@@ -349,7 +349,8 @@ std::string tomlQuoted(std::string_view text) { return quoted(text); }
 
 std::string_view displayFormatName(TDisplayFormat format)
 {
-    return format < kDisplayNames.size() ? kDisplayNames[format] : std::string_view();
+    const std::size_t i = displayFormatIndex(format);
+    return i < kDisplayNames.size() ? kDisplayNames[i] : std::string_view();
 }
 
 std::string_view byteOrderName(TByteOrder order) { return kByteOrderNames[order == TByteOrder::Big ? 1 : 0]; }
@@ -417,8 +418,9 @@ std::optional<std::string> formatToText(const TFormat& format, std::string* why)
     };
 
     std::string text(kHeaderComment);
-    if (format.displayFormat >= kDisplayNames.size()) return refuse("no such display format");
-    text += "display = " + quoted(kDisplayNames[format.displayFormat]) + '\n';
+    const std::string_view display = displayFormatName(format.displayFormat);
+    if (display.empty()) return refuse("no such display format");
+    text += "display = " + quoted(display) + '\n';
     // Little-endian is what a file without the key reads as.
     if (format.byteOrder == TByteOrder::Big) text += "byte-order = " + quoted(kByteOrderNames[1]) + '\n';
 
