@@ -16,7 +16,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QRadioButton>
 #include <QStatusBar>
 #include <QToolTip>
 #include <QUrl>
@@ -28,8 +27,6 @@
 #include "plot/plot_series.h"
 #include "view/plot_window.h"
 #include "run/format_file.h"
-#include "view/display_scroll_bar.h"
-#include "view/display_view.h"
 #include "view/qt_text.h"
 
 namespace tessary {
@@ -58,9 +55,8 @@ TAppWindow::TAppWindow(QWidget* parent)
     // The client area keeps its designed size between the two bars.
     resize(client.width(), client.height() + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     setAcceptDrops(true);
-    fForm->onViewChanged = [this] { viewChanged(); };
-    fForm->ImageDisplay()->installEventFilter(this);
-    fForm->ImageDisplay()->setMouseTracking(true);
+    fForm->onViewChanged = [this](TViewChange change) { viewChanged(change); };
+    fForm->onContextMenu = [this](QPoint point, QPoint global) { contextMenuFor(point)->popup(global); };
     chooseFile = [this](const QString& caption, const QString& filter, bool save) {
         return save ? QFileDialog::getSaveFileName(this, caption, fFormatPath, filter)
                     : QFileDialog::getOpenFileName(this, caption, openFolder(filter), filter);
@@ -80,7 +76,7 @@ TAppWindow::TAppWindow(QWidget* parent)
         box.exec();
     };
     installKeys();
-    viewChanged();
+    viewChanged(TViewChange::Closed);
 }
 
 void TAppWindow::buildMenus()
@@ -102,23 +98,22 @@ void TAppWindow::buildMenus()
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     auto* formats = new QActionGroup(this);
     const char* names[] = {"&Base 10", "&Hex", "B&inary"};
-    QRadioButton* buttons[] = {fForm->RadioButton1(), fForm->RadioButton2(), fForm->RadioButton3()};
     for (int i = 0; i < 3; ++i) {
         fDisplay[i] = view->addAction(QString::fromLatin1(names[i]));
         fDisplay[i]->setCheckable(true);
         fDisplay[i]->setShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(i + 1)));
         formats->addAction(fDisplay[i]);
-        // The radio buttons stay the one place that switches: the menu clicks them.
-        QRadioButton* button = buttons[i];
-        connect(fDisplay[i], &QAction::triggered, this, [button] { button->setChecked(true); });
+        // The same setter as the radio buttons'; they follow its change.
+        const auto format = static_cast<TDisplayFormat>(i);
+        connect(fDisplay[i], &QAction::triggered, this, [this, format] { fForm->viewer().setDisplayFormat(format); });
     }
     view->addSeparator();
     QMenu* order = view->addMenu(QStringLiteral("Byte &Order"));
     auto* orders = new QActionGroup(this);
     fLittleEndian =
-        order->addAction(QStringLiteral("&Little-Endian"), this, [this] { fForm->setByteOrder(TByteOrder::Little); });
+        order->addAction(QStringLiteral("&Little-Endian"), this, [this] { fForm->viewer().setByteOrder(TByteOrder::Little); });
     fBigEndian =
-        order->addAction(QStringLiteral("&Big-Endian"), this, [this] { fForm->setByteOrder(TByteOrder::Big); });
+        order->addAction(QStringLiteral("&Big-Endian"), this, [this] { fForm->viewer().setByteOrder(TByteOrder::Big); });
     for (QAction* action : {fLittleEndian, fBigEndian}) {
         action->setCheckable(true);
         orders->addAction(action);
@@ -126,7 +121,7 @@ void TAppWindow::buildMenus()
     order->addSeparator();
     fToggleByteOrder = order->addAction(QStringLiteral("&Toggle Byte Order"), this, [this] {
         const bool big = fForm->document().format().byteOrder == TByteOrder::Big;
-        fForm->setByteOrder(big ? TByteOrder::Little : TByteOrder::Big);
+        fForm->viewer().setByteOrder(big ? TByteOrder::Little : TByteOrder::Big);
     });
     fToggleByteOrder->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
     view->addSeparator();
@@ -152,8 +147,7 @@ void TAppWindow::start(const QString& formatPath, const QString& dataPath)
 
 void TAppWindow::loadData(const QString& path)
 {
-    fForm->EditFile()->setText(path);
-    fForm->Button1Click();
+    fForm->loadFile(path);
     scheduleTitle();
 }
 
@@ -217,8 +211,7 @@ void TAppWindow::goToOffset(std::uint64_t offset)
         showMessage(QStringLiteral("No file is open."));
         return;
     }
-    const TOffsetLocation location =
-        locateOffset(document.plan(), document.sections(), document.fileStream()->size(), offset);
+    const TOffsetLocation location = fForm->viewer().locate(offset);
     switch (location.place) {
     case TOffsetPlace::Shown: fForm->scrollToLine(location.spot.line); break;
     case TOffsetPlace::PastEnd:
@@ -245,12 +238,7 @@ void TAppWindow::plotTopPanel()
         showMessage(QStringLiteral("No file is open."));
         return;
     }
-    // The section of the first line shown.
-    const std::int64_t top = fForm->ScrollBarDisplay()->Position();
-    std::int64_t section = 0;
-    for (std::size_t k = 0; k < document.sections().size(); ++k)
-        if (firstLineOf(document.sections(), k) <= top) section = static_cast<std::int64_t>(k);
-    const std::optional<std::size_t> panel = firstNumericPanel(document.plan(), section);
+    const std::optional<std::size_t> panel = fForm->viewer().topPlottablePanel();
     if (!panel) {
         showMessage(QStringLiteral("No panel of the last run has numbers to plot."));
         return;
@@ -258,47 +246,13 @@ void TAppWindow::plotTopPanel()
     plotPanel(*panel);
 }
 
-std::optional<TElementSpot> TAppWindow::elementAt(QPoint point) const
-{
-    const TDocument& document = fForm->document();
-    if (!document.fileStream()) return std::nullopt;
-    return tessary::elementAt(document.sections(), fForm->ScrollBarDisplay()->Position(), point.x(), point.y());
-}
+QString TAppWindow::statusText() const { return toQString(fForm->viewer().statusText()); }
 
-QString TAppWindow::inspectorText(QPoint point) const
-{
-    const std::optional<TElementSpot> spot = elementAt(point);
-    if (!spot) return {};
-    const TDocument& document = fForm->document();
-    return toQString(describeElement(document.plan().panels[spot->section], document.format().panels[spot->section],
-                                     spot->section, spot->element, document.fileStream(), inspectorLimits()));
-}
-
-QString TAppWindow::statusText() const
-{
-    const TDocument& document = fForm->document();
-    if (!document.fileStream()) return QStringLiteral("No file open");
-    if (const auto now = document.sizeChangedOnDisk()) return diskChangeText(*now);
-    const std::uint64_t size = document.fileStream()->size();
-    std::uint64_t elements = 0;
-    for (const TPanelPlan& panel : document.plan().panels) elements += static_cast<std::uint64_t>(panel.count);
-    const std::int64_t lines = totalLines(document.sections());
-    const std::int64_t first = fForm->ScrollBarDisplay()->Position();
-    const std::int64_t last = std::min<std::int64_t>(first + fForm->DisplayLinesCount(), lines);
-    QString text = QFileInfo(toQString(document.path())).fileName() + QStringLiteral(" \u2014 ") +
-                   toQString(groupedDigits(size)) + (size == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
-    if (size >= 1024) text += QStringLiteral(" (%1)").arg(toQString(humanSize(size)));
-    text += QStringLiteral(" \u2014 %1 elements \u2014 ").arg(toQString(groupedDigits(elements)));
-    if (lines == 0) return text + QStringLiteral("no lines");
-    return text + QStringLiteral("lines %1\u2013%2 of %3")
-                      .arg(toQString(groupedDigits(static_cast<std::uint64_t>(first + 1))),
-                           toQString(groupedDigits(static_cast<std::uint64_t>(last))),
-                           toQString(groupedDigits(static_cast<std::uint64_t>(lines))));
-}
-
-void TAppWindow::viewChanged()
+void TAppWindow::viewChanged(TViewChange change)
 {
     scheduleTitle();
+    // An edit of the format changes nothing else the window shows.
+    if (change == TViewChange::FormatEdited) return;
     checkDisk();
     fStatus->setText(statusText());
     const bool open = fForm->document().fileStream() != nullptr;
@@ -312,7 +266,7 @@ QMenu* TAppWindow::contextMenuFor(QPoint point)
 {
     delete fContextMenu;
     fContextMenu = new QMenu(this);
-    const std::optional<TElementSpot> spot = elementAt(point);
+    const std::optional<TElementSpot> spot = fForm->viewer().elementAt(point.x(), point.y());
     if (spot) {
         const TDocument& document = fForm->document();
         const TPanelPlan& panel = document.plan().panels[spot->section];
@@ -332,25 +286,6 @@ QMenu* TAppWindow::contextMenuFor(QPoint point)
     }
     fContextMenu->addAction(fGoTo);
     return fContextMenu;
-}
-
-bool TAppWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == fForm->ImageDisplay()) {
-        if (event->type() == QEvent::ToolTip) {
-            auto* help = static_cast<QHelpEvent*>(event);
-            const QString text = inspectorText(help->pos());
-            if (text.isEmpty()) QToolTip::hideText();
-            else QToolTip::showText(help->globalPos(), text, fForm->ImageDisplay());
-            return true;
-        }
-        if (event->type() == QEvent::ContextMenu) {
-            auto* menu = static_cast<QContextMenuEvent*>(event);
-            contextMenuFor(menu->pos())->popup(menu->globalPos());
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void TAppWindow::dragEnterEvent(QDragEnterEvent* event)

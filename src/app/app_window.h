@@ -9,9 +9,8 @@
 #include <functional>
 #include <optional>
 
-#include "document/element_info.h"
+#include "app/viewer.h"
 #include "run/format.h"
-#include "layout/display_locate.h"
 
 class QAction;
 class QActionGroup;
@@ -68,16 +67,8 @@ public:
     void plotPanel(std::size_t panel);
     void plotTopPanel();
 
-    // The element under a point of the display image, and the inspector's
-    // text for it (empty over no element).
-    [[nodiscard]] std::optional<TElementSpot> elementAt(QPoint point) const;
-    [[nodiscard]] QString inspectorText(QPoint point) const;
     [[nodiscard]] QString statusText() const;
-    // The point of the display that the keyboard's inspector and context
-    // menu speak of: the element under the mouse pointer, else the first
-    // element of the lines shown; none without such an element.
-    [[nodiscard]] std::optional<QPoint> keyboardPoint() const;
-    // The inspector of the element at keyboardPoint(), in a box.
+    // The inspector of the element the keyboard speaks of, in a box.
     void inspectElement();
 
     // The file dialogs and the offset prompt; tests replace them. An empty
@@ -116,25 +107,21 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildMenus();
     void showMessage(const QString& text) const;
-    void viewChanged();
+    void viewChanged(TViewChange change);
     void showShortcuts();
     void showAbout();
-    // The menus' keys before the fields' own, and the display's keys.
+    // The menus' keys before the fields' own.
     void installKeys();
     [[nodiscard]] bool menusTake(const QKeyEvent& key) const;
-    void popupElementMenu();
-    [[nodiscard]] TDescribeLimits inspectorLimits() const;
     [[nodiscard]] QString openFolder(const QString& filter) const;
     void watchFormatEdits();
     void buildDiskWatch();
     void watchDataFile();
-    [[nodiscard]] QString diskChangeText(std::uint64_t now) const;
     // The title follows the data file, the format file and whether the format
     // is saved; edits come in bursts, so it is worked out once after them.
     void scheduleTitle();

@@ -12,19 +12,10 @@
 #include "app/disk_texts.h"
 #include "app/main_window.h"
 #include "document/element_info.h"
-#include "view/display_view.h"
 #include "view/qt_text.h"
 
 namespace tessary {
 
-namespace {
-
-QString sizeText(std::uint64_t size)
-{
-    return toQString(groupedDigits(size)) + (size == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
-}
-
-}  // namespace
 
 void TAppWindow::buildDiskWatch()
 {
@@ -64,16 +55,8 @@ void TAppWindow::checkDisk()
     fSeenDiskSize = now;
     fRunAgain->setVisible(now.has_value());
     // The image shows the bytes of its last paint: every line is painted anew.
-    fForm->ImageDisplay()->invalidate();
-    fForm->redrawDisplay();
-}
-
-QString TAppWindow::diskChangeText(std::uint64_t now) const
-{
-    const TDocument& document = fForm->document();
-    const std::uint64_t was = document.plannedSize();
-    return QString::fromUtf8(now < was ? disk_texts::kShrank : disk_texts::kGrew)
-        .arg(QFileInfo(toQString(document.path())).fileName(), sizeText(now), sizeText(was));
+    fForm->repaintAll();
+    fStatus->setText(statusText());
 }
 
 }  // namespace tessary

@@ -7,17 +7,14 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTimer>
 
 #include "app/app_window.h"
 #include "app/format_texts.h"
 #include "app/main_window.h"
 #include "app/window_texts.h"
-#include "editor/panel_stack.h"
 #include "run/format_file.h"
 #include "run/format_save.h"
-#include "editor/struct_editor.h"
 #include "view/qt_text.h"
 
 namespace tessary {
@@ -51,20 +48,8 @@ TFormatAnswer askBox(QWidget* parent, const QString& title, const QString& quest
 
 void TAppWindow::watchFormatEdits()
 {
-    TPanelStack* stack = fForm->panelStack();
+    // Edits of the format come as the viewer's changes (see viewChanged).
     fSavedFormat = fForm->document().format();
-    fSavedFormat.panels = stack->panelFormats();
-    // The client area listens to the panels too; it hears them first.
-    stack->onFormatChange = [this, inner = stack->onFormatChange] {
-        if (inner) inner();
-        scheduleTitle();
-    };
-    fForm->Panel4()->onChange = [this] { scheduleTitle(); };
-    // With no file open these change the format without a run to report it.
-    for (QAction* action : {fLittleEndian, fBigEndian, fToggleByteOrder})
-        connect(action, &QAction::triggered, this, [this] { scheduleTitle(); });
-    for (QRadioButton* button : {fForm->RadioButton1(), fForm->RadioButton2(), fForm->RadioButton3()})
-        connect(button, &QRadioButton::toggled, this, [this] { scheduleTitle(); });
     askSaveLoss = [this](const QString& question) {
         return askBox(this, text(format_texts::kLossTitle), question,
                       {{TFormatAnswer::Save, QMessageBox::tr("Save")},
@@ -84,7 +69,7 @@ bool TAppWindow::formatModified() const
     const TFormat& format = fForm->document().format();
     // The panels as typed: a text not yet run would be saved all the same.
     return format.displayFormat != fSavedFormat.displayFormat || format.byteOrder != fSavedFormat.byteOrder ||
-           format.userStructs != fSavedFormat.userStructs || fForm->panelStack()->panelFormats() != fSavedFormat.panels;
+           format.userStructs != fSavedFormat.userStructs || format.panels != fSavedFormat.panels;
 }
 
 bool TAppWindow::confirmFormatReplace()

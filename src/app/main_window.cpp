@@ -76,6 +76,7 @@ TForm1::TForm1(QWidget* parent)
     fSplitter1->setStretchFactor(1, 0);
     fSplitter1->setSizes({kClientWidth - kColumnWidth - fSplitter1->handleWidth(), kColumnWidth});
     fSplitter1->onMoved = [this] { Splitter1Moved(); };
+    fViewer.onChange = [this](TViewChange change) { viewerChanged(change); };
 
     setMinimumWidth(kMinWidth);
     resize(kClientWidth, kClientHeight);
@@ -116,6 +117,11 @@ void TForm1::buildDisplay()
     fImageDisplay = new TImageDisplay(fPanelDisplay);
     layout->addWidget(fImageDisplay, 1);
     fImageDisplay->onClick = [this] { ImageDisplayClick(); };
+    fImageDisplay->installEventFilter(this);
+    fImageDisplay->setMouseTracking(true);
+    fViewer.attachDisplay({&fImageDisplay->metrics(), fImageDisplay->canvas(), [this] {
+                               return TDisplaySize{fImageDisplay->width(), fPanelDisplay->height()};
+                           }});
     fImageDisplay->onWheel = [this](int delta) {
         if (fScrollBarDisplay) fScrollBarDisplay->applyWheel(delta);
     };
@@ -128,7 +134,8 @@ void TForm1::buildColumn()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     fPanelStack = new TPanelStack(fPanel2);
-    fPanel4 = new TStructEditor(fDocument.userStructs(), fPanel2);
+    fPanel4 = new TStructEditor(fViewer.document().userStructs(), fPanel2);
+    fPanel4->onChange = [this] { fViewer.formatEdited(); };
     fPanel5 = raisedPanel(fPanel2);
     fPanel5->setFixedHeight(kFormatChoiceHeight);
     layout->addWidget(fPanelStack, 1);
@@ -210,6 +217,7 @@ void TForm1::orderPanelsForTab()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (displayEvent(watched, event)) return true;
     if (event->type() == QEvent::Resize) {
         if (watched == fPanel1) placePanel1Children();
         else if (watched == fPanel5) placePanel5Children();
@@ -242,12 +250,13 @@ void TForm1::placePanel5Children()
 
 void TForm1::FormCreate()
 {
-    fDocument.close();
-    fDocument.setDecimalSeparator(QLocale().decimalPoint().toStdString());
-    fDocument.setPanels({});
+    TDocument& document = fViewer.document();
+    document.close();
+    document.setDecimalSeparator(QLocale().decimalPoint().toStdString());
+    document.setPanels({});
     fDisplayLinesCount = 0;
     fPanelStack->onFormatChange = [this] {
-        fDocument.setPanels(fPanelStack->panelFormats());
+        fViewer.setPanels(fPanelStack->panelFormats());
         if (fCreated) orderPanelsForTab();
     };
     fPanelStack->onRun = [this] { parseFile(); };
@@ -259,9 +268,10 @@ void TForm1::FormCreate()
     fScrollBarDisplay->setEnabled(false);
     fScrollBarDisplay->onChange = [this] { ScrollBarDisplayChange(); };
     fScrollBarDisplay->onScroll = [this](qint64) { ScrollBarDisplayScroll(); };
+    fScrollBarDisplay->installEventFilter(this);
 
-    fDocument.setDisplayFormat(dfBase10);
-    fDocument.userStructs().clear();
+    document.setDisplayFormat(dfBase10);
+    document.userStructs().clear();
     fCreated = true;
 }
 
@@ -295,58 +305,62 @@ void TForm1::Splitter1Moved() { parseFile(); }
 void TForm1::Button1Click()
 {
     const QByteArray path = QFile::encodeName(fEditFile->text());
-    TOpenError error = fDocument.load(path.toStdString());
-    if (error == TOpenError::None) {
-        try {
-            parseFile();
-        } catch (const std::exception&) {
-            error = TOpenError::Other;
-        }
-    }
-    if (error != TOpenError::None) {
-        fDocument.close();
-        // No file is open now, whatever the display still shows.
-        if (onViewChanged) onViewChanged();
-        // The fixed text, and on its second line why.
+    // The panels' texts as they stand, whoever wrote them.
+    fViewer.document().setPanels(fPanelStack->panelFormats());
+    const TOpenError error = fViewer.load(path.toStdString());
+    // The fixed text, and on its second line why.
+    if (error != TOpenError::None)
         ShowMessage(toQString(run_texts::kFileNotOpened) + QLatin1Char('\n') + toQString(openErrorText(error)));
-    }
+}
+
+void TForm1::loadFile(const QString& path)
+{
+    fEditFile->setText(path);
+    Button1Click();
 }
 
 void TForm1::RadioButton1Click()
 {
-    if (fRadioButton1->isChecked()) fDocument.setDisplayFormat(dfBase10);
-    else if (fRadioButton2->isChecked()) fDocument.setDisplayFormat(dfHex);
-    else fDocument.setDisplayFormat(dfBinary);
-    parseFile();
+    if (fRadioButton1->isChecked()) fViewer.setDisplayFormat(dfBase10);
+    else if (fRadioButton2->isChecked()) fViewer.setDisplayFormat(dfHex);
+    else fViewer.setDisplayFormat(dfBinary);
 }
 
 void TForm1::parseFile()
 {
-    // Runs never nest: one asked for while a run shows its message (a resize,
-    // a splitter move) is made once, after the message has been closed.
-    fRunPending = true;
-    if (fDocument.running()) return;
-    while (fRunPending) {
-        fRunPending = false;
-        // The panels' texts as they stand, whoever wrote them.
-        fDocument.setPanels(fPanelStack->panelFormats());
-        fDocument.run(fImageDisplay->metrics(), fImageDisplay->canvas(),
-                      {fImageDisplay->width(), fPanelDisplay->height()}, [this] { presentRun(); });
+    // The panels' texts as they stand, whoever wrote them. Runs never nest:
+    // one asked for while a run shows its message (a resize, a splitter
+    // move) is made once, after the message has been closed.
+    fViewer.document().setPanels(fPanelStack->panelFormats());
+    fViewer.run();
+}
+
+// What a change of the viewer's shows in this client area; then the window
+// around it hears of it.
+void TForm1::viewerChanged(TViewChange change)
+{
+    switch (change) {
+    case TViewChange::Ran: presentRun(); break;
+    case TViewChange::Scrolled: redrawDisplay(); break;
+    case TViewChange::Settings: showDisplayFormat(); break;
+    case TViewChange::FormatEdited:
+    case TViewChange::Closed: break;
     }
+    if (onViewChanged) onViewChanged(change);
 }
 
 // The run's effects on the window, in order: the message, the scroll bar
 // back at line 0, its range, the repaint.
 void TForm1::presentRun()
 {
-    if (fDocument.limitNotReached()) {
+    if (document().limitNotReached()) {
         // The box takes the mouse: a drag it interrupts ends here.
         fSplitter1->interruptDrag();
         ShowMessage(toQString(run_texts::kLimitNotReached));
     }
 
     fScrollBarDisplay->setPosition(0);
-    const TDisplayScroll& scroll = fDocument.scroll();
+    const TDisplayScroll& scroll = fViewer.layout().scroll();
     fDisplayLinesCount = scroll.DisplayLinesCount;
     if (scroll.enabled()) {
         fScrollBarDisplay->setEnabled(true);
@@ -361,37 +375,34 @@ void TForm1::presentRun()
 void TForm1::redrawDisplay()
 {
     // The file may have changed since the last paint.
-    fDocument.forgetCachedBytes();
+    fViewer.layout().forgetCachedBytes();
     const auto& panels = fPanelStack->stPanels();
     const QColor shown = palette().color(QPalette::Highlight);
     const QColor hidden = palette().color(QPalette::Button);
-    fImageDisplay->redrawDisplay(fDocument.sections(), fScrollBarDisplay->Position(), fDisplayLinesCount, panels.size(),
+    fImageDisplay->redrawDisplay(sections(), fViewer.topLine(), fDisplayLinesCount, panels.size(),
                                  [&](std::size_t i, bool visible) { panels[i]->setColor(visible ? shown : hidden); });
-    if (onViewChanged) onViewChanged();
+}
+
+void TForm1::repaintAll()
+{
+    fImageDisplay->invalidate();
+    redrawDisplay();
 }
 
 void TForm1::setCurrentUserSt(std::int32_t idx) { fPanel4->setCurrentUserSt(idx); }
 
 void TForm1::applyFormat(const TFormat& format)
 {
-    fDocument.format() = format;
+    fViewer.replaceFormat(format);
     fPanel4->reloadCatalog();
     fPanelStack->replacePanels(format.panels);
-    showDisplayFormat();
     parseFile();
 }
 
 const TFormat& TForm1::currentFormat()
 {
-    fDocument.setPanels(fPanelStack->panelFormats());
-    return fDocument.format();
-}
-
-void TForm1::setByteOrder(TByteOrder order)
-{
-    fDocument.format().byteOrder = order;
-    showDisplayFormat();
-    parseFile();
+    fViewer.document().setPanels(fPanelStack->panelFormats());
+    return document().format();
 }
 
 // The radio buttons and the byte-order note follow the document, with no
@@ -399,13 +410,13 @@ void TForm1::setByteOrder(TByteOrder order)
 void TForm1::showDisplayFormat()
 {
     QRadioButton* buttons[] = {fRadioButton1, fRadioButton2, fRadioButton3};
-    const TDisplayFormat format = fDocument.displayFormat();
+    const TDisplayFormat format = document().displayFormat();
     for (QRadioButton* button : buttons) {
         const QSignalBlocker blocker(button);
         button->setChecked(button == buttons[std::min<std::size_t>(displayFormatIndex(format), 2)]);
     }
     fLabel4->setText(QString::fromLatin1(
-        fDocument.format().byteOrder == TByteOrder::Big ? window_texts::kBigEndianNote : window_texts::kByteOrderNote));
+        document().format().byteOrder == TByteOrder::Big ? window_texts::kBigEndianNote : window_texts::kByteOrderNote));
 }
 
 void TForm1::scrollToLine(std::int64_t line)
@@ -413,9 +424,9 @@ void TForm1::scrollToLine(std::int64_t line)
     if (fScrollBarDisplay && fScrollBarDisplay->isEnabled()) fScrollBarDisplay->setPosition(line);
 }
 
-void TForm1::ScrollBarDisplayChange() { redrawDisplay(); }
+void TForm1::ScrollBarDisplayChange() { fViewer.setTopLine(fScrollBarDisplay->Position()); }
 
-void TForm1::ScrollBarDisplayScroll() { redrawDisplay(); }
+void TForm1::ScrollBarDisplayScroll() { fViewer.setTopLine(fScrollBarDisplay->Position()); }
 
 void TForm1::ImageDisplayClick()
 {

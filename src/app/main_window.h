@@ -1,15 +1,16 @@
 #pragma once
 // The one window: the file bar, the display, the splitter and the column
 // with the format editor, the struct editor and the choice of display format.
-// A view of the document: it shows the document's state and forwards the
-// user's actions to it.
+// It renders what the viewer holds and forwards its handlers to the viewer.
 
+#include <QPoint>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
-#include "document/document.h"
+#include "app/viewer.h"
 
 class QFrame;
 class QLabel;
@@ -33,18 +34,32 @@ public:
 
     // Modal message with the application's title; tests replace it.
     std::function<void(const QString& text)> ShowMessage;
-    // After every repaint of the display (a run or a scroll): what the
-    // window around this client area shows of it may have changed.
-    std::function<void()> onViewChanged;
+    // After every change the viewer reports, once this client area shows it:
+    // what the window around it shows may have changed.
+    std::function<void(TViewChange)> onViewChanged;
+    // The display's context menu is asked for at a point of the display image
+    // (the mouse's, or the keyboard's element), shown at global.
+    std::function<void(QPoint point, QPoint global)> onContextMenu;
 
     // Replaces the format as a whole (panels, structs, display format, byte
     // order) and runs it once.
     void applyFormat(const TFormat& format);
     // The format as the panels show it now.
     [[nodiscard]] const TFormat& currentFormat();
-    void setByteOrder(TByteOrder order);
+    // Puts path into the path field and loads it as "Load" does.
+    void loadFile(const QString& path);
     // Scrolls the display so that line is the first shown (as far as it goes).
     void scrollToLine(std::int64_t line);
+    // Paints every line anew (the file changed behind the display).
+    void repaintAll();
+
+    // The point of the display that the keyboard's inspector and context
+    // menu speak of: the element under the mouse pointer, else the first
+    // element of the lines shown; none without such an element.
+    [[nodiscard]] std::optional<QPoint> keyboardPoint() const;
+    // The inspector's text for the element at a point of the display image,
+    // held to what fits the screen; empty over no element.
+    [[nodiscard]] QString inspectorText(QPoint point) const;
 
     void parseFile();
     void redrawDisplay();
@@ -54,15 +69,17 @@ public:
     // Shows the struct at catalog index idx in the struct editor (-1: none).
     void setCurrentUserSt(std::int32_t idx);
 
-    // State, for the layers that read it and for tests.
-    [[nodiscard]] const TDocument& document() const { return fDocument; }
-    [[nodiscard]] const std::shared_ptr<TFileSource>& fileStream() const { return fDocument.fileStream(); }
-    [[nodiscard]] const std::vector<TSection>& sections() const { return fDocument.sections(); }
+    // The window's state, for the window around and for tests.
+    [[nodiscard]] TViewer& viewer() { return fViewer; }
+    [[nodiscard]] const TViewer& viewer() const { return fViewer; }
+    [[nodiscard]] const TDocument& document() const { return fViewer.document(); }
+    [[nodiscard]] const std::shared_ptr<TFileSource>& fileStream() const { return document().fileStream(); }
+    [[nodiscard]] const std::vector<TSection>& sections() const { return fViewer.layout().sections(); }
     [[nodiscard]] std::int32_t DisplayLinesCount() const { return fDisplayLinesCount; }
-    [[nodiscard]] TDisplayFormat displayFormat() const { return fDocument.displayFormat(); }
-    [[nodiscard]] const TUserStructs& userStructs() const { return fDocument.userStructs(); }
+    [[nodiscard]] TDisplayFormat displayFormat() const { return document().displayFormat(); }
+    [[nodiscard]] const TUserStructs& userStructs() const { return document().userStructs(); }
     // Runs that found a file open, since the window was made.
-    [[nodiscard]] std::uint64_t runCount() const { return fDocument.runCount(); }
+    [[nodiscard]] std::uint64_t runCount() const { return document().runCount(); }
 
     [[nodiscard]] QLineEdit* EditFile() const { return fEditFile; }
     [[nodiscard]] QPushButton* Button1() const { return fButton1; }
@@ -92,15 +109,19 @@ private:
     void Splitter1Moved();
     void ScrollBarDisplayChange();
     void ScrollBarDisplayScroll();
+    void viewerChanged(TViewChange change);
     void presentRun();
     void showDisplayFormat();
+    [[nodiscard]] TDescribeLimits inspectorLimits() const;
+    // The display's tooltip (the inspector) and context menu, by mouse or key.
+    bool displayEvent(QObject* watched, QEvent* event);
+    void popupElementMenu();
     void placePanel1Children();
     void placePanel5Children();
 
-    TDocument fDocument;
+    TViewer fViewer;
     std::int32_t fDisplayLinesCount = 0;
     bool fCreated = false;
-    bool fRunPending = false;
     bool fResizeRunPosted = false;
 
     QFrame* fPanel1;

@@ -1,26 +1,10 @@
 #include "document/document.h"
 
-#include "layout/run_sections.h"
-
 namespace tessary {
-
-namespace {
-
-// A screenful of texts reads a few neighbouring kilobytes, one element at a
-// time: through a window of the file, not a system call each.
-constexpr std::size_t kDisplayReadWindow = std::size_t{256} << 10;
-
-}  // namespace
 
 TDocument::TDocument() { fFormat.panels = kDefaultFormat; }
 
-TDocument::~TDocument()
-{
-    // The file first, then the sections that read it.
-    close();
-    fSections.clear();
-    fDisplaySource.reset();
-}
+TDocument::~TDocument() { close(); }
 
 TOpenError TDocument::load(const std::string& path)
 {
@@ -49,33 +33,12 @@ TRunPlan TDocument::planFormat() const
                    {fFormat.displayFormat, fDecimalSeparator, fFormat.byteOrder});
 }
 
-TRunStatus TDocument::run(const TTextMetrics& metrics, TTextPainter* canvas, TDisplaySize display,
-                          const std::function<void()>& present)
+const TRunPlan& TDocument::replan()
 {
-    if (!fFileStream) return TRunStatus::NoFile;
-    if (fRunning) return TRunStatus::Busy;
-    struct TRunning {
-        bool& flag;
-        explicit TRunning(bool& f)
-            : flag(f)
-        {
-            flag = true;
-        }
-        ~TRunning() { flag = false; }
-    } running(fRunning);
-
     ++fRunCount;
-    fSections.clear();
     fPlan = planFormat();
     fPlannedSize = fFileStream->size();
-    // Repaints of this run read no further than the size it planned with;
-    // bytes that vanish since show as missing.
-    auto snapshot = std::make_shared<TSizedSource>(fFileStream, fFileStream->size());
-    fDisplaySource = std::make_shared<TCachedSource>(std::move(snapshot), kDisplayReadWindow);
-    fSections = buildSections(fPlan, fDisplaySource, metrics, canvas, display.width);
-    fScroll = displayScroll(totalHeight(fSections), display.height);
-    if (present) present();
-    return TRunStatus::Done;
+    return fPlan;
 }
 
 std::optional<std::uint64_t> TDocument::sizeChangedOnDisk() const
@@ -84,11 +47,6 @@ std::optional<std::uint64_t> TDocument::sizeChangedOnDisk() const
     const std::uint64_t now = fFileStream->sizeOnDisk();
     if (now == fPlannedSize) return std::nullopt;
     return now;
-}
-
-void TDocument::forgetCachedBytes() const
-{
-    if (fDisplaySource) fDisplaySource->invalidate();
 }
 
 }  // namespace tessary

@@ -1,10 +1,9 @@
 #pragma once
-// The document: the open file, the format the user describes and the result
-// of the last run. Windows show it and forward the user's actions to it;
-// tessary-dump opens and plans files through it too.
+// The document: the open file, the format the user describes and the plan
+// of the last run. The window's viewer lays it out for the display;
+// tessary-dump and the plot open and plan files through it too.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,24 +14,8 @@
 #include "interp/text_metrics.h"
 #include "run/format.h"
 #include "run/run_plan.h"
-#include "layout/display_scroll.h"
-#include "layout/section.h"
-#include "layout/text_painter.h"
 
 namespace tessary {
-
-// What the display offers a run: its image's width for the layout and the
-// height that decides how many lines it holds.
-struct TDisplaySize {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-};
-
-enum class TRunStatus {
-    NoFile,  // nothing is open: the run returned at once
-    Done,
-    Busy,  // asked for while a run was in progress; nothing was done
-};
 
 class TDocument {
 public:
@@ -66,17 +49,9 @@ public:
     // may have changed since it was loaded). Needs an open file.
     [[nodiscard]] TRunPlan planFormat() const;
 
-    // The run: plans the format, lays the sections out for the display and
-    // works out its scroll range; then calls present, still inside the run,
-    // for the view to show the result. A run asked for from within present
-    // does not start: it returns Busy and changes nothing.
-    TRunStatus run(const TTextMetrics& metrics, TTextPainter* canvas, TDisplaySize display,
-                   const std::function<void()>& present = {});
-    [[nodiscard]] bool running() const { return fRunning; }
-    // The sections read the file through a window of it kept in memory;
-    // before a repaint the view drops it, so the repaint shows the file as
-    // it is then.
-    void forgetCachedBytes() const;
+    // The run's plan: plans the format against the open file as it is now
+    // and keeps the plan and the size it planned with. Needs an open file.
+    const TRunPlan& replan();
 
     // The open file's size on disk now, when it is not the size the last
     // run planned with: another program changed the file behind the window.
@@ -86,11 +61,9 @@ public:
 
     // The last run's result.
     [[nodiscard]] const TRunPlan& plan() const { return fPlan; }
-    [[nodiscard]] const std::vector<TSection>& sections() const { return fSections; }
-    [[nodiscard]] const TDisplayScroll& scroll() const { return fScroll; }
     // "Reached end of file but not the requested limit" is due.
     [[nodiscard]] bool limitNotReached() const { return fPlan.limitNotReached; }
-    // Runs that found a file open, since the document was made.
+    // Plans made with a file open, since the document was made.
     [[nodiscard]] std::uint64_t runCount() const { return fRunCount; }
 
 private:
@@ -99,12 +72,8 @@ private:
     TFormat fFormat;
     std::string fDecimalSeparator = ".";
     TRunPlan fPlan;
-    std::shared_ptr<const TCachedSource> fDisplaySource;
-    std::vector<TSection> fSections;
-    TDisplayScroll fScroll;
     std::uint64_t fRunCount = 0;
     std::uint64_t fPlannedSize = 0;
-    bool fRunning = false;
 };
 
 }  // namespace tessary

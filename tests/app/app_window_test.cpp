@@ -259,7 +259,7 @@ TEST_F(AppWindow, GoToOffsetShowsTheLineOfTheElementFirst)
     constexpr std::uint64_t kTiB = std::uint64_t{1} << 40;
     ASSERT_EQ(::ftruncate(file.fd(), static_cast<off_t>(kTiB)), 0);
     load(file.path());
-    const TSection& bytes = document().sections().at(1);
+    const TSection& bytes = form()->sections().at(1);
     const std::int64_t perLine = bytes.lineEntry(1);
     ASSERT_GT(perLine, 1);
     const struct {
@@ -308,12 +308,12 @@ TEST_F(AppWindow, TheInspectorDescribesTheElementUnderThePointer)
         {{12, 42}, {"Panel 3: nothing", "Bytes: 80", "Unknown type"}},
     };
     for (const auto& c : cases) {
-        const QString text = fWindow->inspectorText(c.at);
+        const QString text = fWindow->form()->inspectorText(c.at);
         for (const char* line : c.lines)
             EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << " in\n" << text.toStdString();
     }
-    EXPECT_TRUE(fWindow->inspectorText({3, 12}).isEmpty()) << "the margin";
-    EXPECT_TRUE(fWindow->inspectorText({12, 300}).isEmpty()) << "below the last line";
+    EXPECT_TRUE(fWindow->form()->inspectorText({3, 12}).isEmpty()) << "the margin";
+    EXPECT_TRUE(fWindow->form()->inspectorText({12, 300}).isEmpty()) << "below the last line";
     const QList<QAction*> actions = fWindow->contextMenuFor({12, 27})->actions();
     QStringList names;
     for (QAction* action : actions) names << action->text();

@@ -152,7 +152,7 @@ TEST_F(WindowKeys, TheMenuKeyOpensTheElementsMenu)
     load(data.path());
     TMyScrollBar* bar = form()->ScrollBarDisplay();
     ASSERT_TRUE(bar->isEnabled());
-    const std::int64_t perLine = document().sections().at(1).lineEntry(1);
+    const std::int64_t perLine = form()->sections().at(1).lineEntry(1);
     bar->setPosition(3);
     const std::uint64_t firstShown = 4 + 2 * static_cast<std::uint64_t>(perLine);
     const std::function<void()> asks[] = {
@@ -182,7 +182,7 @@ TEST_F(WindowKeys, TheMenuKeyOpensTheElementsMenu)
 
     // Under the pointer: the second element of the line below the top.
     TImageDisplay* display = form()->ImageDisplay();
-    const QPoint hovered(10 + document().sections().at(1).elementWidthAt(0) + 5 + 2, 10 + 15 + 7);
+    const QPoint hovered(10 + form()->sections().at(1).elementWidthAt(0) + 5 + 2, 10 + 15 + 7);
     QCursor::setPos(display->mapToGlobal(hovered));
     bar->setFocus(Qt::TabFocusReason);
     QTest::keyClick(bar, Qt::Key_Menu);
@@ -202,7 +202,7 @@ TEST_F(WindowKeys, CtrlIInspectsTheFirstElementShownOrTheOneUnderThePointer)
     EXPECT_EQ(fWindow->actionInspect()->shortcut(), QKeySequence(QStringLiteral("Ctrl+I")));
     test::TTempFile data(std::string(5000, '\x02'));
     load(data.path());
-    const std::int64_t perLine = document().sections().at(1).lineEntry(1);
+    const std::int64_t perLine = form()->sections().at(1).lineEntry(1);
     form()->ScrollBarDisplay()->setPosition(2);
     // From a field, too.
     form()->EditFile()->setFocus(Qt::TabFocusReason);
@@ -210,7 +210,7 @@ TEST_F(WindowKeys, CtrlIInspectsTheFirstElementShownOrTheOneUnderThePointer)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].contains(QStringLiteral("Panel 2: uInt8"))) << shown[0].toStdString();
     EXPECT_TRUE(shown[0].contains(QStringLiteral("Element %1 at").arg(perLine))) << shown[0].toStdString();
-    EXPECT_EQ(shown[0], fWindow->inspectorText({12, 12}));
+    EXPECT_EQ(shown[0], fWindow->form()->inspectorText({12, 12}));
 
     const QPoint hovered(12, 10 + 2 * 15 + 3);
     QCursor::setPos(form()->ImageDisplay()->mapToGlobal(hovered));

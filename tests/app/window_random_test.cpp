@@ -217,7 +217,7 @@ protected:
         const TDocument& document = fForm->document();
         if (!document.fileStream()) return;
         if (document.runCount() == 0) return;
-        const auto& sections = document.sections();
+        const auto& sections = fForm->sections();
         ASSERT_LE(sections.size(), panels.size() + 0) << where;
 
         // Highlighted panels are those whose sections are on screen.

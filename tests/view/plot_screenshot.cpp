@@ -41,8 +41,7 @@ int main(int argc, char** argv)
     TDocument document;
     if (document.load(path) != TOpenError::None) return 1;
     document.setPanels({{"Double", "EOF"}});
-    const test::TFixedPitchMetrics metrics(7);
-    document.run(metrics, nullptr, {600, 400});
+    document.replan();
 
     TPlotWindow* window = openPlotWindow(document, 0, QString::fromStdString(path), nullptr);
     if (!window) return 1;

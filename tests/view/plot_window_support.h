@@ -34,8 +34,7 @@ struct TPlotDocument {
         document.setPanels(std::move(panels));
         document.userStructs() = std::move(structs);
         document.format().byteOrder = order;
-        const TFixedPitchMetrics metrics(7);
-        document.run(metrics, nullptr, {400, 300});
+        document.replan();
     }
     TTempFile file;
     TDocument document;

@@ -218,8 +218,7 @@ TEST(PlotWindow, TerabyteFilePlotsSampledAndCancelsCleanly)
     TPlotDocument doc("", {});
     ASSERT_EQ(::ftruncate(doc.file.fd(), static_cast<off_t>(std::uint64_t{1} << 40)), 0);
     doc.document.setPanels({{"Double", "EOF"}});
-    const test::TFixedPitchMetrics metrics(7);
-    doc.document.run(metrics, nullptr, {400, 300});
+    doc.document.replan();
     ASSERT_EQ(doc.document.plan().panels.at(0).count, std::int64_t{1} << 37);
 
     TPlotWindow* window = openPlotWindow(doc.document, 0, "big.bin", nullptr);

@@ -1,0 +1,186 @@
+#include "app/viewer.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/viewer_texts.h"
+#include "plot/plot_series.h"
+
+namespace tessary {
+
+namespace {
+
+std::string sizeText(std::uint64_t size)
+{
+    return groupedDigits(size) + (size == 1 ? viewer_texts::kByte : viewer_texts::kBytes);
+}
+
+// text with %1, %2, ... replaced by args in order.
+std::string filledIn(std::string_view text, std::initializer_list<std::string> args)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' &&
+            static_cast<std::size_t>(text[i + 1] - '1') < args.size()) {
+            out += *(args.begin() + (text[i + 1] - '1'));
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// A viewer with no display attached lays the plan out at no width.
+class TNoMetrics final : public TTextMetrics {
+public:
+    [[nodiscard]] std::int32_t TextWidth(std::string_view) const override { return 0; }
+};
+
+std::string fileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+}  // namespace
+
+void TViewer::report(TViewChange change)
+{
+    if (onChange) onChange(change);
+}
+
+TOpenError TViewer::load(const std::string& path)
+{
+    TOpenError error = fDocument.load(path);
+    if (error == TOpenError::None) {
+        try {
+            run();
+        } catch (const std::exception&) {
+            error = TOpenError::Other;
+        }
+    }
+    if (error != TOpenError::None) close();
+    return error;
+}
+
+void TViewer::close()
+{
+    fDocument.close();
+    // No file is open now, whatever the display still shows.
+    report(TViewChange::Closed);
+}
+
+TRunStatus TViewer::run()
+{
+    if (!fDocument.fileStream()) return TRunStatus::NoFile;
+    fRunPending = true;
+    if (fRunning) return TRunStatus::Busy;
+    struct TRunning {
+        bool& flag;
+        explicit TRunning(bool& f)
+            : flag(f)
+        {
+            flag = true;
+        }
+        ~TRunning() { flag = false; }
+    } running(fRunning);
+    while (fRunPending && fDocument.fileStream()) {
+        fRunPending = false;
+        const TRunPlan& plan = fDocument.replan();
+        const TDisplaySize size = fPort.size ? fPort.size() : TDisplaySize{};
+        static const TNoMetrics kNoMetrics;
+        fLayout.build(plan, fDocument.fileStream(), fDocument.plannedSize(), fPort.metrics ? *fPort.metrics : kNoMetrics,
+                      fPort.canvas, size);
+        fTopLine = 0;
+        report(TViewChange::Ran);
+    }
+    return TRunStatus::Done;
+}
+
+void TViewer::setDisplayFormat(TDisplayFormat format)
+{
+    fDocument.setDisplayFormat(format);
+    report(TViewChange::Settings);
+    run();
+}
+
+void TViewer::setByteOrder(TByteOrder order)
+{
+    fDocument.format().byteOrder = order;
+    report(TViewChange::Settings);
+    run();
+}
+
+void TViewer::replaceFormat(const TFormat& format)
+{
+    fDocument.format() = format;
+    report(TViewChange::Settings);
+}
+
+void TViewer::setPanels(std::vector<TPanelFormat> panels)
+{
+    fDocument.setPanels(std::move(panels));
+    report(TViewChange::FormatEdited);
+}
+
+void TViewer::formatEdited() { report(TViewChange::FormatEdited); }
+
+void TViewer::setTopLine(std::int64_t line)
+{
+    fTopLine = line;
+    report(TViewChange::Scrolled);
+}
+
+std::optional<TElementSpot> TViewer::elementAt(std::int64_t x, std::int64_t y) const
+{
+    if (!fDocument.fileStream()) return std::nullopt;
+    return tessary::elementAt(fLayout.sections(), fTopLine, x, y);
+}
+
+TOffsetLocation TViewer::locate(std::uint64_t offset) const
+{
+    return locateOffset(fDocument.plan(), fLayout.sections(), fDocument.fileStream()->size(), offset);
+}
+
+std::optional<std::size_t> TViewer::topPlottablePanel() const
+{
+    const auto& sections = fLayout.sections();
+    std::int64_t section = 0;
+    for (std::size_t k = 0; k < sections.size(); ++k)
+        if (firstLineOf(sections, k) <= fTopLine) section = static_cast<std::int64_t>(k);
+    return firstNumericPanel(fDocument.plan(), section);
+}
+
+std::string TViewer::inspectorText(std::int64_t x, std::int64_t y, const TDescribeLimits& limits) const
+{
+    const std::optional<TElementSpot> spot = elementAt(x, y);
+    if (!spot) return {};
+    // The panels may have been edited since the run that shows.
+    const auto& panels = fDocument.format().panels;
+    const TPanelFormat typed = spot->section < panels.size() ? panels[spot->section] : TPanelFormat{};
+    return describeElement(fDocument.plan().panels[spot->section], typed, spot->section, spot->element,
+                           fDocument.fileStream(), limits);
+}
+
+std::string TViewer::statusText() const
+{
+    using namespace viewer_texts;
+    if (!fDocument.fileStream()) return kNoFile;
+    const std::string name = fileName(fDocument.path());
+    if (const auto now = fDocument.sizeChangedOnDisk()) {
+        const std::uint64_t was = fDocument.plannedSize();
+        return filledIn(*now < was ? kShrank : kGrew, {name, sizeText(*now), sizeText(was)});
+    }
+    const std::uint64_t size = fDocument.fileStream()->size();
+    std::uint64_t elements = 0;
+    for (const TPanelPlan& panel : fDocument.plan().panels) elements += static_cast<std::uint64_t>(panel.count);
+    const std::int64_t lines = totalLines(fLayout.sections());
+    const std::int64_t first = fTopLine;
+    const std::int64_t last = std::min<std::int64_t>(first + fLayout.scroll().DisplayLinesCount, lines);
+    std::string text = name + kDash + sizeText(size);
+    if (size >= 1024) text += " (" + humanSize(size) + ")";
+    text += kDash + groupedDigits(elements) + kElements + kDash;
+    if (lines == 0) return text + kNoLines;
+    return text + filledIn(kLines, {groupedDigits(static_cast<std::uint64_t>(first + 1)),
+                                    groupedDigits(static_cast<std::uint64_t>(last)),
+                                    groupedDigits(static_cast<std::uint64_t>(lines))});
+}
+
+}  // namespace tessary

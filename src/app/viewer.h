@@ -1,0 +1,103 @@
+#pragma once
+// The viewer: the one owner of the window's state. It holds the document
+// (file, format, plan) and the display's layout of it, makes the runs (never
+// one inside another), keeps the settings and the line shown at the top, and
+// answers what the window asks of them: what is at a point or an offset, the
+// status text, the inspector's text. Every change is reported through one
+// callback; the client area renders from what the viewer holds. No Qt here.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "document/document.h"
+#include "document/element_info.h"
+#include "layout/display_layout.h"
+#include "layout/display_locate.h"
+
+namespace tessary {
+
+enum class TViewChange {
+    Ran,           // a run has made a new plan and layout, the top line is 0
+    Scrolled,      // the top line moved
+    Settings,      // the display format or the byte order changed (a run follows)
+    FormatEdited,  // the panels or the structs were edited (no run of its own)
+    Closed,        // the file was closed
+};
+
+// What the display offers a run: how texts measure, where they are painted
+// and how large it is now.
+struct TDisplayPort {
+    const TTextMetrics* metrics = nullptr;
+    TTextPainter* canvas = nullptr;
+    std::function<TDisplaySize()> size;
+};
+
+enum class TRunStatus {
+    NoFile,  // nothing is open: the run returned at once
+    Done,    // one run, or several when more were asked for during it
+    Busy,    // asked for while a run was in progress: it follows that run
+};
+
+class TViewer {
+public:
+    TViewer() = default;
+    TViewer(const TViewer&) = delete;
+    TViewer& operator=(const TViewer&) = delete;
+
+    void attachDisplay(TDisplayPort port) { fPort = std::move(port); }
+    std::function<void(TViewChange)> onChange;
+
+    [[nodiscard]] const TDocument& document() const { return fDocument; }
+    // For the editors that change the format in place (the struct catalog).
+    [[nodiscard]] TDocument& document() { return fDocument; }
+    [[nodiscard]] const TDisplayLayout& layout() const { return fLayout; }
+
+    // Opens path and runs; on failure no file is open and Closed is reported.
+    TOpenError load(const std::string& path);
+    void close();
+
+    // Runs the format and reports Ran. A run asked for while one reports
+    // (its message may run an event loop) starts once that run is over.
+    TRunStatus run();
+    [[nodiscard]] bool running() const { return fRunning; }
+
+    // The settings: one setter each, reported as Settings and followed by a run.
+    void setDisplayFormat(TDisplayFormat format);
+    void setByteOrder(TByteOrder order);
+    // The format as a whole, reported as Settings; the caller runs it once its
+    // editors show it.
+    void replaceFormat(const TFormat& format);
+    // The panels as the editor has them; the structs edited in place.
+    void setPanels(std::vector<TPanelFormat> panels);
+    void formatEdited();
+
+    // The display line shown at the top.
+    void setTopLine(std::int64_t line);
+    [[nodiscard]] std::int64_t topLine() const { return fTopLine; }
+
+    // The element at (x, y) of the display image, none without a file.
+    [[nodiscard]] std::optional<TElementSpot> elementAt(std::int64_t x, std::int64_t y) const;
+    // Where the byte at offset is shown.
+    [[nodiscard]] TOffsetLocation locate(std::uint64_t offset) const;
+    // The panel of the first line shown, if it has numbers to plot.
+    [[nodiscard]] std::optional<std::size_t> topPlottablePanel() const;
+    [[nodiscard]] std::string statusText() const;
+    // The inspector's text for the element at (x, y); empty over none.
+    [[nodiscard]] std::string inspectorText(std::int64_t x, std::int64_t y, const TDescribeLimits& limits) const;
+
+private:
+    void report(TViewChange change);
+
+    // The layout before the document: at shutdown the file goes first, then
+    // the sections that read it.
+    TDisplayLayout fLayout;
+    TDocument fDocument;
+    TDisplayPort fPort;
+    std::int64_t fTopLine = 0;
+    bool fRunning = false;
+    bool fRunPending = false;
+};
+
+}  // namespace tessary

@@ -1,0 +1,20 @@
+#pragma once
+// What the status line says of the open file and the lines shown.
+
+namespace tessary::viewer_texts {
+
+inline constexpr const char* kNoFile = "No file open";
+// Between the parts of the status line: the file, its size, the elements, the lines.
+inline constexpr const char* kDash = " \u2014 ";
+inline constexpr const char* kByte = " byte";
+inline constexpr const char* kBytes = " bytes";
+inline constexpr const char* kElements = " elements";
+inline constexpr const char* kNoLines = "no lines";
+// %1 to %2: the first and the last line shown; %3: every line.
+inline constexpr const char* kLines = "lines %1\u2013%2 of %3";
+
+// %1: the file's name, %2: its size now, %3: the size the run read.
+inline constexpr const char* kShrank = "%1 changed on disk: now %2, was %3; lost bytes show as ??";
+inline constexpr const char* kGrew = "%1 changed on disk: now %2, was %3; run again to read it all";
+
+}  // namespace tessary::viewer_texts
