@@ -25,8 +25,8 @@
 #include "app/window_texts.h"
 #include "document/element_info.h"
 #include "plot/plot_series.h"
-#include "view/plot_window.h"
 #include "run/format_file.h"
+#include "view/plot_window.h"
 #include "view/qt_text.h"
 
 namespace tessary {
@@ -110,10 +110,10 @@ void TAppWindow::buildMenus()
     view->addSeparator();
     QMenu* order = view->addMenu(QStringLiteral("Byte &Order"));
     auto* orders = new QActionGroup(this);
-    fLittleEndian =
-        order->addAction(QStringLiteral("&Little-Endian"), this, [this] { fForm->viewer().setByteOrder(TByteOrder::Little); });
-    fBigEndian =
-        order->addAction(QStringLiteral("&Big-Endian"), this, [this] { fForm->viewer().setByteOrder(TByteOrder::Big); });
+    fLittleEndian = order->addAction(QStringLiteral("&Little-Endian"), this,
+                                     [this] { fForm->viewer().setByteOrder(TByteOrder::Little); });
+    fBigEndian = order->addAction(QStringLiteral("&Big-Endian"), this,
+                                  [this] { fForm->viewer().setByteOrder(TByteOrder::Big); });
     for (QAction* action : {fLittleEndian, fBigEndian}) {
         action->setCheckable(true);
         orders->addAction(action);
@@ -270,7 +270,7 @@ QMenu* TAppWindow::contextMenuFor(QPoint point)
     if (spot) {
         const TDocument& document = fForm->document();
         const TPanelPlan& panel = document.plan().panels[spot->section];
-        const std::uint64_t offset = panel.start + static_cast<std::uint64_t>(spot->element) * panel.elementSize;
+        const std::uint64_t offset = panel.elementOffset(spot->element);
         const QString value = toQString(tessary::elementText(panel, *document.fileStream(), spot->element));
         const QString bytes = toQString(rawBytesText(*document.fileStream(), offset, panel.elementSize));
         const QString where = QStringLiteral("0x") + QString::number(offset, 16).toUpper();

@@ -16,7 +16,6 @@
 
 namespace tessary {
 
-
 void TAppWindow::buildDiskWatch()
 {
     fRunAgain = new QToolButton(this);

@@ -50,7 +50,6 @@ void TAppWindow::installKeys()
         return true;
     });
     qApp->installEventFilter(menuKeys);
-
 }
 
 bool TAppWindow::menusTake(const QKeyEvent& key) const

@@ -19,9 +19,9 @@
 #include "app/splitter.h"
 #include "app/window_texts.h"
 #include "editor/panel_stack.h"
-#include "run/run_texts.h"
 #include "editor/struct_editor.h"
 #include "layout/display_scroll.h"
+#include "run/run_texts.h"
 #include "view/display_scroll_bar.h"
 #include "view/display_view.h"
 #include "view/qt_text.h"
@@ -415,8 +415,9 @@ void TForm1::showDisplayFormat()
         const QSignalBlocker blocker(button);
         button->setChecked(button == buttons[std::min<std::size_t>(displayFormatIndex(format), 2)]);
     }
-    fLabel4->setText(QString::fromLatin1(
-        document().format().byteOrder == TByteOrder::Big ? window_texts::kBigEndianNote : window_texts::kByteOrderNote));
+    fLabel4->setText(QString::fromLatin1(document().format().byteOrder == TByteOrder::Big
+                                             ? window_texts::kBigEndianNote
+                                             : window_texts::kByteOrderNote));
 }
 
 void TForm1::scrollToLine(std::int64_t line)

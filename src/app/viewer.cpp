@@ -86,8 +86,8 @@ TRunStatus TViewer::run()
         const TRunPlan& plan = fDocument.replan();
         const TDisplaySize size = fPort.size ? fPort.size() : TDisplaySize{};
         static const TNoMetrics kNoMetrics;
-        fLayout.build(plan, fDocument.fileStream(), fDocument.plannedSize(), fPort.metrics ? *fPort.metrics : kNoMetrics,
-                      fPort.canvas, size);
+        fLayout.build(plan, fDocument.fileStream(), fDocument.plannedSize(),
+                      fPort.metrics ? *fPort.metrics : kNoMetrics, fPort.canvas, size);
         fTopLine = 0;
         report(TViewChange::Ran);
     }

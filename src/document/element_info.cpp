@@ -1,5 +1,7 @@
 #include "document/element_info.h"
 
+#include "interp/parse_digits.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -50,18 +52,7 @@ std::optional<std::uint64_t> parseOffset(std::string_view text)
         base = 16;
         text.remove_prefix(1);
     }
-    if (text.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (const char c : text) {
-        unsigned digit;
-        if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-        else if (base == 16 && c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (base == 16 && c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-        else return std::nullopt;
-        if (value > (UINT64_MAX - digit) / base) return std::nullopt;
-        value = value * base + digit;
-    }
-    return value;
+    return parseDigits(text, base);
 }
 
 std::string groupedDigits(std::uint64_t value)
@@ -111,14 +102,13 @@ std::string elementText(const TPanelPlan& panel, const TByteSource& file, std::i
     // The cursor wants shared ownership; the file outlives this call.
     const std::shared_ptr<const TByteSource> borrowed(&file, [](const TByteSource*) {});
     const TInterpContext context = panel.context();
-    return textOf(*panel.interpreter, context, borrowed,
-                  panel.start + static_cast<std::uint64_t>(element) * panel.elementSize);
+    return textOf(*panel.interpreter, context, borrowed, panel.elementOffset(element));
 }
 
 std::string describeElement(const TPanelPlan& panel, const TPanelFormat& format, std::size_t k, std::int64_t element,
                             const std::shared_ptr<const TByteSource>& file, const TDescribeLimits& limits)
 {
-    const std::uint64_t offset = panel.start + static_cast<std::uint64_t>(element) * panel.elementSize;
+    const std::uint64_t offset = panel.elementOffset(element);
     std::string text = "Panel " + std::to_string(k + 1) + ": " + format.dataType + "\n";
     text += "Element " + std::to_string(element) + " at offset " + offsetText(offset) + ", " +
             std::to_string(panel.elementSize) + (panel.elementSize == 1 ? " byte\n" : " bytes\n");

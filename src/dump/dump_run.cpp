@@ -141,7 +141,7 @@ private:
 std::uint64_t readPiece(const TPanelPlan& panel, const TByteSource& file, std::uint64_t first, std::uint64_t count,
                         TPieceSource& piece, std::optional<TShortRead>& shortRead)
 {
-    const std::uint64_t from = panel.start + first * panel.elementSize;
+    const std::uint64_t from = panel.elementOffset(static_cast<std::int64_t>(first));
     const auto bytes = static_cast<std::size_t>(count * panel.elementSize);
     piece.start = from;
     piece.bytes.resize(bytes);
@@ -223,9 +223,9 @@ void formatElements(const TPanelWork& work, std::uint64_t first, std::uint64_t c
                     TWorkerState& state, TTextBuffer& text)
 {
     const TPanelPlan& panel = *work.plan;
-    TReadCursor stream(state.piece, panel.start + first * panel.elementSize);
+    TReadCursor stream(state.piece, panel.elementOffset(static_cast<std::int64_t>(first)));
     for (std::uint64_t i = first; i < first + count; ++i) {
-        const std::uint64_t offset = panel.start + i * panel.elementSize;
+        const std::uint64_t offset = panel.elementOffset(static_cast<std::int64_t>(i));
         // Placed by its index, like the window's own sections.
         stream.setPosition(offset);
         panel.interpreter->readText(stream, work.context, state.text);
@@ -280,7 +280,7 @@ int offsetDigits(const TRunPlan& plan)
     std::uint64_t largest = 0;
     for (const TPanelPlan& panel : plan.panels)
         if (panel.count > 0)
-            largest = std::max(largest, panel.start + static_cast<std::uint64_t>(panel.count - 1) * panel.elementSize);
+            largest = std::max(largest, panel.elementOffset(panel.count - 1));
     int digits = 8;
     while (digits < 16 && (largest >> (4 * digits)) != 0) ++digits;
     return digits;

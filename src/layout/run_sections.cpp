@@ -15,17 +15,17 @@ std::vector<TSection> buildSections(const TRunPlan& plan, std::shared_ptr<const 
         auto context = std::make_shared<const TInterpContext>(panel.context());
         const std::int32_t elementWidth = panel.interpreter->maxWidth(metrics, *context);
         // The lambda owns what the context's span refers to.
-        section.setUniformRun(panel.count, elementWidth,
-                              [file, context, entries = panel.structEntries, interpreter = panel.interpreter,
-                               start = panel.start, size = panel.elementSize](std::int64_t index) {
-                                  const std::uint64_t offset = start + static_cast<std::uint64_t>(index) * size;
-                                  // The file shrank since the run planned it.
-                                  if (!bytesDelivered(*file, offset, size)) return std::string(interp_texts::kMissing);
-                                  TReadCursor stream(file, offset);
-                                  std::string text;
-                                  interpreter->readText(stream, *context, text);
-                                  return text;
-                              });
+        section.setUniformRun(
+            panel.count, elementWidth,
+            [file, context, entries = panel.structEntries, interpreter = panel.interpreter, panel](std::int64_t index) {
+                const std::uint64_t offset = panel.elementOffset(index);
+                // The file shrank since the run planned it.
+                if (!bytesDelivered(*file, offset, panel.elementSize)) return std::string(interp_texts::kMissing);
+                TReadCursor stream(file, offset);
+                std::string text;
+                interpreter->readText(stream, *context, text);
+                return text;
+            });
         section.calcHeight();
     }
     return sections;

@@ -11,37 +11,13 @@
 
 namespace tessary {
 
-namespace {
-
-struct TPlotType {
-    std::string_view name;
-    std::uint8_t size;
-};
-
-// Indexed by type; a size of 0 marks an index without a number.
-constexpr std::array<TPlotType, 11> kPlotTypes = {{
-    {"Int8", 1},
-    {"uInt8", 1},
-    {"Int32", 4},
-    {"uInt32", 4},
-    {"Int64", 8},
-    {"uInt64", 8},
-    {"Single", 4},
-    {"Double", 8},
-    {"Extended", 10},
-    {"Int16", 2},
-    {"uInt16", 2},
-}};
-
-}  // namespace
-
 std::optional<std::uint8_t> plotTypeSize(TTypeIndex type)
 {
-    if (type >= kTypeCount || type >= kPlotTypes.size() || kPlotTypes[type].size == 0) return std::nullopt;
-    return kPlotTypes[type].size;
+    if (type >= kTypeCount) return std::nullopt;
+    return kTypeTable[type].size;
 }
 
-std::string_view plotTypeName(TTypeIndex type) { return isPlotType(type) ? kPlotTypes[type].name : std::string_view{}; }
+std::string_view plotTypeName(TTypeIndex type) { return isPlotType(type) ? kTypeTable[type].name : std::string_view{}; }
 
 TPlotValue plotValue(TTypeIndex type, const std::uint8_t* bytes, TByteOrder order)
 {

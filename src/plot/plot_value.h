@@ -25,10 +25,6 @@ struct TPlotValue {
     bool operator==(const TPlotValue&) const = default;
 };
 
-// Two-byte integers take these indices once the type table has them.
-inline constexpr TTypeIndex tiPlotInt16 = 9;
-inline constexpr TTypeIndex tiPlotUInt16 = 10;
-
 // Bytes of one value of type, or nullopt for a type that has no number
 // (or that this build does not know).
 [[nodiscard]] std::optional<std::uint8_t> plotTypeSize(TTypeIndex type);

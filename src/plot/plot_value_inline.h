@@ -87,7 +87,7 @@ inline TPlotValue valueOf(const std::uint8_t* bytes, TByteOrder order)
     else if constexpr (Type == tiSingle) return ieee<std::uint32_t, float, 23>(bytes, order);
     else if constexpr (Type == tiDouble) return ieee<std::uint64_t, double, 52>(bytes, order);
     else if constexpr (Type == tiExtended) return extended(bytes, order);
-    else if constexpr (Type == tiPlotInt16) return integer<std::int16_t>(bytes, order);
+    else if constexpr (Type == tiInt16) return integer<std::int16_t>(bytes, order);
     else return integer<std::uint16_t>(bytes, order);
 }
 
@@ -106,8 +106,8 @@ bool withPlotType(TTypeIndex type, F&& f)
     case tiSingle: f(std::integral_constant<TTypeIndex, tiSingle>{}); return true;
     case tiDouble: f(std::integral_constant<TTypeIndex, tiDouble>{}); return true;
     case tiExtended: f(std::integral_constant<TTypeIndex, tiExtended>{}); return true;
-    case tiPlotInt16: f(std::integral_constant<TTypeIndex, tiPlotInt16>{}); return true;
-    case tiPlotUInt16: f(std::integral_constant<TTypeIndex, tiPlotUInt16>{}); return true;
+    case tiInt16: f(std::integral_constant<TTypeIndex, tiInt16>{}); return true;
+    case tiUInt16: f(std::integral_constant<TTypeIndex, tiUInt16>{}); return true;
     default: return false;
     }
 }

@@ -312,24 +312,6 @@ std::optional<TFormatFileError> systemError(const std::string& path, int error)
     return TFormatFileError{path, 0, 0, std::strerror(error)};
 }
 
-// The struct editor's type list names type i by item i; the files use the
-// same names, so the two must stay in step with typeNames.
-constexpr bool typeListMatchesTypeNames()
-{
-    for (std::size_t i = 0; i < kTypeCount; ++i) {
-        const char* item = struct_texts::kComboItems[i];
-        if (item == nullptr) return false;
-        const std::string_view upper = typeNames[i];
-        std::size_t k = 0;
-        for (; item[k] != '\0'; ++k) {
-            const char c = item[k] >= 'a' && item[k] <= 'z' ? static_cast<char>(item[k] - 'a' + 'A') : item[k];
-            if (k >= upper.size() || c != upper[k]) return false;
-        }
-        if (k != upper.size()) return false;
-    }
-    return true;
-}
-static_assert(typeListMatchesTypeNames(), "struct_texts::kComboItems must name the types of typeNames in order");
 
 }  // namespace
 
@@ -342,7 +324,7 @@ std::string TFormatFileError::text() const
 std::string_view primitiveTypeName(TTypeIndex type)
 {
     if (type >= kTypeCount) return {};
-    return struct_texts::kComboItems[type];
+    return kTypeTable[type].name;
 }
 
 std::string tomlQuoted(std::string_view text) { return quoted(text); }

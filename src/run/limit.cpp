@@ -1,5 +1,6 @@
 #include "run/limit.h"
 
+#include "interp/parse_digits.h"
 #include "interp/type_names.h"
 
 namespace tessary {
@@ -8,41 +9,22 @@ namespace {
 
 constexpr std::int32_t kNoNumber = -1;
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 std::int32_t hexValue(std::string_view digits, bool negative)
 {
-    if (digits.empty()) return kNoNumber;
-    std::uint32_t value = 0;
-    int significant = 0;
-    for (char c : digits) {
-        const int d = hexDigit(c);
-        if (d < 0) return kNoNumber;
-        if (significant > 0 || d != 0) ++significant;
-        if (significant > 8) return kNoNumber;
-        value = value << 4 | static_cast<std::uint32_t>(d);
-    }
+    const std::optional<std::uint64_t> magnitude = parseDigits(digits, 16);
+    if (!magnitude || *magnitude > UINT32_MAX) return kNoNumber;
     // Two's complement: $FFFFFFFF is -1, and "-$80000000" wraps to itself.
+    auto value = static_cast<std::uint32_t>(*magnitude);
     if (negative) value = 0u - value;
     return static_cast<std::int32_t>(value);
 }
 
 std::int32_t decimalValue(std::string_view digits, bool negative)
 {
-    if (digits.empty()) return kNoNumber;
-    const std::int64_t bound = negative ? 2147483648LL : 2147483647LL;
-    std::int64_t value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return kNoNumber;
-        value = value * 10 + (c - '0');
-        if (value > bound) return kNoNumber;
-    }
+    const std::optional<std::uint64_t> magnitude = parseDigits(digits, 10);
+    const std::uint64_t bound = negative ? 2147483648ULL : 2147483647ULL;
+    if (!magnitude || *magnitude > bound) return kNoNumber;
+    const auto value = static_cast<std::int64_t>(*magnitude);
     return static_cast<std::int32_t>(negative ? -value : value);
 }
 

@@ -32,6 +32,11 @@ struct TPanelPlan {
     std::int64_t count = 0;
 
     [[nodiscard]] TInterpContext context() const;
+    // Where element i starts in the file.
+    [[nodiscard]] std::uint64_t elementOffset(std::int64_t i) const
+    {
+        return start + static_cast<std::uint64_t>(i) * elementSize;
+    }
 };
 
 struct TRunPlan {

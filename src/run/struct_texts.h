@@ -21,8 +21,11 @@ inline constexpr char kNewStructPrefix[] = "Struct";
 
 // The type list: item i is type index i; the last item removes an entry.
 inline constexpr std::size_t kRemoveItem = kTypeCount;
-inline constexpr std::array<const char*, kTypeCount + 1> kComboItems = {"Int8",     "uInt8",  "Int32",  "uInt32",
-                                                                        "Int64",    "uInt64", "Single", "Double",
-                                                                        "Extended", "Int16",  "uInt16", "[Remove]"};
+inline constexpr std::array<const char*, kTypeCount + 1> kComboItems = [] {
+    std::array<const char*, kTypeCount + 1> items{};
+    for (std::size_t i = 0; i < kTypeCount; ++i) items[i] = kTypeTable[i].name;
+    items[kRemoveItem] = "[Remove]";
+    return items;
+}();
 
 }  // namespace tessary::struct_texts
