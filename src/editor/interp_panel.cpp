@@ -64,7 +64,10 @@ TInterpStruct::TInterpStruct(QWidget* parent)
     fEditData = makeEdit(editLeft, kMargin, editor_texts::kDataTypeHint, this);
     fEditLimit = makeEdit(editLeft, fLabelLimit->y(), editor_texts::kLimitHint, this);
     fButtonClose = new QPushButton(QString::fromUtf8(editor_texts::kClose), this);
-    fButtonClose->resize(kCloseSize, kCloseSize);
+    // Fixed, so that polishing it does not ask the panel to lay out again:
+    // the toolkit searches its whole queue of events for each such request,
+    // time in the square of the panels when a format opens.
+    fButtonClose->setFixedSize(kCloseSize, kCloseSize);
     placeButtonClose();
 
     connect(fEditData, &QLineEdit::textChanged, this, &TInterpStruct::editChange);

@@ -86,6 +86,14 @@ TInterpStruct* TPanelStack::appendPanel(const QString& dataType, const QString& 
         if (onFormatChange) onFormatChange();
     };
     panel->onSubmit = [this] { Button4Click(); };
+    // Showing a panel queues a repaint of it and of each control on it, and
+    // the toolkit weighs every one against all the panels below it: for the
+    // panels out of view that is time in the square of the panels spent on
+    // nothing. The filter drops those repaints; scrolling a panel into view
+    // repaints it with the area it moves into.
+    panel->installEventFilter(this);
+    for (QWidget* control : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        control->installEventFilter(this);
     panel->resize(fPanelStruct->width(), TInterpStruct::kHeight);
     panel->setDataType(dataType);
     panel->setLimit(limit);
@@ -224,11 +232,19 @@ void TPanelStack::resizeEvent(QResizeEvent* event)
 
 bool TPanelStack::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::UpdateLater && outOfView(static_cast<QWidget*>(watched))) return true;
     if (event->type() == QEvent::Resize) {
         if (watched == fPanelStruct) PanelStructResize();
         if (watched == fPanelStrNew) PanelStrNewResize();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool TPanelStack::outOfView(const QWidget* widget) const
+{
+    // A panel, or a control on one.
+    const QWidget* panel = widget->parentWidget() == fPanelStruct ? widget : widget->parentWidget();
+    return panel->parentWidget() == fPanelStruct && !panel->geometry().intersects(fPanelStruct->rect());
 }
 
 void TPanelStack::PanelStructResize()

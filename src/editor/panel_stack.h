@@ -76,6 +76,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A panel or a control on one that lies wholly outside PanelStruct.
+    [[nodiscard]] bool outOfView(const QWidget* widget) const;
     void PanelStructResize();
     void PanelStrNewResize();
     void ScrollBar1Scroll(int value);
