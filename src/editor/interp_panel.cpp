@@ -89,12 +89,14 @@ TInterpStruct::TInterpStruct(QWidget* parent)
 void TInterpStruct::setDataType(const QString& value)
 {
     fDataType = value;
+    fFormat.dataType = fDataType.toStdString();
     showText(fEditData, fDataType);
 }
 
 void TInterpStruct::setLimit(const QString& value)
 {
     fLimit = value;
+    fFormat.limit = fLimit.toStdString();
     showText(fEditLimit, fLimit);
 }
 
@@ -102,7 +104,8 @@ void TInterpStruct::setColor(const QColor& value)
 {
     // Every repaint of the display colours every panel: one unchanged must
     // not be repainted, or painting costs time in the square of the panels.
-    if (color() == value) return;
+    if (fColor == value) return;
+    fColor = value;
     QPalette pal = palette();
     pal.setColor(QPalette::Window, value);
     setPalette(pal);

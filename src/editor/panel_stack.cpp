@@ -119,6 +119,7 @@ void TPanelStack::replacePanels(const std::vector<TPanelFormat>& panels)
         panel->deleteLater();
     }
     fStPanels.clear();
+    fPlacedPanels = 0;
     fScrollPosition = 0;
     for (const TPanelFormat& format : panels)
         appendPanel(QString::fromStdString(format.dataType), QString::fromStdString(format.limit));
@@ -141,6 +142,7 @@ void TPanelStack::stPanelClose(TInterpStruct* sender)
         next->setFocus(Qt::OtherFocusReason);
     }
     fStPanelsHeight -= sender->height();
+    fPlacedPanels = std::min(fPlacedPanels, static_cast<std::size_t>(it - fStPanels.begin()));
     fStPanels.erase(it);
     sender->hide();
     // The request comes from inside the click on the panel's own "x".
@@ -177,8 +179,7 @@ std::vector<TPanelFormat> TPanelStack::panelFormats() const
 {
     std::vector<TPanelFormat> panels;
     panels.reserve(fStPanels.size());
-    for (const TInterpStruct* panel : fStPanels)
-        panels.push_back({panel->dataType().toStdString(), panel->limit().toStdString()});
+    for (const TInterpStruct* panel : fStPanels) panels.push_back(panel->format());
     return panels;
 }
 
@@ -198,12 +199,18 @@ void TPanelStack::rearangePanels()
     }
     syncScrollBar1();
 
+    // The panels above the first one added or closed since stand where they
+    // belong, unless the stack scrolled.
+    std::size_t first = fScrollPosition == fPlacedScroll ? std::min(fPlacedPanels, fStPanels.size()) : 0;
     int top = 0;
-    for (TInterpStruct* panel : fStPanels) {
-        panel->move(0, top - fScrollPosition);
-        top += panel->height();
+    if (first > 0) top = fStPanels[first - 1]->y() + fScrollPosition + fStPanels[first - 1]->height();
+    for (; first < fStPanels.size(); ++first) {
+        fStPanels[first]->move(0, top - fScrollPosition);
+        top += fStPanels[first]->height();
     }
     fPanelStrNew->move(0, top - fScrollPosition);
+    fPlacedPanels = fStPanels.size();
+    fPlacedScroll = fScrollPosition;
 }
 
 void TPanelStack::Button3Click()
