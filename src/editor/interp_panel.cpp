@@ -64,7 +64,10 @@ TInterpStruct::TInterpStruct(QWidget* parent)
     fEditData = makeEdit(editLeft, kMargin, editor_texts::kDataTypeHint, this);
     fEditLimit = makeEdit(editLeft, fLabelLimit->y(), editor_texts::kLimitHint, this);
     fButtonClose = new QPushButton(QString::fromUtf8(editor_texts::kClose), this);
-    fButtonClose->resize(kCloseSize, kCloseSize);
+    // Fixed, so that polishing it does not ask the panel to lay out again:
+    // the toolkit searches its whole queue of events for each such request,
+    // time in the square of the panels when a format opens.
+    fButtonClose->setFixedSize(kCloseSize, kCloseSize);
     placeButtonClose();
 
     connect(fEditData, &QLineEdit::textChanged, this, &TInterpStruct::editChange);
@@ -86,12 +89,14 @@ TInterpStruct::TInterpStruct(QWidget* parent)
 void TInterpStruct::setDataType(const QString& value)
 {
     fDataType = value;
+    fFormat.dataType = fDataType.toStdString();
     showText(fEditData, fDataType);
 }
 
 void TInterpStruct::setLimit(const QString& value)
 {
     fLimit = value;
+    fFormat.limit = fLimit.toStdString();
     showText(fEditLimit, fLimit);
 }
 
@@ -99,7 +104,8 @@ void TInterpStruct::setColor(const QColor& value)
 {
     // Every repaint of the display colours every panel: one unchanged must
     // not be repainted, or painting costs time in the square of the panels.
-    if (color() == value) return;
+    if (fColor == value) return;
+    fColor = value;
     QPalette pal = palette();
     pal.setColor(QPalette::Window, value);
     setPalette(pal);

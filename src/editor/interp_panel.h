@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "editor/editor_texts.h"
+#include "run/format.h"
 
 class QLabel;
 class QLineEdit;
@@ -27,6 +28,10 @@ public:
     void setDataType(const QString& value);
     [[nodiscard]] QString limit() const { return fLimit; }
     void setLimit(const QString& value);
+    // Both texts as the run takes them, kept with every change: a run reads
+    // every panel, and converting each text for each run costs more than the
+    // rest of reading it.
+    [[nodiscard]] const TPanelFormat& format() const { return fFormat; }
 
     // The background the panel paints itself in; the display view marks the
     // panels whose results are on screen with it.
@@ -58,6 +63,10 @@ private:
 
     QString fDataType;
     QString fLimit;
+    TPanelFormat fFormat;
+    // The background as last set; a panel whose colour does not change is
+    // then left alone without looking into its palette.
+    QColor fColor;
     QLabel* fLabelData;
     QLabel* fLabelLimit;
     QLineEdit* fEditData;

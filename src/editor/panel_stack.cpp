@@ -86,6 +86,14 @@ TInterpStruct* TPanelStack::appendPanel(const QString& dataType, const QString& 
         if (onFormatChange) onFormatChange();
     };
     panel->onSubmit = [this] { Button4Click(); };
+    // Showing a panel queues a repaint of it and of each control on it, and
+    // the toolkit weighs every one against all the panels below it: for the
+    // panels out of view that is time in the square of the panels spent on
+    // nothing. The filter drops those repaints; scrolling a panel into view
+    // repaints it with the area it moves into.
+    panel->installEventFilter(this);
+    for (QWidget* control : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        control->installEventFilter(this);
     panel->resize(fPanelStruct->width(), TInterpStruct::kHeight);
     panel->setDataType(dataType);
     panel->setLimit(limit);
@@ -111,6 +119,7 @@ void TPanelStack::replacePanels(const std::vector<TPanelFormat>& panels)
         panel->deleteLater();
     }
     fStPanels.clear();
+    fPlacedPanels = 0;
     fScrollPosition = 0;
     for (const TPanelFormat& format : panels)
         appendPanel(QString::fromStdString(format.dataType), QString::fromStdString(format.limit));
@@ -133,6 +142,7 @@ void TPanelStack::stPanelClose(TInterpStruct* sender)
         next->setFocus(Qt::OtherFocusReason);
     }
     fStPanelsHeight -= sender->height();
+    fPlacedPanels = std::min(fPlacedPanels, static_cast<std::size_t>(it - fStPanels.begin()));
     fStPanels.erase(it);
     sender->hide();
     // The request comes from inside the click on the panel's own "x".
@@ -169,8 +179,7 @@ std::vector<TPanelFormat> TPanelStack::panelFormats() const
 {
     std::vector<TPanelFormat> panels;
     panels.reserve(fStPanels.size());
-    for (const TInterpStruct* panel : fStPanels)
-        panels.push_back({panel->dataType().toStdString(), panel->limit().toStdString()});
+    for (const TInterpStruct* panel : fStPanels) panels.push_back(panel->format());
     return panels;
 }
 
@@ -190,12 +199,18 @@ void TPanelStack::rearangePanels()
     }
     syncScrollBar1();
 
+    // The panels above the first one added or closed since stand where they
+    // belong, unless the stack scrolled.
+    std::size_t first = fScrollPosition == fPlacedScroll ? std::min(fPlacedPanels, fStPanels.size()) : 0;
     int top = 0;
-    for (TInterpStruct* panel : fStPanels) {
-        panel->move(0, top - fScrollPosition);
-        top += panel->height();
+    if (first > 0) top = fStPanels[first - 1]->y() + fScrollPosition + fStPanels[first - 1]->height();
+    for (; first < fStPanels.size(); ++first) {
+        fStPanels[first]->move(0, top - fScrollPosition);
+        top += fStPanels[first]->height();
     }
     fPanelStrNew->move(0, top - fScrollPosition);
+    fPlacedPanels = fStPanels.size();
+    fPlacedScroll = fScrollPosition;
 }
 
 void TPanelStack::Button3Click()
@@ -224,11 +239,19 @@ void TPanelStack::resizeEvent(QResizeEvent* event)
 
 bool TPanelStack::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::UpdateLater && outOfView(static_cast<QWidget*>(watched))) return true;
     if (event->type() == QEvent::Resize) {
         if (watched == fPanelStruct) PanelStructResize();
         if (watched == fPanelStrNew) PanelStrNewResize();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool TPanelStack::outOfView(const QWidget* widget) const
+{
+    // A panel, or a control on one.
+    const QWidget* panel = widget->parentWidget() == fPanelStruct ? widget : widget->parentWidget();
+    return panel->parentWidget() == fPanelStruct && !panel->geometry().intersects(fPanelStruct->rect());
 }
 
 void TPanelStack::PanelStructResize()

@@ -76,6 +76,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A panel or a control on one that lies wholly outside PanelStruct.
+    [[nodiscard]] bool outOfView(const QWidget* widget) const;
     void PanelStructResize();
     void PanelStrNewResize();
     void ScrollBar1Scroll(int value);
@@ -90,6 +92,11 @@ private:
     int fScrollPosition = 0;
     int fScrollMax = 10;
     int fScrollPageSize = 5;
+    // What rearangePanels last placed: the panels before fPlacedPanels stand
+    // where they belong at scroll position fPlacedScroll. A "+" or an "x"
+    // then moves only the panels from the change on, not every panel.
+    std::size_t fPlacedPanels = 0;
+    int fPlacedScroll = 0;
     QFrame* fPanelStruct;
     QFrame* fPanelStrNew;
     QPushButton* fButton3;
