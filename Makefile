@@ -12,9 +12,12 @@ FUZZ_SECONDS ?= 60
 # CI turns warnings into errors: make test WERROR=ON
 WERROR ?= OFF
 
+# The project's own C++, in a fixed order.
+CXX_SOURCES = find src tests bench fuzz \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z
+
 SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 
-.PHONY: deps build run test asan-test stress bench fuzz screenshot package install clean
+.PHONY: deps build run test asan-test stress bench fuzz screenshot package install clean format format-check tidy
 
 deps:
 	@scripts/install-deps.sh
@@ -80,6 +83,14 @@ install: deps
 	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARY_TESTS=OFF > /dev/null
 	@cmake --build $(RELEASE_BUILD) -j $(JOBS)
 	@cmake --install $(RELEASE_BUILD) --prefix $(PREFIX)
+
+# The layout .clang-format asks for: format-check fails on any difference
+# (CI runs it), format rewrites the files to match.
+format-check: deps
+	@$(CXX_SOURCES) | xargs -0 clang-format --dry-run -Werror
+
+format: deps
+	@$(CXX_SOURCES) | xargs -0 clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(RELEASE_BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)
