@@ -391,7 +391,8 @@ TDumpStatus runDump(const TFormat& format, const TDumpOptions& options, const st
     std::optional<TDumpProgress> progress;
     if (options.progress == pmOn || (options.progress == pmAuto && showsProgressByDefault(outFd, errFd))) {
         eraseOnSignals.emplace();
-        settings.progress = &progress.emplace(errFd, plannedBytes(plan), options.progress == pmOn);
+        settings.progress = &progress.emplace(
+            errFd, plannedBytes(plan), options.progress == pmOn ? std::chrono::milliseconds{0} : options.progressDelay);
     }
 
     TDumpWriter out(outFd);

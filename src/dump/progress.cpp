@@ -115,11 +115,11 @@ std::string progressText(std::uint64_t done, std::uint64_t total, double seconds
     return text;
 }
 
-TDumpProgress::TDumpProgress(int fd, std::uint64_t total, bool immediately, TClock::time_point start)
+TDumpProgress::TDumpProgress(int fd, std::uint64_t total, std::chrono::milliseconds delay, TClock::time_point start)
     : fFd(fd)
     , fTotal(total)
     , fStart(start)
-    , fNextDraw(immediately ? start : start + kDelay)
+    , fNextDraw(start + delay)
 {}
 
 void TDumpProgress::update(std::uint64_t done, TClock::time_point now)
