@@ -5,6 +5,7 @@ ASAN_BUILD ?= build-asan
 RELEASE_BUILD ?= build-release
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
+TIDY_BUILD ?= build-tidy
 PACKAGE_BUILD ?= build-package
 # make install PREFIX=~/.local
 PREFIX ?= /usr/local
@@ -92,5 +93,13 @@ format-check: deps
 format: deps
 	@$(CXX_SOURCES) | xargs -0 clang-format -i
 
+# The fault-finding checks of .clang-tidy over the sources in TIDY_FOLDERS
+# (default: the Qt-free core, a few minutes; all: TIDY_FOLDERS="src tests").
+# Its build tree is only configured, for the compile commands.
+TIDY_FOLDERS ?= src/interp src/run src/dump src/plot src/layout src/document
+tidy: deps
+	@cmake -S . -B $(TIDY_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	@run-clang-tidy -p $(TIDY_BUILD) -j $(JOBS) -quiet "^$(CURDIR)/($$(echo $(TIDY_FOLDERS) | tr ' ' '|'))/"
+
 clean:
-	rm -rf $(BUILD) $(RELEASE_BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(RELEASE_BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) $(TIDY_BUILD)

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,7 +32,8 @@ std::string sizeText(double bytes)
 
 std::string durationText(double seconds)
 {
-    const auto whole = static_cast<std::uint64_t>(seconds + 0.5);
+    // Not seconds + 0.5: that rounds the double just below one half up.
+    const auto whole = static_cast<std::uint64_t>(std::round(seconds));
     char text[32];
     if (whole >= 3600)
         std::snprintf(text, sizeof text, "%" PRIu64 ":%02u:%02u", whole / 3600, unsigned(whole / 60 % 60),

@@ -35,6 +35,8 @@ TEST(DumpProgress, Texts)
         {kMiB, std::uint64_t{3} << 40, 1.0, "  0.0%  1.0 MiB of 3.0 TiB  1.0 MiB/s  873:48:47 left"},
         {std::uint64_t{1} << 30, std::uint64_t{2} << 30, 100.0, " 50.0%  1.0 GiB of 2.0 GiB  10.2 MiB/s  1:40 left"},
         {0, 0, 1.0, "100.0%  0 B of 0 B"},
+        // 0.49999999999999994 s left, which is less than one half.
+        {6, 9, 0.9999999999999999, " 66.7%  6 B of 9 B  6 B/s  0:00 left"},
     };
     for (const auto& c : cases) EXPECT_EQ(progressText(c.done, c.total, c.seconds), c.text) << c.done;
 }
