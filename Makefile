@@ -5,6 +5,7 @@ ASAN_BUILD ?= build-asan
 RELEASE_BUILD ?= build-release
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
+TIDY_BUILD ?= build-tidy
 PACKAGE_BUILD ?= build-package
 # make install PREFIX=~/.local
 PREFIX ?= /usr/local
@@ -12,9 +13,12 @@ FUZZ_SECONDS ?= 60
 # CI turns warnings into errors: make test WERROR=ON
 WERROR ?= OFF
 
+# The project's own C++, in a fixed order.
+CXX_SOURCES = find src tests bench fuzz \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z
+
 SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 
-.PHONY: deps build run test asan-test stress bench fuzz screenshot package install clean
+.PHONY: deps build run test asan-test stress bench fuzz screenshot package install clean format format-check tidy
 
 deps:
 	@scripts/install-deps.sh
@@ -81,5 +85,21 @@ install: deps
 	@cmake --build $(RELEASE_BUILD) -j $(JOBS)
 	@cmake --install $(RELEASE_BUILD) --prefix $(PREFIX)
 
+# The layout .clang-format asks for: format-check fails on any difference
+# (CI runs it), format rewrites the files to match.
+format-check: deps
+	@$(CXX_SOURCES) | xargs -0 clang-format --dry-run -Werror
+
+format: deps
+	@$(CXX_SOURCES) | xargs -0 clang-format -i
+
+# The fault-finding checks of .clang-tidy over the sources in TIDY_FOLDERS
+# (default: the Qt-free core, a few minutes; all: TIDY_FOLDERS="src tests").
+# Its build tree is only configured, for the compile commands.
+TIDY_FOLDERS ?= src/interp src/run src/dump src/plot src/layout src/document
+tidy: deps
+	@cmake -S . -B $(TIDY_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	@run-clang-tidy -p $(TIDY_BUILD) -j $(JOBS) -quiet "^$(CURDIR)/($$(echo $(TIDY_FOLDERS) | tr ' ' '|'))/"
+
 clean:
-	rm -rf $(BUILD) $(RELEASE_BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(RELEASE_BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) $(TIDY_BUILD)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing, benchmarking, fuzzing,
-# looking at the GUI and packaging need (help2man makes the man pages;
-# dpkg-shlibdeps, in dpkg-dev, and file find the package's dependencies).
+# checking the code (clang-format, clang-tidy), looking at the GUI and
+# packaging need (help2man makes the man pages; dpkg-shlibdeps, in dpkg-dev,
+# and file find the package's dependencies).
 # Does nothing (quietly) when all are present.
 set -euo pipefail
 
@@ -10,7 +11,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libtomlplusplus-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth xdotool imagemagick fonts-dejavu-core
   help2man desktop-file-utils dpkg-dev file
 )

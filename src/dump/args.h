@@ -6,15 +6,17 @@
 // A format file (--format) gives the starting point that the other options
 // change.
 
+#include <chrono>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dump/progress.h"
 #include "interp/types.h"
-#include "run/run_plan.h"
 #include "run/catalog.h"
+#include "run/run_plan.h"
 
 namespace tessary {
 
@@ -40,6 +42,9 @@ struct TDumpOptions {
     unsigned jobs = 0;                 // --jobs; 0: one thread per online processor
     bool offsets = false;              // --offsets
     TProgressMode progress = pmAuto;   // --progress, --no-progress
+    // How long a dump runs before the line shows unasked; not on the command
+    // line (tests shorten it).
+    std::chrono::milliseconds progressDelay = TDumpProgress::kDelay;
 };
 
 struct TDumpCommand {

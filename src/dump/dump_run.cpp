@@ -184,8 +184,9 @@ class TByteLinesCache {
 public:
     std::shared_ptr<const TByteLines> get(const TPanelPlan& plan, const TInterpContext& context)
     {
-        // Everything the text of one byte depends on.
-        std::string key(reinterpret_cast<const char*>(&plan.interpreter), sizeof plan.interpreter);
+        // Everything the text of one byte depends on; the interpreter by its address.
+        const auto interpreter = reinterpret_cast<std::uintptr_t>(plan.interpreter);
+        std::string key(reinterpret_cast<const char*>(&interpreter), sizeof interpreter);
         key += static_cast<char>(context.displayFormat);
         key += static_cast<char>(context.byteOrder);
         key.append(context.currentStruct.begin(), context.currentStruct.end());
@@ -391,7 +392,8 @@ TDumpStatus runDump(const TFormat& format, const TDumpOptions& options, const st
     std::optional<TDumpProgress> progress;
     if (options.progress == pmOn || (options.progress == pmAuto && showsProgressByDefault(outFd, errFd))) {
         eraseOnSignals.emplace();
-        settings.progress = &progress.emplace(errFd, plannedBytes(plan), options.progress == pmOn);
+        settings.progress = &progress.emplace(
+            errFd, plannedBytes(plan), options.progress == pmOn ? std::chrono::milliseconds{0} : options.progressDelay);
     }
 
     TDumpWriter out(outFd);

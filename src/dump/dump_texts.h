@@ -1,6 +1,6 @@
 #pragma once
 // tessary-dump's own texts: the usage and what it says about a bad command
-// line. The two failures it shares with the window are in view/messages.h.
+// line. The two failures it shares with the window are in run/run_texts.h.
 
 #include <string_view>
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,7 +32,8 @@ std::string sizeText(double bytes)
 
 std::string durationText(double seconds)
 {
-    const auto whole = static_cast<std::uint64_t>(seconds + 0.5);
+    // Not seconds + 0.5: that rounds the double just below one half up.
+    const auto whole = static_cast<std::uint64_t>(std::round(seconds));
     char text[32];
     if (whole >= 3600)
         std::snprintf(text, sizeof text, "%" PRIu64 ":%02u:%02u", whole / 3600, unsigned(whole / 60 % 60),
@@ -115,11 +117,11 @@ std::string progressText(std::uint64_t done, std::uint64_t total, double seconds
     return text;
 }
 
-TDumpProgress::TDumpProgress(int fd, std::uint64_t total, bool immediately, TClock::time_point start)
+TDumpProgress::TDumpProgress(int fd, std::uint64_t total, std::chrono::milliseconds delay, TClock::time_point start)
     : fFd(fd)
     , fTotal(total)
     , fStart(start)
-    , fNextDraw(immediately ? start : start + kDelay)
+    , fNextDraw(start + delay)
 {}
 
 void TDumpProgress::update(std::uint64_t done, TClock::time_point now)

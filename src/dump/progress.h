@@ -25,9 +25,10 @@ public:
     // A dump that ends sooner than this shows no line at all.
     static constexpr std::chrono::milliseconds kDelay{1000};
 
-    // total: the bytes the dump reads. With immediately the line shows at the
-    // first update, otherwise once the dump has taken kDelay.
-    TDumpProgress(int fd, std::uint64_t total, bool immediately, TClock::time_point start = TClock::now());
+    // total: the bytes the dump reads. The line shows at the first update
+    // once the dump has taken delay (0: at once).
+    TDumpProgress(int fd, std::uint64_t total, std::chrono::milliseconds delay = kDelay,
+                  TClock::time_point start = TClock::now());
     TDumpProgress(const TDumpProgress&) = delete;
     TDumpProgress& operator=(const TDumpProgress&) = delete;
     ~TDumpProgress() { erase(); }

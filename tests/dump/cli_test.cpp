@@ -14,7 +14,6 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -24,6 +23,7 @@
 #include "interp/type_names.h"
 #include "run/format_file.h"
 #include "support/interp_support.h"
+#include "support/pseudo_terminal.h"
 #include "support/temp_file.h"
 #include "version.h"
 
@@ -642,107 +642,11 @@ TEST(DumpCli, OffsetsOnTheCommandLine)
     EXPECT_EQ(outcome.status, 0);
 }
 
-// A pseudo-terminal: the child's end opened as its stderr, ours read back.
-struct TPseudoTerminal {
-    TPseudoTerminal()
-    {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) std::abort();
-        slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (slave < 0) std::abort();
-        // Bytes as written, without "\r" added to line breaks.
-        termios settings{};
-        ::tcgetattr(slave, &settings);
-        ::cfmakeraw(&settings);
-        ::tcsetattr(slave, TCSANOW, &settings);
-    }
-    ~TPseudoTerminal()
-    {
-        if (slave >= 0) ::close(slave);
-        ::close(master);
-    }
-    void closeSlave()
-    {
-        ::close(slave);
-        slave = -1;
-    }
-    // Everything written until the last writer closed its end.
-    std::string drain()
-    {
-        std::string text;
-        char buffer[4096];
-        while (true) {
-            const ssize_t n = ::read(master, buffer, sizeof buffer);
-            if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
-            else if (n < 0 && errno == EINTR) continue;
-            else return text;  // EIO once no one holds the terminal open
-        }
-    }
-    int master = -1, slave = -1;
-};
-
-// A dump of a few MiB of output whose reader holds back for a while, so it
-// takes longer than the progress line's delay; then everything is read.
-TOutcome slowDump(const std::vector<std::string>& args, const std::string& path, int stderrFd)
+// When the line shows by default is tested in process (progress_test.cpp),
+// where its delay can be cut short.
+TEST(DumpCli, AProgressLineWhenAskedForErasedBeforeTheMessage)
 {
-    TDumpProcess process(args, path, {"LC_ALL=C"}, -1, false, stderrFd);
-    ::usleep(1'500'000);
-    return process.finish();
-}
-
-TEST(DumpCli, AProgressLineOnATerminalErasedBeforeTheMessage)
-{
-    const test::TTempFile file(std::string(std::size_t{2} << 20, '\x07'));
-    const std::string limit(kLimitMessage);
-    const struct {
-        std::vector<std::string> args;
-        bool shown;
-    } cases[] = {
-        {{"@", "uInt8:EOF", "Int8:1"}, true},
-        {{"--jobs", "1", "@", "uInt8:EOF", "Int8:1"}, true},
-        {{"--no-progress", "@", "uInt8:EOF", "Int8:1"}, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(describe(c.args));
-        TPseudoTerminal terminal;
-        const TOutcome outcome = slowDump(c.args, file.path(), terminal.slave);
-        terminal.closeSlave();
-        const std::string err = terminal.drain();
-        EXPECT_EQ(outcome.status, 1);
-        EXPECT_EQ(outcome.out.size(), std::string("# panel 0: uInt8 EOF, 2097152 elements from offset 0\n").size() +
-                                          (std::size_t{2} << 20) * 2 +
-                                          std::string("# panel 1: Int8 1, 0 elements from offset 2097152\n").size());
-        ASSERT_TRUE(err.ends_with(limit)) << err;
-        const std::string line = err.substr(0, err.size() - limit.size());
-        if (!c.shown) {
-            EXPECT_EQ(line, "");
-            continue;
-        }
-        // Drawn at least once, " 42.0%  ... of 2.0 MiB", then covered with spaces.
-        EXPECT_TRUE(line.starts_with("\r")) << line;
-        EXPECT_NE(line.find("% "), std::string::npos) << line;
-        EXPECT_NE(line.find(" of 2.0 MiB"), std::string::npos) << line;
-        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
-        const std::size_t lastDraw = line.rfind('\r', line.size() - 2);
-        ASSERT_NE(lastDraw, std::string::npos);
-        const std::string erased = line.substr(lastDraw);
-        EXPECT_GT(erased.size(), 20u);
-        EXPECT_EQ(erased, "\r" + std::string(erased.size() - 2, ' ') + "\r") << line;
-    }
-}
-
-TEST(DumpCli, NoProgressLineUnlessOnATerminalOrAskedFor)
-{
-    const test::TTempFile file(std::string(std::size_t{2} << 20, '\x07'));
-    // stderr a pipe: nothing but the message, however long the dump takes.
-    const TOutcome quiet = slowDump({"@", "uInt8:EOF", "Int8:1"}, file.path(), -1);
-    EXPECT_EQ(quiet.err, kLimitMessage);
-    EXPECT_EQ(quiet.status, 1);
-    const TOutcome done = slowDump({"@", "uInt8:EOF"}, file.path(), -1);
-    EXPECT_EQ(done.err, "");
-    EXPECT_EQ(done.status, 0);
-
-    // --progress draws it anyway, at once, and erases it before the message.
+    // --progress draws it even on a pipe, at once, and erases it before the message.
     const test::TTempFile small(bytesOf("0102"));
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--progress", "@", "uInt8:EOF", "Int8:1"},
@@ -770,7 +674,7 @@ TEST(DumpCli, ASignalErasesTheProgressLine)
     } cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.signal);
-        TPseudoTerminal terminal;
+        test::TPseudoTerminal terminal;
         TDumpProcess process({"--progress", "@", "uInt8:EOF"}, file.path(), {"LC_ALL=C"}, -1, false, terminal.slave);
         // The values are read until the line shows; then no more, so the
         // dump waits with its line on show.

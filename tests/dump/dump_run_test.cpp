@@ -6,10 +6,8 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <numeric>
 #include <random>
-#include <set>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
@@ -19,11 +17,12 @@
 #include "dump/dump_run.h"
 #include "dump/ordered_work.h"
 #include "interp/cached_source.h"
+#include "layout/run_sections.h"
+#include "support/counting_source.h"
 #include "support/interp_support.h"
 #include "support/random_format.h"
 #include "support/recording_painter.h"
 #include "support/temp_file.h"
-#include "layout/run_sections.h"
 
 namespace tessary {
 namespace {
@@ -117,33 +116,6 @@ TEST(DumpRun, TheSameTextsOnAnyNumberOfThreads)
     }
 }
 
-// Records the threads that read it.
-class TThreadRecordingSource final : public TByteSource {
-public:
-    explicit TThreadRecordingSource(std::shared_ptr<const TByteSource> file)
-        : fFile(std::move(file))
-    {}
-    [[nodiscard]] std::uint64_t size() const override { return fFile->size(); }
-    std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const override
-    {
-        {
-            const std::lock_guard lock(fLock);
-            fThreads.insert(std::this_thread::get_id());
-        }
-        return fFile->readAt(offset, buffer, count);
-    }
-    [[nodiscard]] std::size_t threads() const
-    {
-        const std::lock_guard lock(fLock);
-        return fThreads.size();
-    }
-
-private:
-    std::shared_ptr<const TByteSource> fFile;
-    mutable std::mutex fLock;
-    mutable std::set<std::thread::id> fThreads;
-};
-
 TEST(DumpRun, AThousandJobsGiveTheSameTextsOnNoMoreThreadsThanProcessors)
 {
     std::mt19937 random(1024);
@@ -155,7 +127,7 @@ TEST(DumpRun, AThousandJobsGiveTheSameTextsOnNoMoreThreadsThanProcessors)
         const TRunPlan plan = planRun(memory->size(), format, {}, {});
         const std::string single = dumpText(plan, format, memory, {1, false, 16});
         // Pieces of 16 bytes: a thousand and more, enough for every thread asked for.
-        const auto recording = std::make_shared<TThreadRecordingSource>(memory);
+        const auto recording = std::make_shared<test::TCountingSource>(memory);
         EXPECT_TRUE(dumpText(plan, format, recording, {1024, false, 16}) == single) << format[0].dataType;
         EXPECT_LE(recording->threads(), availableProcessors()) << format[0].dataType;
         EXPECT_GE(recording->threads(), 1u);
@@ -429,33 +401,13 @@ TEST(DumpWriter, HoldsLinesBackUntilTheBufferIsFullOrFlushed)
               "abcdef\n" + std::string(40, 'x') + "\ntail");
 }
 
-// Counts reads, from any number of threads, to see how far the dump went.
-class TCountingSource final : public TByteSource {
-public:
-    explicit TCountingSource(std::uint64_t size)
-        : fSize(size)
-    {}
-    [[nodiscard]] std::uint64_t size() const override { return fSize; }
-    std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const override
-    {
-        bytesRead += count;
-        const std::size_t n = offset >= fSize ? 0 : std::min<std::uint64_t>(count, fSize - offset);
-        std::memset(buffer, 0, n);
-        return n;
-    }
-    mutable std::atomic<std::uint64_t> bytesRead = 0;
-
-private:
-    std::uint64_t fSize;
-};
-
 TEST(DumpWriter, AClosedPipeStopsTheDump)
 {
     std::signal(SIGPIPE, SIG_IGN);  // as tessary-dump does: EPIPE, not death
     for (const char* type : {"uInt8", "Int32"}) {
         TPipe pipe;
         pipe.closeRead();
-        const auto file = std::make_shared<TCountingSource>(std::uint64_t{1} << 40);
+        const auto file = std::make_shared<test::TCountingSource>(std::uint64_t{1} << 40);
         const TPanelFormat format[] = {{type, "EOF"}};
         TDumpWriter out(pipe.write, 4096);
         writeSections(planRun(file->size(), format, {}, {}), format, file, out);
@@ -463,7 +415,7 @@ TEST(DumpWriter, AClosedPipeStopsTheDump)
         EXPECT_EQ(out.error(), EPIPE) << type;
         EXPECT_FALSE(out.flush()) << type;
         // Stopped at the first full buffer, not at the end of the terabyte.
-        EXPECT_LT(file->bytesRead, std::uint64_t{1} << 20) << type;
+        EXPECT_LT(file->bytes(), std::uint64_t{1} << 20) << type;
     }
 }
 
@@ -474,14 +426,14 @@ TEST(DumpWriter, AClosedPipeStopsEveryThread)
         for (const unsigned jobs : {2u, 7u}) {
             TPipe pipe;
             pipe.closeRead();
-            const auto file = std::make_shared<TCountingSource>(std::uint64_t{1} << 40);
+            const auto file = std::make_shared<test::TCountingSource>(std::uint64_t{1} << 40);
             const TPanelFormat format[] = {{type, "EOF"}};
             TDumpWriter out(pipe.write, 4096);
             writeSections(planRun(file->size(), format, {}, {}), format, file, out, {jobs});
             EXPECT_EQ(out.error(), EPIPE) << type << " " << jobs;
             // Only the pieces in flight when the first write failed were read:
             // three per thread of at most 256 KiB each, and one being started.
-            EXPECT_LE(file->bytesRead, std::uint64_t{4} * jobs << 18) << type << " " << jobs;
+            EXPECT_LE(file->bytes(), std::uint64_t{4} * jobs << 18) << type << " " << jobs;
         }
     }
 }

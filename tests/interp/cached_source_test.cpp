@@ -4,27 +4,12 @@
 
 #include "interp/cached_source.h"
 #include "interp/read_cursor.h"
+#include "support/counting_source.h"
 
 namespace tessary {
 namespace {
 
-// Memory that counts how often it is asked.
-class TCountingSource final : public TByteSource {
-public:
-    explicit TCountingSource(std::vector<std::uint8_t> bytes)
-        : fMemory(std::move(bytes))
-    {}
-    [[nodiscard]] std::uint64_t size() const override { return fMemory.size(); }
-    std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const override
-    {
-        ++reads;
-        return fMemory.readAt(offset, buffer, count);
-    }
-    mutable int reads = 0;
-
-private:
-    TMemorySource fMemory;
-};
+using test::TCountingSource;
 
 std::vector<std::uint8_t> randomBytes(std::size_t n, std::mt19937& random)
 {
@@ -56,7 +41,7 @@ TEST(CachedSource, DeliversWhatTheSourceDeliversForAnyRead)
 TEST(CachedSource, AWalkThroughTheFileAsksTheSourceOncePerWindow)
 {
     std::mt19937 random(8);
-    const auto source = std::make_shared<TCountingSource>(randomBytes(1000, random));
+    const auto source = std::make_shared<TCountingSource>(std::make_shared<TMemorySource>(randomBytes(1000, random)));
     const auto cached = std::make_shared<TCachedSource>(source, 100);
     TReadCursor stream(cached);
     std::vector<std::uint8_t> seen;
@@ -69,26 +54,26 @@ TEST(CachedSource, AWalkThroughTheFileAsksTheSourceOncePerWindow)
     std::vector<std::uint8_t> whole(1000);
     source->readAt(0, whole.data(), whole.size());
     EXPECT_EQ(seen, whole);
-    EXPECT_EQ(source->reads, 1 + 10);  // the check above, and ten windows
+    EXPECT_EQ(source->reads(), 1 + 10);  // the check above, and ten windows
 
     // Elements that straddle window borders: a refill starts at the element.
-    source->reads = 0;
+    source->resetCounts();
     TReadCursor odd(std::make_shared<TCachedSource>(source, 100), 0);
     std::uint8_t element[7];
     while (odd.read(element, 7) == 7) {}
     // Windows of 14 whole elements start at 0, 98, ..., 980; the short last
     // element at 994 leaves the last of them.
-    EXPECT_EQ(source->reads, 12);
+    EXPECT_EQ(source->reads(), 12);
 }
 
 TEST(CachedSource, ReadsLargerThanTheWindowGoStraightThrough)
 {
     std::mt19937 random(9);
-    const auto source = std::make_shared<TCountingSource>(randomBytes(50, random));
+    const auto source = std::make_shared<TCountingSource>(std::make_shared<TMemorySource>(randomBytes(50, random)));
     const TCachedSource cached(source, 8);
     std::vector<std::uint8_t> all(60);
     EXPECT_EQ(cached.readAt(0, all.data(), all.size()), 50u);
-    EXPECT_EQ(source->reads, 1);
+    EXPECT_EQ(source->reads(), 1);
     std::uint8_t one = 0;
     EXPECT_EQ(cached.readAt(49, &one, 1), 1u);
     EXPECT_EQ(one, all[49]);

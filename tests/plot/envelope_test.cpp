@@ -4,15 +4,16 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "plot/envelope.h"
 #include "plot/envelope_job.h"
+#include "support/counting_source.h"
 #include "support/shrinking_source.h"
 
 namespace tessary {
@@ -219,36 +220,9 @@ TEST(Envelope, FewElementsAreDrawnInTheMiddleOfTheirShare)
     }
 }
 
-// Every offset's value is the offset itself, eight bytes read as an Int64
-// counting up: an endless file that needs no memory, and counts its reads.
-class TCountingSource final : public TByteSource {
-public:
-    explicit TCountingSource(std::uint64_t size)
-        : fSize(size)
-    {}
-    [[nodiscard]] std::uint64_t size() const override { return fSize; }
-    std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const override
-    {
-        fReads.fetch_add(1);
-        fBytes.fetch_add(count);
-        if (onRead) onRead(fReads.load());
-        const std::size_t n =
-            offset >= fSize ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(count, fSize - offset));
-        auto* out = static_cast<std::uint8_t*>(buffer);
-        for (std::size_t k = 0; k < n; ++k) {
-            const std::uint64_t at = offset + k;
-            const std::uint64_t word = at / 8;  // element index
-            out[k] = static_cast<std::uint8_t>(word >> (8 * (at % 8)));
-        }
-        return n;
-    }
-    std::function<void(std::uint64_t reads)> onRead;
-    mutable std::atomic<std::uint64_t> fReads{0}, fBytes{0};
+using test::TCountingSource;
 
-private:
-    std::uint64_t fSize;
-};
-
+// Each element's value is its index (see TCountingSource).
 TPlotSeries countingSeries(const std::shared_ptr<TCountingSource>& source)
 {
     TPlotSeries series;
@@ -307,8 +281,8 @@ TEST(Envelope, LongColumnsReadAnEvenlySpacedSubsetFromEndToEnd)
         ASSERT_EQ(column.max, static_cast<double>(end - 1));
     }
     // Bounded reading: a few blocks per column, never the whole file.
-    EXPECT_LE(source->fBytes.load(), 1500ull * options.sampleLimit * 8);
-    EXPECT_LE(source->fReads.load(), 1500ull * options.sampleBlocks);
+    EXPECT_LE(source->bytes(), 1500ull * options.sampleLimit * 8);
+    EXPECT_LE(source->reads(), 1500ull * options.sampleBlocks);
 }
 
 TEST(Envelope, ZoomedIntoAHugeSeriesReadsOnlyTheVisibleRange)
@@ -325,7 +299,7 @@ TEST(Envelope, ZoomedIntoAHugeSeriesReadsOnlyTheVisibleRange)
         EXPECT_EQ(column.min, static_cast<double>(first + 2 * c));
         EXPECT_EQ(column.max, static_cast<double>(first + 2 * c + 1));
     }
-    EXPECT_EQ(source->fBytes.load(), 800u * 8);
+    EXPECT_EQ(source->bytes(), 800u * 8);
 }
 
 // Cancelled after a number of reads: the complete columns are exactly the

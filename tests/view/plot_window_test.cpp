@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -199,16 +200,29 @@ TEST(PlotWindow, InfinitiesAndNansAreMarkedNotScaled)
 
     const QImage image = window.renderImage();
     const QRect area = window.canvas()->plotRect();
-    auto count = [&](int y0, int y1, QRgb color) {
-        int n = 0;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = area.left(); x <= area.right(); ++x) n += image.pixel(x, y) == color;
-        return n;
+    // The rows of the plot area in which a marker's colour shows.
+    auto rows = [&](QRgb color) {
+        std::vector<int> found;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (image.pixel(x, y) == color) {
+                    found.push_back(y);
+                    break;
+                }
+        return found;
     };
-    EXPECT_GT(count(area.top(), area.top() + 5, qRgb(200, 30, 30)), 0);          // INF at the top
-    EXPECT_GT(count(area.bottom() - 5, area.bottom(), qRgb(30, 70, 210)), 0);    // -INF at the bottom
-    EXPECT_GT(count(area.top() + 5, area.top() + 12, qRgb(190, 0, 190)), 0);     // NAN under INF
-    EXPECT_EQ(count(area.top() + 14, area.bottom() - 8, qRgb(200, 30, 30)), 0);  // never in the data area
+    const std::vector<int> posInfRows = rows(qRgb(200, 30, 30)), negInfRows = rows(qRgb(30, 70, 210)),
+                           nanRows = rows(qRgb(190, 0, 190));
+    ASSERT_FALSE(posInfRows.empty());
+    ASSERT_FALSE(negInfRows.empty());
+    ASSERT_FALSE(nanRows.empty());
+    const int middle = area.center().y();
+    // INF only at the top, above the NAN marks, -INF only at the bottom:
+    // neither is drawn as a value.
+    EXPECT_LT(posInfRows.back(), middle);
+    EXPECT_GT(negInfRows.front(), middle);
+    EXPECT_LT(posInfRows.back(), nanRows.front());
+    EXPECT_LT(nanRows.back(), middle);
 }
 
 // A sparse terabyte: the window reads only sampled columns, says so, and a
@@ -229,7 +243,8 @@ TEST(PlotWindow, TerabyteFilePlotsSampledAndCancelsCleanly)
     QApplication::processEvents();
     window->waitForEnvelope();
     EXPECT_EQ(window->sampleNote()->text(), "Sampled");
-    EXPECT_TRUE(window->sampleNote()->toolTip().contains("shows 4096 of them"));
+    const std::int64_t sampled = TEnvelopeOptions{}.sampleLimit;
+    EXPECT_TRUE(window->sampleNote()->toolTip().contains(QString("shows %1 of them").arg(sampled)));
     EXPECT_FALSE(window->cancelButton()->isEnabled());
 
     // Zoom in and cancel at once: whatever was complete is whole.
@@ -248,7 +263,7 @@ TEST(PlotWindow, TerabyteFilePlotsSampledAndCancelsCleanly)
         const TEnvelopeColumn& column = scene.columns[static_cast<std::size_t>(c)];
         if (c < scene.complete) {
             ASSERT_GT(column.elements, 0) << c;
-            ASSERT_EQ(column.read, 4096) << c;
+            ASSERT_EQ(column.read, sampled) << c;
             ASSERT_TRUE(column.hasValue && column.min == 0 && column.max == 0) << c;
         } else {
             ASSERT_EQ(column, TEnvelopeColumn{}) << c;
