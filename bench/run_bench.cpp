@@ -39,7 +39,7 @@ void runAndFirstScreen(benchmark::State& state, std::uint64_t size)
     test::TFixedPitchMetrics metrics(7, false);
     TNullPainter painter;
     for (auto _ : state) {
-        const TRunPlan plan = planRun(source->size(), format, {}, {dfBase10, "."});
+        const TRunPlan plan = planRun(*source, format, {}, {dfBase10, "."});
         const std::vector<TSection> sections = buildSections(plan, source, metrics, &painter, kWidth);
         benchmark::DoNotOptimize(displayScroll(totalHeight(sections), kDisplayHeight));
         // The first screen: the lines of the sections from the top.

@@ -28,7 +28,7 @@ TEST(RunReference, SectionsEqualTheElementByElementRun)
         test::TRecordingPainter expectedPainter, actualPainter;
         const test::TReferenceRun expected =
             test::referenceRun(file, format, structs, displayFormat, byteOrder, metrics, &expectedPainter, width);
-        const TRunPlan plan = planRun(file->size(), format, structs, {displayFormat, ".", byteOrder});
+        const TRunPlan plan = planRun(*file, format, structs, {displayFormat, ".", byteOrder});
         const auto actual = buildSections(plan, file, metrics, &actualPainter, width);
 
         SCOPED_TRACE("round " + std::to_string(round));
