@@ -308,9 +308,11 @@ private:
 };
 
 // The lines of a dump with offsets up to the first value that needs a byte at
-// or past cut (of those that its file of size bytes holds), and whether one did.
-std::pair<std::string, bool> linesBefore(const std::string& text, const TRunPlan& plan, std::uint64_t cut,
-                                         std::uint64_t size)
+// or past cut (of those that its file of size bytes holds), and the first
+// byte that a read misses then: the cut, or where that value starts when the
+// cut lies in bytes a Skip passed over unread.
+std::pair<std::string, std::optional<std::uint64_t>> linesBefore(const std::string& text, const TRunPlan& plan,
+                                                                 std::uint64_t cut, std::uint64_t size)
 {
     std::string kept;
     std::size_t panels = 0;
@@ -322,11 +324,12 @@ std::pair<std::string, bool> linesBefore(const std::string& text, const TRunPlan
             ++panels;
         } else {
             const std::uint64_t offset = std::stoull(line.substr(0, line.find(':')), nullptr, 16);
-            if (std::min(offset + plan.panels[panels - 1].elementSize, size) > cut) return {kept, true};
+            if (std::min(offset + plan.panels[panels - 1].elementSize, size) > cut)
+                return {kept, std::max(offset, cut)};
         }
         kept += line;
     }
-    return {kept, false};
+    return {kept, std::nullopt};
 }
 
 TEST(DumpRun, StopsWhereTheFileStoppedDelivering)
@@ -343,8 +346,8 @@ TEST(DumpRun, StopsWhereTheFileStoppedDelivering)
         const std::vector<TPanelFormat> format = test::randomFormat(random);
         const auto whole = std::make_shared<TMemorySource>(bytes);
         const TRunPlan plan = planRun(*whole, format, structs, {static_cast<TDisplayFormat>(random() % 3)});
-        const auto [expected, isShort] = linesBefore(dumpText(plan, format, whole, {1, true}), plan, cut, bytes.size());
-        shortRuns += isShort;
+        const auto [expected, missed] = linesBefore(dumpText(plan, format, whole, {1, true}), plan, cut, bytes.size());
+        shortRuns += missed.has_value();
         const auto file = std::make_shared<TShortSource>(bytes, cut, error);
         const std::uint64_t chunkBytes = 1 + random() % 400;
         for (const unsigned jobs : {1u, 2u, 7u}) {
@@ -357,7 +360,7 @@ TEST(DumpRun, StopsWhereTheFileStoppedDelivering)
                 writeSections(plan, format, file, out, {jobs, true, chunkBytes});
             ASSERT_TRUE(out.flush());
             ASSERT_EQ(contentOf(output), expected);
-            EXPECT_EQ(shortRead, isShort ? std::optional(TShortRead{cut, error}) : std::nullopt);
+            EXPECT_EQ(shortRead, missed ? std::optional(TShortRead{*missed, error}) : std::nullopt);
         }
     }
     EXPECT_GT(shortRuns, 100);

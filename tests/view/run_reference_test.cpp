@@ -33,6 +33,7 @@ TEST(RunReference, SectionsEqualTheElementByElementRun)
 
         SCOPED_TRACE("round " + std::to_string(round));
         ASSERT_EQ(plan.limitNotReached, expected.limitNotReached);
+        ASSERT_EQ(plan.limitError, expected.limitError);
         ASSERT_EQ(actual.size(), expected.sections.size());
         for (std::size_t k = 0; k < actual.size(); ++k) {
             const TSection& a = actual[k];
