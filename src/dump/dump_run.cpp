@@ -451,6 +451,12 @@ TDumpStatus runDumpCommand(const TDumpOptions& options, const std::string& decim
             writeError(errFd, std::string(dump_texts::kProgram) + read.error.text());
             return dsUsage;
         }
+        // Panels that cannot run are refused before anything is saved or
+        // printed, unless the command line replaces them.
+        if (read.limitError && !options.panelsGiven) {
+            writeError(errFd, std::string(dump_texts::kProgram) + read.limitError->text());
+            return dsUsage;
+        }
         fromFile = std::move(read.format);
     }
     const TFormat* const base = fromFile ? &*fromFile : nullptr;

@@ -340,6 +340,45 @@ TEST(DumpCli, PrintsTheSectionsAndTellsHowTheRunEnded)
          "# panel 2: uInt8 2, 2 elements from offset 2\n01010110\n01111000\n",
          "",
          0},
+        // Limits from values read before; Skip panels pass over bytes.
+        {kBytes,
+         {"@", "uInt8:1", "skip:=@1 + 2", "uInt8:EOF"},
+         "# panel 1: uInt8 1, 1 elements from offset 0\n1\n"
+         "# panel 2: skip =@1 + 2, 3 bytes skipped from offset 1\n"
+         "# panel 3: uInt8 EOF, 3 elements from offset 4\n10\n255\n128\n",
+         "",
+         0},
+        {kBytes,
+         {"@", "uInt8:1", "Int8:=@1 == 1 ? 2 : 0", "A:B:=1"},
+         "# panel 1: uInt8 1, 1 elements from offset 0\n1\n"
+         "# panel 2: Int8 =@1 == 1 ? 2 : 0, 2 elements from offset 1\n0\n0\n"
+         "# panel 3: A:B =1, 1 elements from offset 3\nunknown\n",
+         "",
+         0},
+        {kBytes,
+         {"@", "Skip:EOF", "uInt8:1"},
+         "# panel 1: Skip EOF, 7 bytes skipped from offset 0\n"
+         "# panel 2: uInt8 1, 0 elements from offset 7\n",
+         kLimitMessage,
+         1},
+        {kBytes, {"@", "SKIP:8", "uInt8:1"}, "# panel 1: SKIP 8, 7 bytes skipped from offset 0\n", kLimitMessage, 1},
+        // A limit without a value ends the dump after the panels before it.
+        {kBytes,
+         {"--struct", "S=uInt8,uInt8", "@", "uInt32:1", "s:1", "uInt8:=@2.9"},
+         "# panel 1: uInt32 1, 1 elements from offset 0\n1\n"
+         "# panel 2: s 1, 1 elements from offset 4\n[ 10 | 255 ]\n",
+         "tessary-dump: panel 3: limit \"=@2.9\": panel 2 has no entry 9\n",
+         2},
+        {kBytes,
+         {"@", "uInt8:=1 +\t"},
+         "",
+         "tessary-dump: panel 1: limit \"=1 +\\t\": column 6: expected a number, a reference or \"(\"\n",
+         2},
+        {kBytes,
+         {"@", "Skip:=-1"},
+         "",
+         "tessary-dump: panel 1: limit \"=-1\": a Skip of -1 bytes would go backwards\n",
+         2},
     };
     for (const TDumpCase& c : cases) {
         SCOPED_TRACE(describe(c.args) + " on " + c.file);
@@ -966,6 +1005,28 @@ TEST(DumpCli, ABadFormatFileStopsEverything)
     EXPECT_EQ(missing.out, "");
     EXPECT_EQ(missing.err, "tessary-dump: " + dir.path + "/none.toml: No such file or directory\n");
     EXPECT_FALSE(std::filesystem::exists(saved));
+}
+
+TEST(DumpCli, AFormatFilesLimitThatCannotRunStopsEverythingUnlessReplaced)
+{
+    TScratchDir dir;
+    const std::string saved = dir.path + "/saved.toml";
+    const test::TTempFile data(bytesOf("0102"));
+    const test::TTempFile format(
+        "[[panel]]\ntype = \"uInt8\"\nlimit = 1\n[[panel]]\ntype = \"uInt8\"\nlimit = \"=@3\"\n");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--format", format.path(), "@"},
+                                                 {"--format", format.path(), "--save-format", saved, "@"}}) {
+        const TOutcome outcome = runDump(args, data.path());
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, "tessary-dump: " + format.path() +
+                                   ":6:11: limit \"=@3\": panel 3 comes after this panel; a limit refers only to "
+                                   "panels before it\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(saved));
+    const TOutcome replaced = runDump({"--format", format.path(), "@", "uInt8:=@size"}, data.path());
+    EXPECT_EQ(replaced.status, 0);
+    EXPECT_EQ(replaced.out, "# panel 1: uInt8 =@size, 2 elements from offset 0\n1\n2\n");
 }
 
 TEST(DumpCli, SavesTheFormatTheCommandLineDescribes)
