@@ -1,6 +1,7 @@
 #include "run/limit_expression.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "run/limit_texts.h"
@@ -105,7 +106,9 @@ private:
     // the caller rules out), with the spaces after it.
     bool take(std::string_view token)
     {
-        if (fText.substr(fAt, token.size()) != token) return false;
+        // Most tries fail at the first character: no comparison of strings.
+        if (fAt >= fText.size() || fText[fAt] != token[0]) return false;
+        if (token.size() > 1 && fText.substr(fAt, token.size()) != token) return false;
         fAt += token.size();
         skipSpaces();
         return true;
@@ -382,8 +385,19 @@ TLimitExpression::TParsed TLimitExpression::parse(std::string_view text) { retur
 
 TLimitValue TLimitExpression::evaluate(const TLimitValues& values) const
 {
-    std::vector<std::int64_t> stack;
-    stack.reserve(fStackDepth);
+    // A short program keeps its values on the machine's stack.
+    constexpr std::size_t kInline = 16;
+    std::array<std::int64_t, kInline> inlineValues;
+    std::vector<std::int64_t> moreValues(fStackDepth > kInline ? fStackDepth : 0);
+    std::int64_t* const slots = fStackDepth > kInline ? moreValues.data() : inlineValues.data();
+    std::size_t depth = 0;
+    struct TStack {
+        std::int64_t* base;
+        std::size_t& depth;
+        void push_back(std::int64_t value) { base[depth++] = value; }
+        std::int64_t& back() { return base[depth - 1]; }
+        void pop_back() { --depth; }
+    } stack{slots, depth};
     const auto pop = [&stack] {
         const std::int64_t value = stack.back();
         stack.pop_back();

@@ -1,6 +1,8 @@
 #include "run/plan_values.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 
 #include "interp/types.h"
@@ -16,6 +18,30 @@ TLimitValue failure(std::string message) { return {0, TLimitError{std::move(mess
 std::string panelText(std::int64_t panel) { return std::string(limit_texts::kPanel) + std::to_string(panel); }
 
 }  // namespace
+
+std::size_t TPlanReads::readAt(std::uint64_t offset, void* buffer, std::size_t count)
+{
+    const auto holds = [&](const TBlock& block) {
+        return block.valid && offset >= block.start && offset - block.start + count <= block.filled;
+    };
+    std::size_t use = holds(fBlocks[fLastUsed]) ? fLastUsed : holds(fBlocks[1 - fLastUsed]) ? 1 - fLastUsed : 2;
+    if (use == 2) {
+        // The block around offset, or from offset when the value would
+        // cross the block's end.
+        use = 1 - fLastUsed;
+        TBlock& block = fBlocks[use];
+        block.start = offset / kBlock * kBlock;
+        if (offset + count > block.start + kBlock) block.start = offset;
+        block.filled = fFile.readAt(block.start, block.bytes.data(), kBlock);
+        block.valid = true;
+    }
+    fLastUsed = use;
+    const TBlock& block = fBlocks[use];
+    if (offset < block.start || offset - block.start >= block.filled) return 0;
+    const std::size_t n = std::min<std::uint64_t>(count, block.filled - (offset - block.start));
+    std::memcpy(buffer, block.bytes.data() + (offset - block.start), n);
+    return n;
+}
 
 bool isIntegerType(TTypeIndex type)
 {

@@ -51,9 +51,10 @@ TRunPlan planRun(const TByteSource& file, std::span<const TPanelFormat> format, 
     const std::uint64_t fileSize = file.size();
     std::uint64_t position = 0;
     const TTypeResolver types(userStructs);
+    TPlanReads reads(file);
     for (const TPanelFormat& panel : format) {
         const bool skip = isSkipType(panel.dataType);
-        const TPlanValues values(file, run, run.panels.size(), position, settings.byteOrder);
+        const TPlanValues values(reads, run, run.panels.size(), position, settings.byteOrder);
         const TPanelLimit limit = panelLimit(panel.limit, skip, values);
         if (limit.error) {
             run.limitError = TPlanLimitError{run.panels.size(), *limit.error};
