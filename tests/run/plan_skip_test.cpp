@@ -49,8 +49,8 @@ TEST(PlanReads, OneReadPerReferenceInTheFilesByteOrder)
         EXPECT_EQ(plan.panels[3].count, c.fourth);
         EXPECT_EQ(plan.panels[3].start, 7u);
         EXPECT_EQ(plan.panels[4].count, 1);
-        // @1.2 and @2; the third reference is never needed.
-        EXPECT_EQ(file.reads, 2);
+        // @1.2 and @2 lie in one block of the file: one read brings both.
+        EXPECT_EQ(file.reads, 1);
     }
 }
 
