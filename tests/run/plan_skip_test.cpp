@@ -1,5 +1,8 @@
 // Planning Skip panels and limits that read values: what is read, and how a
 // plan ends at the file's end or at a value the file does not hold whole.
+#include <algorithm>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include "run/run_plan.h"
@@ -52,6 +55,24 @@ TEST(PlanReads, OneReadPerReferenceInTheFilesByteOrder)
         // @1.2 and @2 lie in one block of the file: one read brings both.
         EXPECT_EQ(file.reads, 1);
     }
+}
+
+TEST(PlanReads, ValuesAcrossBlocksAndFarApart)
+{
+    std::vector<std::uint8_t> bytes(10000, 0xEE);
+    bytes[0] = 5;
+    const std::uint8_t crossing[] = {7, 0, 0, 0};  // across the first 4 KiB block's end
+    std::copy(std::begin(crossing), std::end(crossing), bytes.begin() + 4094);
+    bytes[8000] = 9;
+    bytes[8001] = 0;
+    const TCountingSource file(bytes);
+    const std::vector<TPanelFormat> format = {{"uInt8", "1"},  {"Skip", "4093"},
+                                              {"uInt32", "1"}, {"Skip", "=8000 - @pos"},
+                                              {"uInt16", "1"}, {"uInt8", "=@1 + @3 + @5 + @1 + @3"}};
+    const TRunPlan plan = planRun(file, format, {}, {});
+    ASSERT_EQ(plan.panels.size(), 6u);
+    EXPECT_EQ(plan.panels[4].start, 8000u);
+    EXPECT_EQ(plan.panels[5].count, 5 + 7 + 9 + 5 + 7);
 }
 
 TEST(PlanReads, OnlyValuesTheFileHoldsWhole)
