@@ -17,6 +17,7 @@
 #include "run/run_plan.h"
 #include "support/fixed_pitch_metrics.h"
 #include "layout/run_sections.h"
+#include "support/interp_support.h"
 
 namespace tessary {
 namespace {
@@ -60,7 +61,7 @@ void planStructPanels(benchmark::State& state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
     const TManyStructs many(n);
-    for (auto _ : state) benchmark::DoNotOptimize(planRun(2 * n, many.format, many.structs, {}));
+    for (auto _ : state) benchmark::DoNotOptimize(planRun(test::sizeOnly(2 * n), many.format, many.structs, {}));
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(planStructPanels)->Arg(600)->Arg(6000)->Arg(60000)->Unit(benchmark::kMillisecond)->Complexity();
@@ -74,7 +75,7 @@ void windowRunStructPanels(benchmark::State& state)
     test::TFixedPitchMetrics metrics(7, false);
     TNullPainter painter;
     for (auto _ : state) {
-        const TRunPlan plan = planRun(file->size(), many.format, many.structs, {});
+        const TRunPlan plan = planRun(*file, many.format, many.structs, {});
         benchmark::DoNotOptimize(buildSections(plan, file, metrics, &painter, 358));
     }
     state.SetComplexityN(state.range(0));
@@ -97,7 +98,7 @@ void dumpStructPanels(benchmark::State& state)
     const TNullOutput null;
     for (auto _ : state) {
         TDumpWriter out(null.fd);
-        writeSections(planRun(file->size(), many.format, many.structs, {}), many.format, file, out, {1});
+        writeSections(planRun(*file, many.format, many.structs, {}), many.format, file, out, {1});
         benchmark::DoNotOptimize(out.flush());
     }
     state.SetComplexityN(state.range(0));
@@ -113,7 +114,7 @@ void dumpBytePanels(benchmark::State& state)
     const TNullOutput null;
     for (auto _ : state) {
         TDumpWriter out(null.fd);
-        writeSections(planRun(file->size(), format, {}, {}), format, file, out, {1});
+        writeSections(planRun(*file, format, {}, {}), format, file, out, {1});
         benchmark::DoNotOptimize(out.flush());
     }
     state.SetComplexityN(state.range(0));
@@ -126,7 +127,7 @@ void dumpJobs(benchmark::State& state)
 {
     static const auto file = randomBytes(std::size_t{8} << 20);
     const std::vector<TPanelFormat> format = {{"Int32", "EOF"}};
-    const TRunPlan plan = planRun(file->size(), format, {}, {});
+    const TRunPlan plan = planRun(*file, format, {}, {});
     const unsigned jobs = state.range(0) == 0 ? availableProcessors() : static_cast<unsigned>(state.range(0));
     const TNullOutput null;
     for (auto _ : state) {

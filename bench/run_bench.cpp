@@ -2,7 +2,12 @@
 // plan the panels, build the sections, set the scroll range and make the
 // texts of the first 26 lines at a width of 358 px. On a terabyte this must
 // cost about what it costs on a megabyte.
+//
+// Planning 10,000 panels whose limits refer to values read before, on a
+// sparse terabyte, against the same panels with fixed counts: within twice.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 #include "bench_file.h"
 #include "interp/file_source.h"
@@ -39,7 +44,7 @@ void runAndFirstScreen(benchmark::State& state, std::uint64_t size)
     test::TFixedPitchMetrics metrics(7, false);
     TNullPainter painter;
     for (auto _ : state) {
-        const TRunPlan plan = planRun(source->size(), format, {}, {dfBase10, "."});
+        const TRunPlan plan = planRun(*source, format, {}, {dfBase10, "."});
         const std::vector<TSection> sections = buildSections(plan, source, metrics, &painter, kWidth);
         benchmark::DoNotOptimize(displayScroll(totalHeight(sections), kDisplayHeight));
         // The first screen: the lines of the sections from the top.
@@ -52,6 +57,46 @@ void runAndFirstScreen(benchmark::State& state, std::uint64_t size)
         }
     }
 }
+
+// 10,000 panels: a uInt32 count (0 on the sparse file) at the start, then
+// Int16 and uInt8 panels; with expressions each refers to the count or to
+// the panel before it and to @pos, else each has the count an expression
+// would give.
+std::vector<TPanelFormat> manyPanels(bool expressions)
+{
+    std::vector<TPanelFormat> format = {{"uInt32", "1"}};
+    for (std::size_t k = 2; format.size() < 10000; ++k) {
+        const std::string before = std::to_string(k - 1);
+        if (k % 2 == 0) format.push_back({"Int16", expressions ? "=@1 + 1 + (@pos < 0)" : "1"});
+        else format.push_back({"uInt8", expressions ? "=max(@" + before + ", 2) - (@size == 0)" : "2"});
+    }
+    return format;
+}
+
+void planPanels(benchmark::State& state, bool expressions)
+{
+    const bench::TBenchFile file(std::uint64_t{1} << 40);
+    const std::shared_ptr<TFileSource> source = file.written() ? TFileSource::open(file.path()) : nullptr;
+    if (!source) {
+        state.SkipWithError("cannot create the file in /tmp");
+        return;
+    }
+    const std::vector<TPanelFormat> format = manyPanels(expressions);
+    // Both plan alike: one Int16 and two uInt8 after another.
+    const TRunPlan check = planRun(*source, format, {}, {});
+    const bool alike = check.panels.size() == format.size() && !check.limitError &&
+                       std::all_of(check.panels.begin() + 1, check.panels.end(), [](const TPanelPlan& panel) {
+                           return panel.count == (panel.elementSize == 2 ? 1 : 2);
+                       });
+    if (!alike) {
+        state.SkipWithError("the format does not plan as meant");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(planRun(*source, format, {}, {}));
+}
+
+BENCHMARK_CAPTURE(planPanels, fixed_counts_10000, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(planPanels, expressions_10000, true)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(runAndFirstScreen, file_1MiB, std::uint64_t{1} << 20);
 BENCHMARK_CAPTURE(runAndFirstScreen, sparse_1TiB, std::uint64_t{1} << 40);

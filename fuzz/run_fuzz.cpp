@@ -21,6 +21,7 @@
 #include "dump/dump_run.h"
 #include "run/run_plan.h"
 #include "support/fixed_pitch_metrics.h"
+#include "support/interp_support.h"
 #include "support/reference_run.h"
 #include "layout/run_sections.h"
 
@@ -135,9 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto file = std::make_shared<TMemorySource>(input.rest());
     const TRunSettings settings{displayFormat, ".", byteOrder};
 
-    checkHugePlan(planRun(hugeSize, format, structs, settings), format, hugeSize);
+    checkHugePlan(planRun(test::sizeOnly(hugeSize), format, structs, settings), format, hugeSize);
 
-    const TRunPlan plan = planRun(file->size(), format, structs, settings);
+    const TRunPlan plan = planRun(*file, format, structs, settings);
     const test::TFixedPitchMetrics metrics(6, false);
     TCountingPainter painter, referencePainter;
     const std::vector<TSection> sections = buildSections(plan, file, metrics, &painter, width);

@@ -29,7 +29,8 @@ void TDocument::close()
 
 TRunPlan TDocument::planFormat() const
 {
-    return planRun(fFileStream->refreshSize(), fFormat.panels, fFormat.userStructs,
+    fFileStream->refreshSize();
+    return planRun(*fFileStream, fFormat.panels, fFormat.userStructs,
                    {fFormat.displayFormat, fDecimalSeparator, fFormat.byteOrder});
 }
 

@@ -34,10 +34,12 @@ std::optional<TDb> parseStruct(std::string_view definition, std::string& error)
     }
 }
 
-// TYPE:LIMIT, split at the last colon.
+// TYPE:LIMIT, split at the last colon; or at the first ":=" when there is
+// one, since an expression may hold colons of its own ("=@1 ? 2 : 0").
 bool parsePanel(std::string_view arg, std::vector<TPanelFormat>& panels, std::string& error)
 {
-    const std::size_t colon = arg.rfind(':');
+    const std::size_t expression = arg.find(":=");
+    const std::size_t colon = expression != std::string_view::npos ? expression : arg.rfind(':');
     if (colon == std::string_view::npos) {
         error = std::string(kPanelNoColon) + std::string(arg);
         return false;

@@ -264,16 +264,28 @@ std::string sectionHeader(std::size_t k, const TPanelFormat& panel, const TPanel
 {
     using namespace dump_texts;
     std::string header(kHeaderPanel);
-    header += std::to_string(k);
+    header += std::to_string(k + 1);
     header += kHeaderType;
     appendEscaped(header, panel.dataType);
     header += kHeaderLimit;
     appendEscaped(header, panel.limit);
     header += kHeaderCount;
-    header += std::to_string(plan.count);
-    header += kHeaderOffset;
+    header += std::to_string(plan.skip ? plan.skipBytes : static_cast<std::uint64_t>(plan.count));
+    header += plan.skip ? kHeaderSkipped : kHeaderOffset;
     header += std::to_string(plan.start);
     return header;
+}
+
+std::string limitErrorText(const TPlanLimitError& error, const TPanelFormat& panel)
+{
+    using namespace dump_texts;
+    std::string text(kLimitErrorPanel);
+    text += std::to_string(error.panel + 1);
+    text += kLimitErrorLimit;
+    appendEscaped(text, panel.limit);
+    text += kLimitErrorMessage;
+    text += error.error.text();
+    return text;
 }
 
 int offsetDigits(const TRunPlan& plan)
@@ -382,8 +394,8 @@ TDumpStatus runDump(const TFormat& format, const TDumpOptions& options, const st
                                                                             : std::string(openErrorText(error))));
         return dsCannotOpen;
     }
-    const TRunPlan plan = planRun(file->size(), format.panels, format.userStructs,
-                                  {format.displayFormat, decimalSeparator, format.byteOrder});
+    const TRunPlan plan =
+        planRun(*file, format.panels, format.userStructs, {format.displayFormat, decimalSeparator, format.byteOrder});
 
     TDumpSettings settings;
     settings.jobs = options.jobs == 0 ? availableProcessors() : options.jobs;
@@ -420,6 +432,11 @@ TDumpStatus runDump(const TFormat& format, const TDumpOptions& options, const st
                                   std::string(kEndedPromised));
         return dsCannotRead;
     }
+    if (plan.limitError) {
+        writeError(errFd, std::string(dump_texts::kProgram) +
+                              limitErrorText(*plan.limitError, format.panels[plan.limitError->panel]));
+        return dsUsage;
+    }
     if (plan.limitNotReached) {
         writeError(errFd, std::string(dump_texts::kProgram) + std::string(run_texts::kLimitNotReached));
         return dsLimitNotReached;
@@ -434,6 +451,12 @@ TDumpStatus runDumpCommand(const TDumpOptions& options, const std::string& decim
         TFormatFileRead read = readFormatFile(*options.formatFile);
         if (!read.ok()) {
             writeError(errFd, std::string(dump_texts::kProgram) + read.error.text());
+            return dsUsage;
+        }
+        // Panels that cannot run are refused before anything is saved or
+        // printed, unless the command line replaces them.
+        if (read.limitError && !options.panelsGiven) {
+            writeError(errFd, std::string(dump_texts::kProgram) + read.limitError->text());
             return dsUsage;
         }
         fromFile = std::move(read.format);

@@ -12,11 +12,20 @@ inline constexpr std::string_view kUsage =
     "\n"
     "Reads FILE from its first byte as typed data, panel after panel, and prints\n"
     "each panel as a header line \"# panel K: TYPE LIMIT, N elements from offset O\"\n"
-    "followed by one value per line. Control characters in TYPE and LIMIT show\n"
-    "as \\n, \\t, \\r or \\xHH (a backslash as \\\\), so a header stays one line.\n"
+    "(K from 1) followed by one value per line. Control characters in TYPE and\n"
+    "LIMIT show as \\n, \\t, \\r or \\xHH (a backslash as \\\\), so a header stays\n"
+    "one line.\n"
     "\n"
     "  TYPE:LIMIT      a panel: a type or struct name and a count or EOF, split at\n"
-    "                  the last colon. Without panels: uInt32:1 uInt8:EOF\n"
+    "                  the last colon (at the first \":=\" before an expression).\n"
+    "                  Without panels: uInt32:1 uInt8:EOF\n"
+    "                  A LIMIT that starts with = is computed from values read\n"
+    "                  before: integers, + - * / % == != < <= > >= && || ! ?:\n"
+    "                  min(a, b) max(a, b), and @N (panel N's first value), @N.K\n"
+    "                  (its entry K), @N[I] (its element I), @N[I].K, @pos (where\n"
+    "                  the panel starts), @size (the file's size): =@2.5 * 4\n"
+    "                  The type Skip reads no values and passes over LIMIT bytes:\n"
+    "                  a count, EOF or an expression such as =@1.3 - @pos\n"
     "  --panel TYPE:LIMIT\n"
     "                  a panel among the options; these come before the panels\n"
     "                  after FILE\n"
@@ -67,7 +76,8 @@ inline constexpr std::string_view kUsage =
     "it is not locked against others.\n"
     "\n"
     "Exit status: 0 done (also when the reader closed the output early), 1 the\n"
-    "file ended before a limit, 2 bad command line or format file, 3 the file\n"
+    "file ended before a limit, 2 bad command line or format file, or a limit\n"
+    "expression without a value (after the panels before it), 3 the file\n"
     "cannot be opened, or delivered fewer bytes than its size promised (what\n"
     "was read is printed), 4 the output cannot be written or the format cannot\n"
     "be saved. Ended by SIGINT (Ctrl+C) or SIGTERM, it dies of that signal,\n"
@@ -79,6 +89,12 @@ inline constexpr std::string_view kHeaderType = ": ";
 inline constexpr std::string_view kHeaderLimit = " ";
 inline constexpr std::string_view kHeaderCount = ", ";
 inline constexpr std::string_view kHeaderOffset = " elements from offset ";
+// A Skip panel's: "# panel K: TYPE LIMIT, N bytes skipped from offset O".
+inline constexpr std::string_view kHeaderSkipped = " bytes skipped from offset ";
+// A limit without a value: "panel 3: limit "=@2.9": panel 2 has no entry 9".
+inline constexpr std::string_view kLimitErrorPanel = "panel ";
+inline constexpr std::string_view kLimitErrorLimit = ": limit \"";
+inline constexpr std::string_view kLimitErrorMessage = "\": ";
 
 inline constexpr std::string_view kProgram = "tessary-dump: ";
 // --version prints this, a space and the version.

@@ -12,6 +12,7 @@
 #include "run/toml_parser.h"
 
 #include "interp/type_names.h"
+#include "run/limit_expression.h"
 #include "run/struct_texts.h"
 
 namespace tessary {
@@ -137,13 +138,32 @@ std::string primitiveNameList()
     return text;
 }
 
+// The rest of line `line` of text from column `column` (both from 1,
+// columns in characters).
+std::string_view lineFrom(std::string_view text, int line, int column)
+{
+    for (int l = 1; l < line; ++l) {
+        const std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) return {};
+        text.remove_prefix(end + 1);
+    }
+    text = text.substr(0, text.find('\n'));
+    std::size_t at = 0;
+    for (int c = 1; c < column && at < text.size(); ++c) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    }
+    return text.substr(std::min(at, text.size()));
+}
+
 // Walks a parsed document into a format, keeping the first fault in the
 // text (by line, then column) so the report does not depend on the order
 // toml++ keeps keys in.
 class TFormatReader {
 public:
-    explicit TFormatReader(std::string_view file)
+    TFormatReader(std::string_view file, std::string_view text)
         : fFile(file)
+        , fText(text)
     {}
 
     TFormatFileRead read(const toml::table& root)
@@ -168,6 +188,7 @@ public:
         TFormatFileRead result;
         if (fError) result.error = std::move(*fError);
         else result.format = std::move(format);
+        if (result.format) result.limitError = std::move(fLimitError);
         return result;
     }
 
@@ -271,15 +292,35 @@ private:
             else wrongType(*type, "type", "a string");
         }
         if (const toml::node* limit = required(table, "panel", "limit")) {
-            if (const auto* text = limit->as_string()) panel.limit = text->get();
-            else if (const auto* number = limit->as_integer()) panel.limit = std::to_string(number->get());
+            if (const auto* text = limit->as_string()) {
+                panel.limit = text->get();
+                checkLimit(*limit, panel.limit, static_cast<std::int64_t>(panels.size()) + 1);
+            } else if (const auto* number = limit->as_integer()) panel.limit = std::to_string(number->get());
             else wrongType(*limit, "limit", "a string or an integer");
         }
         panels.push_back(std::move(panel));
     }
 
+    // What a limit expression shows wrong without a file, at its place: in
+    // a string written without escapes, the very character.
+    void checkLimit(const toml::node& node, const std::string& limit, std::int64_t panel)
+    {
+        const std::optional<TLimitError> error = checkLimitText(limit, panel);
+        if (!error) return;
+        toml::source_position at = node.source().begin;
+        const std::string_view source = lineFrom(fText, static_cast<int>(at.line), static_cast<int>(at.column));
+        if (error->column > 0 && source.size() > limit.size() && (source[0] == '"' || source[0] == '\'') &&
+            source.substr(1, limit.size()) == limit && source[limit.size() + 1] == source[0])
+            at.column += static_cast<toml::source_index>(error->column);
+        if (!fLimitError)
+            fLimitError = TFormatFileError{fFile, static_cast<int>(at.line), static_cast<int>(at.column),
+                                           "limit " + quoted(limit) + ": " + error->message};
+    }
+
     std::string fFile;
+    std::string_view fText;
     std::optional<TFormatFileError> fError;
+    std::optional<TFormatFileError> fLimitError;
 };
 
 // The bare word around line and column (1-based, columns in characters) of
@@ -353,7 +394,7 @@ TFormatFileRead parseFormatText(std::string_view text, std::string_view file)
         }
         return result;
     }
-    return TFormatReader(file).read(parsed.table());
+    return TFormatReader(file, text).read(parsed.table());
 }
 
 std::optional<TFormatFileError> readFormatFileText(const std::string& path, std::string& text)

@@ -41,6 +41,11 @@ struct TFormatFileError {
 struct TFormatFileRead {
     std::optional<TFormat> format;
     TFormatFileError error;  // meaningful only without a format
+    // The first limit expression that is wrong whatever the file it reads
+    // (its syntax, a reference to its own panel or a later one), at its
+    // place. The format still holds the limit as written, as the window
+    // keeps what is typed; tessary-dump refuses to run such panels.
+    std::optional<TFormatFileError> limitError;
 
     [[nodiscard]] bool ok() const { return format.has_value(); }
 };

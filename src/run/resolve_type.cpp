@@ -4,6 +4,8 @@
 
 namespace tessary {
 
+bool isSkipType(std::string_view dataType) { return asciiUpper(dataType) == "SKIP"; }
+
 TTypeResolver::TTypeResolver(const TUserStructs& userStructs)
 {
     fStructs.reserve(userStructs.size());

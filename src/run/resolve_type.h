@@ -10,6 +10,10 @@
 
 namespace tessary {
 
+// The type of a panel that reads no values but passes over bytes: "Skip" in
+// any letter case, matched like the primitive names, before the structs.
+[[nodiscard]] bool isSkipType(std::string_view dataType);
+
 struct TResolvedType {
     const TInterpreter* interpreter = nullptr;
     const TDb* userStruct = nullptr;  // the struct read, when interpreter is structInterpreter

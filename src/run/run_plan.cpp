@@ -3,9 +3,36 @@
 #include <algorithm>
 
 #include "run/limit.h"
+#include "run/plan_values.h"
 #include "run/resolve_type.h"
 
 namespace tessary {
+
+namespace {
+
+// A panel's limit as the plan needs it: until the end, a count, or why
+// there is none.
+struct TPanelLimit {
+    bool untilEnd = false;
+    std::uint64_t count = 0;
+    std::optional<TLimitError> error;
+};
+
+TPanelLimit panelLimit(std::string_view text, bool skip, const TLimitValues& values)
+{
+    if (!isLimitExpression(text)) {
+        const TLimit limit = readLimit(text);
+        return {limit.untilEnd, static_cast<std::uint64_t>(limit.count), std::nullopt};
+    }
+    const TLimitExpression::TParsed parsed = TLimitExpression::parse(text);
+    if (!parsed.expression) return {false, 0, parsed.error};
+    const TLimitValue value =
+        skip ? expressionSkip(*parsed.expression, values) : expressionCount(*parsed.expression, values);
+    if (!value.ok()) return {false, 0, value.error};
+    return {false, static_cast<std::uint64_t>(value.value), std::nullopt};
+}
+
+}  // namespace
 
 TInterpContext TPanelPlan::context() const
 {
@@ -17,15 +44,24 @@ TInterpContext TPanelPlan::context() const
     return context;
 }
 
-TRunPlan planRun(std::uint64_t fileSize, std::span<const TPanelFormat> format, const TUserStructs& userStructs,
+TRunPlan planRun(const TByteSource& file, std::span<const TPanelFormat> format, const TUserStructs& userStructs,
                  const TRunSettings& settings)
 {
     TRunPlan run;
+    const std::uint64_t fileSize = file.size();
     std::uint64_t position = 0;
     const TTypeResolver types(userStructs);
+    TPlanReads reads(file);
     for (const TPanelFormat& panel : format) {
-        const TLimit limit = readLimit(panel.limit);
-        const TResolvedType type = types.resolve(panel.dataType);
+        const bool skip = isSkipType(panel.dataType);
+        const TPlanValues values(reads, run, run.panels.size(), position, settings.byteOrder);
+        const TPanelLimit limit = panelLimit(panel.limit, skip, values);
+        if (limit.error) {
+            run.limitError = TPlanLimitError{run.panels.size(), *limit.error};
+            break;
+        }
+        // A Skip reads as an empty panel of the unknown type would.
+        const TResolvedType type = skip ? TResolvedType{&unknownInterpreter, nullptr} : types.resolve(panel.dataType);
         TPanelPlan plan;
         plan.interpreter = type.interpreter;
         plan.displayFormat = settings.displayFormat;
@@ -36,16 +72,28 @@ TRunPlan planRun(std::uint64_t fileSize, std::span<const TPanelFormat> format, c
         plan.start = position;
         plan.elementSize = plan.interpreter->elementSize(plan.context());
 
-        // Elements that start before the end of the file, the last possibly short.
         const std::uint64_t left = fileSize - position;
+        if (skip) {
+            plan.skip = true;
+            plan.skipBytes = limit.untilEnd ? left : std::min(left, limit.count);
+            position += plan.skipBytes;
+            run.panels.push_back(std::move(plan));
+            if (!limit.untilEnd && limit.count > left) {
+                run.limitNotReached = true;
+                break;
+            }
+            continue;
+        }
+
+        // Elements that start before the end of the file, the last possibly short.
         const std::uint64_t available = left / plan.elementSize + (left % plan.elementSize != 0);
-        const std::uint64_t wanted = limit.untilEnd ? available : static_cast<std::uint64_t>(limit.count);
+        const std::uint64_t wanted = limit.untilEnd ? available : limit.count;
         const std::uint64_t count = std::min(available, wanted);
         plan.count = static_cast<std::int64_t>(count);
         position = count == available ? fileSize : position + count * plan.elementSize;
         run.panels.push_back(std::move(plan));
 
-        if (!limit.untilEnd && count < static_cast<std::uint64_t>(limit.count)) {
+        if (!limit.untilEnd && count < limit.count) {
             run.limitNotReached = true;
             break;
         }

@@ -4,16 +4,20 @@
 //
 // Every element of a panel takes the same number of bytes, so the run needs
 // no reading to know a panel's element count: it plans each panel from its
-// start offset, the bytes left and its limit.
+// start offset, the bytes left and its limit. Only a limit expression reads,
+// one element for each value it refers to.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "interp/byte_source.h"
 #include "interp/interpreters.h"
 #include "run/format.h"
+#include "run/limit_expression.h"
 
 namespace tessary {
 
@@ -30,6 +34,10 @@ struct TPanelPlan {
     std::uint64_t start = 0;
     std::uint64_t elementSize = 1;
     std::int64_t count = 0;
+    // A Skip panel reads no element (count 0) and passes over skipBytes
+    // bytes from start; the next panel starts after them.
+    bool skip = false;
+    std::uint64_t skipBytes = 0;
 
     [[nodiscard]] TInterpContext context() const;
     // Where element i starts in the file.
@@ -39,9 +47,20 @@ struct TPanelPlan {
     }
 };
 
+// A limit that has no value: the run stopped before panel `panel` (from 0).
+struct TPlanLimitError {
+    std::size_t panel = 0;
+    TLimitError error;
+
+    bool operator==(const TPlanLimitError&) const = default;
+};
+
 struct TRunPlan {
     std::vector<TPanelPlan> panels;  // fewer than the format's panels after an early end
     bool limitNotReached = false;    // "Reached end of file but not the requested limit" is due
+    // Set when a limit expression failed or a Skip would go backwards; that
+    // panel and the ones after it are not planned.
+    std::optional<TPlanLimitError> limitError;
 };
 
 struct TRunSettings {
@@ -50,7 +69,9 @@ struct TRunSettings {
     TByteOrder byteOrder = TByteOrder::Little;
 };
 
-[[nodiscard]] TRunPlan planRun(std::uint64_t fileSize, std::span<const TPanelFormat> format,
+// Plans format over file, as large as file's size is now. Reads nothing
+// unless a limit refers to values, each read once, in settings' byte order.
+[[nodiscard]] TRunPlan planRun(const TByteSource& file, std::span<const TPanelFormat> format,
                                const TUserStructs& userStructs, const TRunSettings& settings);
 
 }  // namespace tessary

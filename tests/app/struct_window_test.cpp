@@ -48,7 +48,7 @@ protected:
         for (const TInterpStruct* panel : fForm->panelStack()->stPanels())
             format.push_back({panel->dataType().toStdString(), panel->limit().toStdString()});
         const TRunPlan plan =
-            planRun(fForm->fileStream()->size(), format, fForm->userStructs(), {fForm->displayFormat(), "."});
+            planRun(*fForm->fileStream(), format, fForm->userStructs(), {fForm->displayFormat(), "."});
         test::TFixedPitchMetrics metrics(7);
         test::TRecordingPainter painter;
         const auto sections = buildSections(plan, fForm->fileStream(), metrics, &painter, 358);

@@ -8,6 +8,7 @@
 #include "interp/type_names.h"
 #include "run/format_file.h"
 #include "run/run_plan.h"
+#include "support/interp_support.h"
 #include "support/shrinking_source.h"
 
 namespace tessary {
@@ -68,7 +69,7 @@ TEST(ElementInfo, RawBytesStopAtTheEndOfTheFile)
 TEST(ElementInfo, BytesTheFileNoLongerHoldsAreMissing)
 {
     const std::vector<TPanelFormat> format = {{"uInt32", "EOF"}};
-    const TRunPlan plan = planRun(10, format, {}, {});
+    const TRunPlan plan = planRun(test::sizeOnly(10), format, {}, {});
     ASSERT_EQ(plan.panels.at(0).count, 3);
     const struct {
         std::size_t cut;
@@ -102,7 +103,7 @@ TEST(ElementInfo, EveryPrimitiveInEveryFormat)
         for (const TByteOrder order : {TByteOrder::Little, TByteOrder::Big}) {
             const std::string name(primitiveTypeName(type));
             const TRunPlan plan =
-                planRun(file->size(), std::vector<TPanelFormat>{{"uInt8", "3"}, {name, "2"}}, {}, {dfHex, ".", order});
+                planRun(*file, std::vector<TPanelFormat>{{"uInt8", "3"}, {name, "2"}}, {}, {dfHex, ".", order});
             const TPanelPlan& panel = plan.panels.at(1);
             const std::string text = describeElement(panel, {name, "2"}, 1, 1, file);
             const std::uint64_t offset = 3 + typeSizes[type];
@@ -137,7 +138,7 @@ TEST(ElementInfo, LongStructsAreCutToTheLimits)
     const auto file = std::make_shared<TMemorySource>(bytes);
     const TUserStructs structs = {{"Wide", std::vector<TTypeIndex>(300, tiUInt8)}};
     const std::vector<TPanelFormat> format = {{"Wide", "1"}};
-    const TPanelPlan panel = planRun(file->size(), format, structs, {dfBase10, ".", TByteOrder::Little}).panels.at(0);
+    const TPanelPlan panel = planRun(*file, format, structs, {dfBase10, ".", TByteOrder::Little}).panels.at(0);
     const struct {
         TDescribeLimits limits;
         std::size_t entryLines;

@@ -183,163 +183,202 @@ TEST(DumpCli, PrintsTheSectionsAndTellsHowTheRunEnded)
     const TDumpCase cases[] = {
         {kBytes,
          {"@"},
-         "# panel 0: uInt32 1, 1 elements from offset 0\n1\n"
-         "# panel 1: uInt8 EOF, 3 elements from offset 4\n10\n255\n128\n",
+         "# panel 1: uInt32 1, 1 elements from offset 0\n1\n"
+         "# panel 2: uInt8 EOF, 3 elements from offset 4\n10\n255\n128\n",
          "",
          0},
         {kBytes,
          {"--hex", "@", "Int8:2", "Int32:eof"},
-         "# panel 0: Int8 2, 2 elements from offset 0\n01\n00\n"
-         "# panel 1: Int32 eof, 2 elements from offset 2\n-00F60000\n00000080\n",
+         "# panel 1: Int8 2, 2 elements from offset 0\n01\n00\n"
+         "# panel 2: Int32 eof, 2 elements from offset 2\n-00F60000\n00000080\n",
          "",
          0},
         {kBytes,
          {"--binary", "@", "uInt8:2", "Int8:1"},
-         "# panel 0: uInt8 2, 2 elements from offset 0\n00000001\n00000000\n"
-         "# panel 1: Int8 1, 1 elements from offset 2\n00000000\n",
+         "# panel 1: uInt8 2, 2 elements from offset 0\n00000001\n00000000\n"
+         "# panel 2: Int8 1, 1 elements from offset 2\n00000000\n",
          "",
          0},
         {kBytes,
          {"--hex", "--binary", "@", "uInt8:1"},
-         "# panel 0: uInt8 1, 1 elements from offset 0\n00000001\n",
+         "# panel 1: uInt8 1, 1 elements from offset 0\n00000001\n",
          "",
          0},
-        {kBytes, {"--binary", "--hex", "@", "uInt8:1"}, "# panel 0: uInt8 1, 1 elements from offset 0\n01\n", "", 0},
+        {kBytes, {"--binary", "--hex", "@", "uInt8:1"}, "# panel 1: uInt8 1, 1 elements from offset 0\n01\n", "", 0},
         {kBytes,
          {"--hex", "--decimal", "@", "uInt8:1", "Int8:2"},
-         "# panel 0: uInt8 1, 1 elements from offset 0\n1\n# panel 1: Int8 2, 2 elements from offset 1\n0\n0\n",
+         "# panel 1: uInt8 1, 1 elements from offset 0\n1\n# panel 2: Int8 2, 2 elements from offset 1\n0\n0\n",
          "",
          0},
         {kBytes,
          {"--decimal", "--binary", "@", "uInt8:1"},
-         "# panel 0: uInt8 1, 1 elements from offset 0\n00000001\n",
+         "# panel 1: uInt8 1, 1 elements from offset 0\n00000001\n",
          "",
          0},
         // Control characters in the panel's texts stay inside its one header line.
         {kBytes,
          {"--struct", "A\n\x01=uInt8", "@", "a\n\x01:1", "\tb\\\x7F:\r1\x1B"},
-         "# panel 0: a\\n\\x01 1, 1 elements from offset 0\n[ 1 ]\n"
-         "# panel 1: \\tb\\\\\\x7F \\r1\\x1B, 0 elements from offset 1\n",
+         "# panel 1: a\\n\\x01 1, 1 elements from offset 0\n[ 1 ]\n"
+         "# panel 2: \\tb\\\\\\x7F \\r1\\x1B, 0 elements from offset 1\n",
          "",
          0},
         // The file ends before a limit: the sections read so far, then the message.
         {kBytes,
          {"@", "uInt32:1", "uInt8:5", "Int8:EOF"},
-         "# panel 0: uInt32 1, 1 elements from offset 0\n1\n"
-         "# panel 1: uInt8 5, 3 elements from offset 4\n10\n255\n128\n",
+         "# panel 1: uInt32 1, 1 elements from offset 0\n1\n"
+         "# panel 2: uInt8 5, 3 elements from offset 4\n10\n255\n128\n",
          kLimitMessage,
          1},
         {kBytes,
          {"@", "uInt8:EOF", "uInt8:0", "uInt8:1", "uInt8:EOF"},
-         "# panel 0: uInt8 EOF, 7 elements from offset 0\n1\n0\n0\n0\n10\n255\n128\n"
-         "# panel 1: uInt8 0, 0 elements from offset 7\n"
-         "# panel 2: uInt8 1, 0 elements from offset 7\n",
+         "# panel 1: uInt8 EOF, 7 elements from offset 0\n1\n0\n0\n0\n10\n255\n128\n"
+         "# panel 2: uInt8 0, 0 elements from offset 7\n"
+         "# panel 3: uInt8 1, 0 elements from offset 7\n",
          kLimitMessage,
          1},
-        {"", {"@"}, "# panel 0: uInt32 1, 0 elements from offset 0\n", kLimitMessage, 1},
-        {"", {"@", "uInt8:EOF"}, "# panel 0: uInt8 EOF, 0 elements from offset 0\n", "", 0},
+        {"", {"@"}, "# panel 1: uInt32 1, 0 elements from offset 0\n", kLimitMessage, 1},
+        {"", {"@", "uInt8:EOF"}, "# panel 1: uInt8 EOF, 0 elements from offset 0\n", "", 0},
         {"3412",
          {"@"},
-         "# panel 0: uInt32 1, 1 elements from offset 0\n4660\n"
-         "# panel 1: uInt8 EOF, 0 elements from offset 2\n",
+         "# panel 1: uInt32 1, 1 elements from offset 0\n4660\n"
+         "# panel 2: uInt8 EOF, 0 elements from offset 2\n",
          "",
          0},
         // Limits and names go through the engine's rules, untrimmed.
         {kBytes,
          {"@", "uInt8:abc", "nothing:2", "uInt8: 1", "Int32 :1", "uInt8:1 ", "uInt8:$2", "UINT8:x1"},
-         "# panel 0: uInt8 abc, 0 elements from offset 0\n"
-         "# panel 1: nothing 2, 2 elements from offset 0\nunknown\nunknown\n"
-         "# panel 2: uInt8  1, 1 elements from offset 2\n0\n"
-         "# panel 3: Int32  1, 1 elements from offset 3\nunknown\n"
-         "# panel 4: uInt8 1 , 0 elements from offset 4\n"
-         "# panel 5: uInt8 $2, 2 elements from offset 4\n10\n255\n"
-         "# panel 6: UINT8 x1, 1 elements from offset 6\n128\n",
+         "# panel 1: uInt8 abc, 0 elements from offset 0\n"
+         "# panel 2: nothing 2, 2 elements from offset 0\nunknown\nunknown\n"
+         "# panel 3: uInt8  1, 1 elements from offset 2\n0\n"
+         "# panel 4: Int32  1, 1 elements from offset 3\nunknown\n"
+         "# panel 5: uInt8 1 , 0 elements from offset 4\n"
+         "# panel 6: uInt8 $2, 2 elements from offset 4\n10\n255\n"
+         "# panel 7: UINT8 x1, 1 elements from offset 6\n128\n",
          "",
          0},
         {kBytes,
          {"--struct", "a:b=uInt8", "@", "A:B:3"},
-         "# panel 0: A:B 3, 3 elements from offset 0\n[ 1 ]\n[ 0 ]\n[ 0 ]\n",
+         "# panel 1: A:B 3, 3 elements from offset 0\n[ 1 ]\n[ 0 ]\n[ 0 ]\n",
          "",
          0},
         // Struct catalogs.
         {kPair,
          {"--struct", "Pair=Int8,uInt32", "@", "pAIR:EOF"},
-         "# panel 0: pAIR EOF, 1 elements from offset 0\n[ -1 | 1 ]\n",
+         "# panel 1: pAIR EOF, 1 elements from offset 0\n[ -1 | 1 ]\n",
          "",
          0},
         {kPair,
          {"--hex", "--struct", "Pair=Int8,uInt32", "@", "pAIR:EOF"},
-         "# panel 0: pAIR EOF, 1 elements from offset 0\n[ -01 | 00000001 ]\n",
+         "# panel 1: pAIR EOF, 1 elements from offset 0\n[ -01 | 00000001 ]\n",
          "",
          0},
         {kPair,
          {"--binary", "--struct=Pair=Int8,uInt32", "@", "Pair:1"},
-         "# panel 0: Pair 1, 1 elements from offset 0\n[ 11111111 | 00000000000000000000000000000001 ]\n",
+         "# panel 1: Pair 1, 1 elements from offset 0\n[ 11111111 | 00000000000000000000000000000001 ]\n",
          "",
          0},
         {kPair,
          {"--struct", "E=", "@", "e:EOF"},
-         "# panel 0: e EOF, 5 elements from offset 0\n"
+         "# panel 1: e EOF, 5 elements from offset 0\n"
          "no items to display\nno items to display\nno items to display\nno items to display\nno items to display\n",
          "",
          0},
-        {kPair, {"--struct", "Int8=uInt32", "@", "int8:1"}, "# panel 0: int8 1, 1 elements from offset 0\n-1\n", "", 0},
+        {kPair, {"--struct", "Int8=uInt32", "@", "int8:1"}, "# panel 1: int8 1, 1 elements from offset 0\n-1\n", "", 0},
         {kPair,
          {"--struct", "P=Int8", "--struct", "p=uInt8", "@", "p:2"},
-         "# panel 0: p 2, 2 elements from offset 0\n[ -1 ]\n[ 1 ]\n",
+         "# panel 1: p 2, 2 elements from offset 0\n[ -1 ]\n[ 1 ]\n",
          "",
          0},
         {kPair,
          {"--struct", "=uInt8,Int8", "@", ":2"},
-         "# panel 0:  2, 2 elements from offset 0\n[ 255 | 1 ]\n[ 0 | 0 ]\n",
+         "# panel 1:  2, 2 elements from offset 0\n[ 255 | 1 ]\n[ 0 | 0 ]\n",
          "",
          0},
         // Floats, and a short last element.
         {kDoubles,
          {"@", "Double:EOF", "Single:1"},
-         "# panel 0: Double EOF, 2 elements from offset 0\n1.5\n2.25\n"
-         "# panel 1: Single 1, 0 elements from offset 16\n",
+         "# panel 1: Double EOF, 2 elements from offset 0\n1.5\n2.25\n"
+         "# panel 2: Single 1, 0 elements from offset 16\n",
          kLimitMessage,
          1},
         {kDoubles,
          {"--hex", "@", "double:1", "Extended:EOF"},
-         "# panel 0: double 1, 1 elements from offset 0\nuse another data type\n"
-         "# panel 1: Extended EOF, 1 elements from offset 8\nuse another data type\n",
+         "# panel 1: double 1, 1 elements from offset 0\nuse another data type\n"
+         "# panel 2: Extended EOF, 1 elements from offset 8\nuse another data type\n",
          "",
          0},
         // Byte order.
         {kBigEndian,
          {"--big-endian", "@", "uInt32:1", "Int16:1", "Double:1", "Extended:1"},
-         "# panel 0: uInt32 1, 1 elements from offset 0\n305419896\n"
-         "# panel 1: Int16 1, 1 elements from offset 4\n-2\n"
-         "# panel 2: Double 1, 1 elements from offset 6\n1.5\n"
-         "# panel 3: Extended 1, 1 elements from offset 14\n3\n",
+         "# panel 1: uInt32 1, 1 elements from offset 0\n305419896\n"
+         "# panel 2: Int16 1, 1 elements from offset 4\n-2\n"
+         "# panel 3: Double 1, 1 elements from offset 6\n1.5\n"
+         "# panel 4: Extended 1, 1 elements from offset 14\n3\n",
          "",
          0},
         {kBigEndian,
          {"--big-endian", "--little-endian", "@", "uInt32:1", "Int16:1"},
-         "# panel 0: uInt32 1, 1 elements from offset 0\n2018915346\n"
-         "# panel 1: Int16 1, 1 elements from offset 4\n-257\n",
+         "# panel 1: uInt32 1, 1 elements from offset 0\n2018915346\n"
+         "# panel 2: Int16 1, 1 elements from offset 4\n-257\n",
          "",
          0},
         {kBigEndian,
          {"@", "uInt32:1", "Int16:1"},
-         "# panel 0: uInt32 1, 1 elements from offset 0\n2018915346\n"
-         "# panel 1: Int16 1, 1 elements from offset 4\n-257\n",
+         "# panel 1: uInt32 1, 1 elements from offset 0\n2018915346\n"
+         "# panel 2: Int16 1, 1 elements from offset 4\n-257\n",
          "",
          0},
         {kBigEndian,
          {"--big-endian", "--hex", "--struct", "S=uInt32,Int16", "@", "s:1", "uInt16:EOF"},
-         "# panel 0: s 1, 1 elements from offset 0\n[ 12345678 | -0002 ]\n"
-         "# panel 1: uInt16 EOF, 9 elements from offset 6\n3FF8\n0000\n0000\n0000\n4000\nC000\n0000\n0000\n0000\n",
+         "# panel 1: s 1, 1 elements from offset 0\n[ 12345678 | -0002 ]\n"
+         "# panel 2: uInt16 EOF, 9 elements from offset 6\n3FF8\n0000\n0000\n0000\n4000\nC000\n0000\n0000\n0000\n",
          "",
          0},
         {kBigEndian,
          {"--little-endian", "--binary", "--big-endian", "@", "uInt16:1", "uInt8:2"},
-         "# panel 0: uInt16 1, 1 elements from offset 0\n0001001000110100\n"
-         "# panel 1: uInt8 2, 2 elements from offset 2\n01010110\n01111000\n",
+         "# panel 1: uInt16 1, 1 elements from offset 0\n0001001000110100\n"
+         "# panel 2: uInt8 2, 2 elements from offset 2\n01010110\n01111000\n",
          "",
          0},
+        // Limits from values read before; Skip panels pass over bytes.
+        {kBytes,
+         {"@", "uInt8:1", "skip:=@1 + 2", "uInt8:EOF"},
+         "# panel 1: uInt8 1, 1 elements from offset 0\n1\n"
+         "# panel 2: skip =@1 + 2, 3 bytes skipped from offset 1\n"
+         "# panel 3: uInt8 EOF, 3 elements from offset 4\n10\n255\n128\n",
+         "",
+         0},
+        {kBytes,
+         {"@", "uInt8:1", "Int8:=@1 == 1 ? 2 : 0", "A:B:=1"},
+         "# panel 1: uInt8 1, 1 elements from offset 0\n1\n"
+         "# panel 2: Int8 =@1 == 1 ? 2 : 0, 2 elements from offset 1\n0\n0\n"
+         "# panel 3: A:B =1, 1 elements from offset 3\nunknown\n",
+         "",
+         0},
+        {kBytes,
+         {"@", "Skip:EOF", "uInt8:1"},
+         "# panel 1: Skip EOF, 7 bytes skipped from offset 0\n"
+         "# panel 2: uInt8 1, 0 elements from offset 7\n",
+         kLimitMessage,
+         1},
+        {kBytes, {"@", "SKIP:8", "uInt8:1"}, "# panel 1: SKIP 8, 7 bytes skipped from offset 0\n", kLimitMessage, 1},
+        // A limit without a value ends the dump after the panels before it.
+        {kBytes,
+         {"--struct", "S=uInt8,uInt8", "@", "uInt32:1", "s:1", "uInt8:=@2.9"},
+         "# panel 1: uInt32 1, 1 elements from offset 0\n1\n"
+         "# panel 2: s 1, 1 elements from offset 4\n[ 10 | 255 ]\n",
+         "tessary-dump: panel 3: limit \"=@2.9\": panel 2 has no entry 9\n",
+         2},
+        {kBytes,
+         {"@", "uInt8:=1 +\t"},
+         "",
+         "tessary-dump: panel 1: limit \"=1 +\\t\": column 6: expected a number, a reference or \"(\"\n",
+         2},
+        {kBytes,
+         {"@", "Skip:=-1"},
+         "",
+         "tessary-dump: panel 1: limit \"=-1\": a Skip of -1 bytes would go backwards\n",
+         2},
     };
     for (const TDumpCase& c : cases) {
         SCOPED_TRACE(describe(c.args) + " on " + c.file);
@@ -356,8 +395,8 @@ TEST(DumpCli, TheMessageComesAfterTheSectionsThatWereRead)
     const test::TTempFile file(bytesOf("0102"));
     TDumpProcess process({"@", "uInt8:EOF", "Int8:3"}, file.path(), {"LC_ALL=C"}, -1, true);
     const TOutcome outcome = process.finish();
-    EXPECT_EQ(outcome.out, "# panel 0: uInt8 EOF, 2 elements from offset 0\n1\n2\n"
-                           "# panel 1: Int8 3, 0 elements from offset 2\n" +
+    EXPECT_EQ(outcome.out, "# panel 1: uInt8 EOF, 2 elements from offset 0\n1\n2\n"
+                           "# panel 2: Int8 3, 0 elements from offset 2\n" +
                                std::string(kLimitMessage));
     EXPECT_EQ(outcome.status, 1);
 }
@@ -483,7 +522,7 @@ TEST(DumpCli, ReadingNeitherMindsNorTakesALock)
         const std::shared_ptr<TFileSource> window = TFileSource::open(file.path());
         ASSERT_TRUE(window);
         const TOutcome outcome = runDump({"@", "uInt8:EOF"}, file.path());
-        EXPECT_EQ(outcome.out, "# panel 0: uInt8 EOF, 1 elements from offset 0\n1\n");
+        EXPECT_EQ(outcome.out, "# panel 1: uInt8 EOF, 1 elements from offset 0\n1\n");
         EXPECT_EQ(outcome.err, "");
         EXPECT_EQ(outcome.status, 0);
     }
@@ -498,7 +537,7 @@ TEST(DumpCli, ReadingNeitherMindsNorTakesALock)
     EXPECT_TRUE(TFileSource::open(large.path(), &error));
     EXPECT_EQ(error, TOpenError::None);
     const TOutcome second = runDump({"@", "uInt8:1"}, large.path());
-    EXPECT_EQ(second.out, "# panel 0: uInt8 1, 1 elements from offset 0\n0\n");
+    EXPECT_EQ(second.out, "# panel 1: uInt8 1, 1 elements from offset 0\n0\n");
     EXPECT_EQ(second.status, 0);
     held.closeOut();
     EXPECT_EQ(held.finish().status, 0);
@@ -519,7 +558,7 @@ TEST(DumpCli, AFileThatShrinksWhileDumpedStopsAtItsEnd)
         ASSERT_GT(got, 0);
         ASSERT_EQ(::ftruncate(file.fd(), kLeft), 0);
         const TOutcome outcome = process.finish();
-        std::string expected = "# panel 0: uInt8 EOF, " + std::to_string(kPromised) + " elements from offset 0\n";
+        std::string expected = "# panel 1: uInt8 EOF, " + std::to_string(kPromised) + " elements from offset 0\n";
         for (std::size_t i = 0; i < kLeft; ++i) expected += "7\n";
         const std::string out = std::string(first, static_cast<std::size_t>(got)) + outcome.out;
         EXPECT_EQ(out.size(), expected.size());
@@ -545,7 +584,7 @@ TEST(DumpCli, APseudoFileIsDumpedAsFarAsItHasContent)
     if (held >= info.st_size) GTEST_SKIP() << path << " holds all its size promises";
 
     const TOutcome outcome = runDump({"@", "uInt8:EOF"}, path);
-    std::string expected = "# panel 0: uInt8 EOF, " + std::to_string(info.st_size) + " elements from offset 0\n";
+    std::string expected = "# panel 1: uInt8 EOF, " + std::to_string(info.st_size) + " elements from offset 0\n";
     for (ssize_t i = 0; i < held; ++i) expected += std::to_string(static_cast<unsigned char>(content[i])) + "\n";
     EXPECT_EQ(outcome.out, expected);
     EXPECT_EQ(outcome.err, "tessary-dump: " + path + ": the file ended at byte " + std::to_string(held) +
@@ -636,8 +675,8 @@ TEST(DumpCli, OffsetsOnTheCommandLine)
 {
     const test::TTempFile file(bytesOf("01000000 0AFF80"));
     const TOutcome outcome = runDump({"--offsets", "@"}, file.path());
-    EXPECT_EQ(outcome.out, "# panel 0: uInt32 1, 1 elements from offset 0\n00000000: 1\n"
-                           "# panel 1: uInt8 EOF, 3 elements from offset 4\n00000004: 10\n00000005: 255\n"
+    EXPECT_EQ(outcome.out, "# panel 1: uInt32 1, 1 elements from offset 0\n00000000: 1\n"
+                           "# panel 2: uInt8 EOF, 3 elements from offset 4\n00000004: 10\n00000005: 255\n"
                            "00000006: 128\n");
     EXPECT_EQ(outcome.status, 0);
 }
@@ -653,8 +692,8 @@ TEST(DumpCli, AProgressLineWhenAskedForErasedBeforeTheMessage)
           {"--no-progress", "--progress", "--jobs", "2", "@", "uInt8:EOF", "Int8:1"}}) {
         SCOPED_TRACE(describe(args));
         const TOutcome forced = runDump(args, small.path());
-        EXPECT_EQ(forced.out, "# panel 0: uInt8 EOF, 2 elements from offset 0\n1\n2\n"
-                              "# panel 1: Int8 1, 0 elements from offset 2\n");
+        EXPECT_EQ(forced.out, "# panel 1: uInt8 EOF, 2 elements from offset 0\n1\n2\n"
+                              "# panel 2: Int8 1, 0 elements from offset 2\n");
         const std::string line = "100.0%  2 B of 2 B";
         ASSERT_TRUE(forced.err.starts_with("\r" + line)) << forced.err;
         const std::size_t drawn = forced.err.find('\r', 1);
@@ -768,9 +807,9 @@ TEST(DumpCli, TheDecimalSeparatorComesFromTheLocale)
         SCOPED_TRACE(describe(env));
         const TOutcome outcome = runDump({"@", "Double:2", "uInt32:1"}, file.path(), env);
         const std::string s(1, c.separator);
-        EXPECT_EQ(outcome.out, "# panel 0: Double 2, 2 elements from offset 0\n1" + s + "5\n2" + s +
+        EXPECT_EQ(outcome.out, "# panel 1: Double 2, 2 elements from offset 0\n1" + s + "5\n2" + s +
                                    "25\n"
-                                   "# panel 1: uInt32 1, 1 elements from offset 16\n1000000\n");
+                                   "# panel 2: uInt32 1, 1 elements from offset 16\n1000000\n");
         EXPECT_EQ(outcome.err, "");
         EXPECT_EQ(outcome.status, 0);
     }
@@ -870,6 +909,28 @@ TEST(DumpCli, ABadFormatFileStopsEverything)
     EXPECT_EQ(missing.out, "");
     EXPECT_EQ(missing.err, "tessary-dump: " + dir.path + "/none.toml: No such file or directory\n");
     EXPECT_FALSE(std::filesystem::exists(saved));
+}
+
+TEST(DumpCli, AFormatFilesLimitThatCannotRunStopsEverythingUnlessReplaced)
+{
+    TScratchDir dir;
+    const std::string saved = dir.path + "/saved.toml";
+    const test::TTempFile data(bytesOf("0102"));
+    const test::TTempFile format(
+        "[[panel]]\ntype = \"uInt8\"\nlimit = 1\n[[panel]]\ntype = \"uInt8\"\nlimit = \"=@3\"\n");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--format", format.path(), "@"},
+                                                 {"--format", format.path(), "--save-format", saved, "@"}}) {
+        const TOutcome outcome = runDump(args, data.path());
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, "tessary-dump: " + format.path() +
+                                   ":6:11: limit \"=@3\": panel 3 comes after this panel; a limit refers only to "
+                                   "panels before it\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(saved));
+    const TOutcome replaced = runDump({"--format", format.path(), "@", "uInt8:=@size"}, data.path());
+    EXPECT_EQ(replaced.status, 0);
+    EXPECT_EQ(replaced.out, "# panel 1: uInt8 =@size, 2 elements from offset 0\n1\n2\n");
 }
 
 TEST(DumpCli, SavesTheFormatTheCommandLineDescribes)

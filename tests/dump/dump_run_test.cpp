@@ -49,9 +49,11 @@ std::string paintedSections(const TRunPlan& plan, std::span<const TPanelFormat> 
     const auto sections = buildSections(plan, file, metrics, &painter, 200);
     std::string text;
     for (std::size_t k = 0; k < sections.size(); ++k) {
-        text += "# panel " + std::to_string(k) + ": " + format[k].dataType + ' ' + format[k].limit + ", " +
-                std::to_string(sections[k].elementCount()) + " elements from offset " +
-                std::to_string(plan.panels[k].start) + '\n';
+        const TPanelPlan& panel = plan.panels[k];
+        text += "# panel " + std::to_string(k + 1) + ": " + format[k].dataType + ' ' + format[k].limit + ", " +
+                (panel.skip ? std::to_string(panel.skipBytes) + " bytes skipped"
+                            : std::to_string(sections[k].elementCount()) + " elements") +
+                " from offset " + std::to_string(panel.start) + '\n';
         painter.calls.clear();
         sections[k].draw(0, 0, sections[k].LinesCount());
         for (const test::TTextCall& call : painter.calls) text += call.text + '\n';
@@ -68,7 +70,7 @@ TEST(DumpRun, WritesTheTextsTheSectionsPaint)
         const std::vector<TPanelFormat> format = test::randomFormat(random);
         const TRunSettings settings{static_cast<TDisplayFormat>(random() % 3), random() % 2 ? "." : ",",
                                     test::randomByteOrder(random)};
-        const TRunPlan plan = planRun(memory->size(), format, structs, settings);
+        const TRunPlan plan = planRun(*memory, format, structs, settings);
 
         // Small windows and buffers, so that elements and lines straddle them.
         const auto window = 1 + random() % 40;
@@ -103,7 +105,7 @@ TEST(DumpRun, TheSameTextsOnAnyNumberOfThreads)
         const auto memory = std::make_shared<TMemorySource>(test::randomBytes(random));
         const std::vector<TPanelFormat> format = test::randomFormat(random);
         const TRunSettings runSettings{static_cast<TDisplayFormat>(random() % 3), random() % 2 ? "." : ","};
-        const TRunPlan plan = planRun(memory->size(), format, structs, runSettings);
+        const TRunPlan plan = planRun(*memory, format, structs, runSettings);
         const std::string painted = paintedSections(plan, format, memory);
         // Pieces from one byte, smaller than an element, to more than the file.
         const std::uint64_t chunkBytes = 1 + random() % 400;
@@ -124,7 +126,7 @@ TEST(DumpRun, AThousandJobsGiveTheSameTextsOnNoMoreThreadsThanProcessors)
     const auto memory = std::make_shared<TMemorySource>(bytes);
     const std::vector<TPanelFormat> formats[] = {{{"uInt8", "EOF"}}, {{"Int16", "3"}, {"Double", "EOF"}}};
     for (const auto& format : formats) {
-        const TRunPlan plan = planRun(memory->size(), format, {}, {});
+        const TRunPlan plan = planRun(*memory, format, {}, {});
         const std::string single = dumpText(plan, format, memory, {1, false, 16});
         // Pieces of 16 bytes: a thousand and more, enough for every thread asked for.
         const auto recording = std::make_shared<test::TCountingSource>(memory);
@@ -150,7 +152,7 @@ TEST(DumpRun, OneBytePanelsOfEveryKindSideBySide)
         "00FF807F01FE0A80 C0FF337F01FE0A80 00FF807F01FE0A80 00FF807F01FE0A80 00FF807F01FE0A80 00FF807F01FE0A80 "
         "00FF807F01FE0A80"));
     for (const TDisplayFormat display : {dfBase10, dfHex, dfBinary}) {
-        const TRunPlan plan = planRun(memory->size(), format, structs, {display, "."});
+        const TRunPlan plan = planRun(*memory, format, structs, {display, "."});
         ASSERT_EQ(plan.panels.size(), format.size());
         const std::string painted = paintedSections(plan, format, memory);
         for (const unsigned jobs : {1u, 2u})
@@ -178,7 +180,7 @@ TEST(DumpRun, AFileThatIsNoMultipleOfThePieceSize)
     };
     for (const auto& format : formats) {
         for (const TDisplayFormat display : {dfBase10, dfHex, dfBinary}) {
-            const TRunPlan plan = planRun(memory->size(), format, test::kRandomStructs, {display, "."});
+            const TRunPlan plan = planRun(*memory, format, test::kRandomStructs, {display, "."});
             const std::string single = dumpText(plan, format, memory, {1});
             ASSERT_EQ(single, paintedSections(plan, format, memory)) << format[0].dataType;
             for (const unsigned jobs : {2u, 7u})
@@ -197,31 +199,31 @@ TEST(DumpRun, OffsetsBeforeTheValues)
     } cases[] = {
         {{{"uInt8", "3"}, {"Int32", "1"}},
          dfBase10,
-         "# panel 0: uInt8 3, 3 elements from offset 0\n00000000: 1\n00000001: 0\n00000002: 0\n"
-         "# panel 1: Int32 1, 1 elements from offset 3\n00000003: -2130769408\n"},
+         "# panel 1: uInt8 3, 3 elements from offset 0\n00000000: 1\n00000001: 0\n00000002: 0\n"
+         "# panel 2: Int32 1, 1 elements from offset 3\n00000003: -2130769408\n"},
         {{{"Int8", "2"}, {"Int32", "EOF"}},
          dfHex,
-         "# panel 0: Int8 2, 2 elements from offset 0\n00000000: 01\n00000001: 00\n"
-         "# panel 1: Int32 EOF, 3 elements from offset 2\n00000002: -00F60000\n00000006: 0001FF80\n"
+         "# panel 1: Int8 2, 2 elements from offset 0\n00000000: 01\n00000001: 00\n"
+         "# panel 2: Int32 EOF, 3 elements from offset 2\n00000002: -00F60000\n00000006: 0001FF80\n"
          "0000000A: 00000000\n"},
         {{{"uInt8", "11"}, {"Pair", "1"}, {"nothing", "1"}},
          dfBinary,
-         "# panel 0: uInt8 11, 11 elements from offset 0\n00000000: 00000001\n00000001: 00000000\n"
+         "# panel 1: uInt8 11, 11 elements from offset 0\n00000000: 00000001\n00000001: 00000000\n"
          "00000002: 00000000\n00000003: 00000000\n00000004: 00001010\n00000005: 11111111\n"
          "00000006: 10000000\n00000007: 11111111\n00000008: 00000001\n00000009: 00000000\n"
          "0000000A: 00000000\n"
          // The file ends inside the struct: its missing bytes read as zeros.
-         "# panel 1: Pair 1, 1 elements from offset 11\n0000000B: [ 00000000 | 00000000000000000000000000000000 ]\n"
-         "# panel 2: nothing 1, 0 elements from offset 12\n"},
+         "# panel 2: Pair 1, 1 elements from offset 11\n0000000B: [ 00000000 | 00000000000000000000000000000000 ]\n"
+         "# panel 3: nothing 1, 0 elements from offset 12\n"},
         {{{"Empty", "2"}, {"Byte", "1"}, {"nothing", "1"}},
          dfBase10,
-         "# panel 0: Empty 2, 2 elements from offset 0\n00000000: no items to display\n"
+         "# panel 1: Empty 2, 2 elements from offset 0\n00000000: no items to display\n"
          "00000001: no items to display\n"
-         "# panel 1: Byte 1, 1 elements from offset 2\n00000002: [ 0 ]\n"
-         "# panel 2: nothing 1, 1 elements from offset 3\n00000003: unknown\n"},
+         "# panel 2: Byte 1, 1 elements from offset 2\n00000002: [ 0 ]\n"
+         "# panel 3: nothing 1, 1 elements from offset 3\n00000003: unknown\n"},
     };
     for (const auto& c : cases) {
-        const TRunPlan plan = planRun(memory->size(), c.format, test::kRandomStructs, {c.display, "."});
+        const TRunPlan plan = planRun(*memory, c.format, test::kRandomStructs, {c.display, "."});
         for (const unsigned jobs : {1u, 2u}) {
             SCOPED_TRACE(c.format[0].dataType + " on " + std::to_string(jobs));
             EXPECT_EQ(dumpText(plan, c.format, memory, {jobs, true, 2}), c.out);
@@ -245,7 +247,7 @@ TEST(DumpRun, OffsetsWidenForLargeFiles)
     };
     for (const auto& c : cases) {
         const TPanelFormat format[] = {{"uInt32", "1"}, {c.type, "EOF"}};
-        EXPECT_EQ(offsetDigits(planRun(c.size, format, {}, {})), c.digits) << c.size << " " << c.type;
+        EXPECT_EQ(offsetDigits(planRun(test::sizeOnly(c.size), format, {}, {})), c.digits) << c.size << " " << c.type;
     }
 }
 
@@ -278,9 +280,11 @@ private:
 };
 
 // The lines of a dump with offsets up to the first value that needs a byte at
-// or past cut (of those that its file of size bytes holds), and whether one did.
-std::pair<std::string, bool> linesBefore(const std::string& text, const TRunPlan& plan, std::uint64_t cut,
-                                         std::uint64_t size)
+// or past cut (of those that its file of size bytes holds), and the first
+// byte that a read misses then: the cut, or where that value starts when the
+// cut lies in bytes a Skip passed over unread.
+std::pair<std::string, std::optional<std::uint64_t>> linesBefore(const std::string& text, const TRunPlan& plan,
+                                                                 std::uint64_t cut, std::uint64_t size)
 {
     std::string kept;
     std::size_t panels = 0;
@@ -292,11 +296,12 @@ std::pair<std::string, bool> linesBefore(const std::string& text, const TRunPlan
             ++panels;
         } else {
             const std::uint64_t offset = std::stoull(line.substr(0, line.find(':')), nullptr, 16);
-            if (std::min(offset + plan.panels[panels - 1].elementSize, size) > cut) return {kept, true};
+            if (std::min(offset + plan.panels[panels - 1].elementSize, size) > cut)
+                return {kept, std::max(offset, cut)};
         }
         kept += line;
     }
-    return {kept, false};
+    return {kept, std::nullopt};
 }
 
 TEST(DumpRun, StopsWhereTheFileStoppedDelivering)
@@ -311,10 +316,10 @@ TEST(DumpRun, StopsWhereTheFileStoppedDelivering)
         const auto cut = static_cast<std::uint64_t>(random() % (bytes.size() + 1));
         const int error = random() % 2 ? EIO : 0;
         const std::vector<TPanelFormat> format = test::randomFormat(random);
-        const TRunPlan plan = planRun(bytes.size(), format, structs, {static_cast<TDisplayFormat>(random() % 3)});
         const auto whole = std::make_shared<TMemorySource>(bytes);
-        const auto [expected, isShort] = linesBefore(dumpText(plan, format, whole, {1, true}), plan, cut, bytes.size());
-        shortRuns += isShort;
+        const TRunPlan plan = planRun(*whole, format, structs, {static_cast<TDisplayFormat>(random() % 3)});
+        const auto [expected, missed] = linesBefore(dumpText(plan, format, whole, {1, true}), plan, cut, bytes.size());
+        shortRuns += missed.has_value();
         const auto file = std::make_shared<TShortSource>(bytes, cut, error);
         const std::uint64_t chunkBytes = 1 + random() % 400;
         for (const unsigned jobs : {1u, 2u, 7u}) {
@@ -327,7 +332,7 @@ TEST(DumpRun, StopsWhereTheFileStoppedDelivering)
                 writeSections(plan, format, file, out, {jobs, true, chunkBytes});
             ASSERT_TRUE(out.flush());
             ASSERT_EQ(contentOf(output), expected);
-            EXPECT_EQ(shortRead, isShort ? std::optional(TShortRead{cut, error}) : std::nullopt);
+            EXPECT_EQ(shortRead, missed ? std::optional(TShortRead{*missed, error}) : std::nullopt);
         }
     }
     EXPECT_GT(shortRuns, 100);
@@ -344,13 +349,13 @@ TEST(DumpRun, AShortFileStopsTheFastPathOfBytesToo)
             SCOPED_TRACE(std::string(type) + " on " + std::to_string(jobs));
             const auto file = std::make_shared<TShortSource>(bytes, kHeld, 0);
             const TPanelFormat format[] = {{type, "EOF"}, {"uInt8", "EOF"}};
-            const TRunPlan plan = planRun(kPromised, format, {}, {});
+            const TRunPlan plan = planRun(test::sizeOnly(kPromised), format, {}, {});
             test::TTempFile output;
             TDumpWriter out(output.fd());
             EXPECT_EQ(writeSections(plan, format, file, out, {jobs}), (TShortRead{kHeld, 0}));
             ASSERT_TRUE(out.flush());
             const bool byte = std::string_view(type) == "uInt8";
-            std::string expected = "# panel 0: " + std::string(type) + " EOF, " +
+            std::string expected = "# panel 1: " + std::string(type) + " EOF, " +
                                    std::to_string(byte ? kPromised : (kPromised + 3) / 4) + " elements from offset 0\n";
             for (std::size_t i = 0; i < (byte ? kHeld : kHeld / 4); ++i) expected += byte ? "255\n" : "-1\n";
             EXPECT_TRUE(contentOf(output) == expected);
@@ -410,7 +415,7 @@ TEST(DumpWriter, AClosedPipeStopsTheDump)
         const auto file = std::make_shared<test::TCountingSource>(std::uint64_t{1} << 40);
         const TPanelFormat format[] = {{type, "EOF"}};
         TDumpWriter out(pipe.write, 4096);
-        writeSections(planRun(file->size(), format, {}, {}), format, file, out);
+        writeSections(planRun(*file, format, {}, {}), format, file, out);
         EXPECT_TRUE(out.failed()) << type;
         EXPECT_EQ(out.error(), EPIPE) << type;
         EXPECT_FALSE(out.flush()) << type;
@@ -429,7 +434,7 @@ TEST(DumpWriter, AClosedPipeStopsEveryThread)
             const auto file = std::make_shared<test::TCountingSource>(std::uint64_t{1} << 40);
             const TPanelFormat format[] = {{type, "EOF"}};
             TDumpWriter out(pipe.write, 4096);
-            writeSections(planRun(file->size(), format, {}, {}), format, file, out, {jobs});
+            writeSections(planRun(*file, format, {}, {}), format, file, out, {jobs});
             EXPECT_EQ(out.error(), EPIPE) << type << " " << jobs;
             // Only the pieces in flight when the first write failed were read:
             // three per thread of at most 256 KiB each, and one being started.

@@ -209,9 +209,9 @@ TEST(DumpProgress, OnATerminalOnceTheDumpTakesAWhileErasedBeforeTheMessage)
             EXPECT_EQ(line, "");
             continue;
         }
-        EXPECT_EQ(dumped.outSize, std::string("# panel 0: uInt8 EOF, 2097152 elements from offset 0\n").size() +
+        EXPECT_EQ(dumped.outSize, std::string("# panel 1: uInt8 EOF, 2097152 elements from offset 0\n").size() +
                                       (std::size_t{2} << 20) * 2 +
-                                      std::string("# panel 1: Int8 1, 0 elements from offset 2097152\n").size());
+                                      std::string("# panel 2: Int8 1, 0 elements from offset 2097152\n").size());
         // Drawn at least once, " 42.0%  ... of 2.0 MiB", then covered with spaces.
         EXPECT_TRUE(line.starts_with("\r")) << line;
         EXPECT_NE(line.find("% "), std::string::npos) << line;

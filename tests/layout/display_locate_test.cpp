@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fixed_pitch_metrics.h"
+#include "support/interp_support.h"
 #include "support/random_format.h"
 #include "support/recording_painter.h"
 #include "layout/display_locate.h"
@@ -20,7 +21,7 @@ TEST(DisplayLocate, EveryPaintedElementIsFoundWhereItIsPaintedAndByItsOffset)
     for (int round = 0; round < 200; ++round) {
         const auto file = std::make_shared<TMemorySource>(test::randomBytes(random));
         const std::vector<TPanelFormat> format = test::randomFormat(random);
-        const TRunPlan plan = planRun(file->size(), format, test::kRandomStructs, {dfBase10, ".", TByteOrder::Little});
+        const TRunPlan plan = planRun(*file, format, test::kRandomStructs, {dfBase10, ".", TByteOrder::Little});
         test::TRecordingPainter painter;
         const auto width = static_cast<std::int32_t>(40 + random() % 300);
         const std::vector<TSection> sections = buildSections(plan, file, metrics, &painter, width);
@@ -62,7 +63,7 @@ TEST(DisplayLocate, EveryPaintedElementIsFoundWhereItIsPaintedAndByItsOffset)
 TEST(DisplayLocate, BytesAfterTheLastPanelAreNotShown)
 {
     const auto file = std::make_shared<TMemorySource>(std::vector<std::uint8_t>(10, 1));
-    const TRunPlan plan = planRun(10, std::vector<TPanelFormat>{{"uInt32", "1"}}, {}, {});
+    const TRunPlan plan = planRun(test::sizeOnly(10), std::vector<TPanelFormat>{{"uInt32", "1"}}, {}, {});
     const std::vector<TSection> sections = buildSections(plan, file, test::TFixedPitchMetrics(6), nullptr, 200);
     EXPECT_EQ(locateOffset(plan, sections, 10, 3).place, TOffsetPlace::Shown);
     EXPECT_EQ(locateOffset(plan, sections, 10, 4).place, TOffsetPlace::NotShown);

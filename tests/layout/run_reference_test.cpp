@@ -28,11 +28,12 @@ TEST(RunReference, SectionsEqualTheElementByElementRun)
         test::TRecordingPainter expectedPainter, actualPainter;
         const test::TReferenceRun expected =
             test::referenceRun(file, format, structs, displayFormat, byteOrder, metrics, &expectedPainter, width);
-        const TRunPlan plan = planRun(file->size(), format, structs, {displayFormat, ".", byteOrder});
+        const TRunPlan plan = planRun(*file, format, structs, {displayFormat, ".", byteOrder});
         const auto actual = buildSections(plan, file, metrics, &actualPainter, width);
 
         SCOPED_TRACE("round " + std::to_string(round));
         ASSERT_EQ(plan.limitNotReached, expected.limitNotReached);
+        ASSERT_EQ(plan.limitError, expected.limitError);
         ASSERT_EQ(actual.size(), expected.sections.size());
         for (std::size_t k = 0; k < actual.size(); ++k) {
             const TSection& a = actual[k];

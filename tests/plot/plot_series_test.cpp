@@ -3,6 +3,7 @@
 
 #include "plot/plot_series.h"
 #include "plot/plot_value.h"
+#include "support/interp_support.h"
 
 namespace tessary {
 namespace {
@@ -25,7 +26,7 @@ TEST(PlotSeries, ReasonsAndTheFirstPlottablePanel)
         {"Pair", "3"},      // 5
         {"Int8", "EOF"},    // 6
     };
-    const TRunPlan plan = planRun(1000, format, structs, {});
+    const TRunPlan plan = planRun(test::sizeOnly(1000), format, structs, {});
     ASSERT_EQ(plan.panels.size(), 6u);
     const std::string expected[] = {
         "Panel 1 has no elements to plot.",
@@ -43,7 +44,7 @@ TEST(PlotSeries, ReasonsAndTheFirstPlottablePanel)
     EXPECT_EQ(firstNumericPanel(plan, 4), 4u);
     EXPECT_EQ(firstNumericPanel(plan, 99), 5u);  // past the end: the last one
     const std::vector<TPanelFormat> nothing = {{"Nonsense", "3"}, {"Empty", "1"}};
-    EXPECT_EQ(firstNumericPanel(planRun(10, nothing, structs, {}), 0), std::nullopt);
+    EXPECT_EQ(firstNumericPanel(planRun(test::sizeOnly(10), nothing, structs, {}), 0), std::nullopt);
     EXPECT_EQ(firstNumericPanel(TRunPlan{}, 0), std::nullopt);
 }
 
@@ -51,7 +52,7 @@ TEST(PlotSeries, PanelSeriesPointsAtTheChosenEntry)
 {
     const TUserStructs structs = {{"Rec", {tiUInt8, tiExtended, tiSingle}}};
     const std::vector<TPanelFormat> format = {{"uInt32", "1"}, {"Rec", "EOF"}};
-    const TRunPlan plan = planRun(1004, format, structs, {});
+    const TRunPlan plan = planRun(test::sizeOnly(1004), format, structs, {});
     const auto source = std::make_shared<TMemorySource>(std::vector<std::uint8_t>(1004));
     const TPlotSeries series = panelSeries(plan.panels[1], source, 2);
     EXPECT_EQ(series.type, tiSingle);

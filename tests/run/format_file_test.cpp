@@ -257,6 +257,35 @@ TEST(FormatFile, ReportsWhereAndWhatIsWrong)
     }
 }
 
+TEST(FormatFile, ALimitExpressionWrongInItselfIsKeptAndNamedAtItsPlace)
+{
+    const TErrorCase cases[] = {
+        {"[[panel]]\ntype = \"a\"\nlimit = \"=1 +\"\n", 3, 14,
+         "limit \"=1 +\": expected a number, a reference or \"(\""},
+        {"[[panel]]\ntype = \"a\"\nlimit = \"1\"\n[[panel]]\ntype = \"b\"\nlimit = '=@2 + 1'\n", 6, 11,
+         "limit \"=@2 + 1\": panel 2 is this panel; a limit refers only to panels before it"},
+        {"panel = [{type = \"a\", limit = \"=(1\"}, {type = \"b\", limit = \"=(\"}]\n", 1, 35,
+         "limit \"=(1\": expected \")\""},
+        // Where escapes stand between text and file: at the string.
+        {"[[panel]]\ntype = \"a\"\nlimit = \"=\\u0031 +\"\n", 3, 9,
+         "limit \"=1 +\": expected a number, a reference or \"(\""},
+    };
+    for (const TErrorCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TFormatFileRead read = parseFormatText(c.text, "f.toml");
+        ASSERT_TRUE(read.ok()) << read.error.text();
+        ASSERT_TRUE(read.limitError.has_value());
+        EXPECT_EQ(read.limitError->text(),
+                  "f.toml:" + std::to_string(c.line) + ":" + std::to_string(c.column) + ": " + c.message);
+    }
+    // Limits that only a file can judge are no fault of the format.
+    const TFormatFileRead fine = parseFormatText(
+        "[[panel]]\ntype = \"a\"\nlimit = \"=@size / 0\"\n[[panel]]\ntype = \"b\"\nlimit = \"=@1.9\"\n", "f");
+    ASSERT_TRUE(fine.ok());
+    EXPECT_FALSE(fine.limitError.has_value());
+    EXPECT_EQ(fine.format->panels[1].limit, "=@1.9");
+}
+
 // A folder of its own under /tmp, removed with everything in it.
 class TTempFolder {
 public:

@@ -25,7 +25,7 @@ struct TRunFixture {
     TRunPlan plan(std::span<const TPanelFormat> format, const TUserStructs& structs = {},
                   TDisplayFormat displayFormat = dfBase10, TByteOrder byteOrder = TByteOrder::Little) const
     {
-        return planRun(file->size(), format, structs, {displayFormat, ".", byteOrder});
+        return planRun(*file, format, structs, {displayFormat, ".", byteOrder});
     }
     std::vector<TSection> sections(const TRunPlan& plan) { return buildSections(plan, file, metrics, &painter, 358); }
     // The texts of a section's first line, in painting order.
@@ -258,10 +258,10 @@ TEST(Run, CountsAreSixtyFourBit)
 {
     // 10 GiB as uInt8, and a terabyte as Extended with a short last element.
     const TPanelFormat bytes[] = {{"uInt8", "EOF"}};
-    const TRunPlan tenGiB = planRun(10ull << 30, bytes, {}, {});
+    const TRunPlan tenGiB = planRun(test::sizeOnly(10ull << 30), bytes, {}, {});
     EXPECT_EQ(tenGiB.panels[0].count, 10737418240);
     const TPanelFormat extended[] = {{"Extended", "EOF"}, {"uInt8", "1"}};
-    const TRunPlan terabyte = planRun(1ull << 40, extended, {}, {});
+    const TRunPlan terabyte = planRun(test::sizeOnly(1ull << 40), extended, {}, {});
     EXPECT_EQ(terabyte.panels[0].count, static_cast<std::int64_t>(((1ull << 40) + 9) / 10));
     EXPECT_TRUE(terabyte.limitNotReached);
 }
@@ -276,7 +276,7 @@ TEST(Run, ASparseTenGibFileShowsItsLastByte)
     ASSERT_NE(source, nullptr);
 
     const TPanelFormat format[] = {{"uInt8", "EOF"}};
-    const TRunPlan plan = planRun(source->size(), format, {}, {});
+    const TRunPlan plan = planRun(*source, format, {}, {});
     test::TFixedPitchMetrics metrics(7);  // "255": 21 px + 5 = 26 per element
     test::TRecordingPainter painter;
     const auto sections = buildSections(plan, source, metrics, &painter, 358);

@@ -27,6 +27,13 @@ inline std::vector<std::uint8_t> bytesFromHex(std::string_view hex)
     return bytes;
 }
 
+// A file of size bytes that delivers none of them: for plans that need its
+// size alone.
+inline TSizedSource sizeOnly(std::uint64_t size)
+{
+    return TSizedSource(std::make_shared<TMemorySource>(std::vector<std::uint8_t>{}), size);
+}
+
 inline TReadCursor streamOf(std::vector<std::uint8_t> bytes)
 {
     return TReadCursor(std::make_shared<TMemorySource>(std::move(bytes)));

@@ -78,7 +78,7 @@ public:
     }
     void build()
     {
-        const TRunPlan plan = planRun(fFile->size(), fFormat.format, kStructs, {fFormat.displayFormat, "."});
+        const TRunPlan plan = planRun(*fFile, fFormat.format, kStructs, {fFormat.displayFormat, "."});
         fSections = buildSections(plan, fFile, fDisplay.metrics(), fDisplay.canvas(), fDisplay.width());
         fLines = 0;
         for (const TSection& section : fSections) fLines += section.LinesCount();

@@ -125,7 +125,7 @@ std::shared_ptr<const TByteSource> randomBytes(std::size_t size)
 TEST(TextCache, AFontChangeRepaintsWithTheNewFont)
 {
     const std::shared_ptr<const TByteSource> file = randomBytes(5000);
-    const TRunPlan plan = planRun(file->size(), kDefaultFormat, {}, {dfBase10, "."});
+    const TRunPlan plan = planRun(*file, kDefaultFormat, {}, {dfBase10, "."});
     QFont small;
     small.setPixelSize(11);
     QFont large = small;

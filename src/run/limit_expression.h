@@ -1,0 +1,144 @@
+#pragma once
+// Limits computed from values read before: a limit text that starts with "="
+// is an expression over integers and references to earlier panels' values.
+//
+//   =@4.2 / 2               entry 2 of panel 4's element 0, halved
+//   =@1.5 == 3 ? 1 : 0      one element when entry 5 of panel 1 is 3
+//   =@1.22 - @pos           (a Skip) up to the offset held in @1.22
+//
+// Integers are decimal, $hex or 0x hex; + - * / % (division truncates, as in
+// C), unary - + !, == != < <= > >= && || ?: and min(a, b), max(a, b), with C's
+// precedence; spaces between tokens. Arithmetic is 64-bit signed and an
+// overflow is an error. References: @N (panel N, from 1, element 0), @N.K
+// (entry K, from 1, of a struct), @N[i] (element i, from 0), @N[i].K, @pos
+// (where this panel starts) and @size (the file's size).
+//
+// A text is parsed once into a short program that a loop evaluates, so
+// neither parsing nor evaluating recurses deeper than the nesting allowed.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessary {
+
+// A value read before: element `element` of panel `panel`, and of a struct
+// its entry `entry`.
+struct TLimitReference {
+    std::int64_t panel = 1;    // from 1
+    std::int64_t element = 0;  // from 0
+    std::int64_t entry = 0;    // from 1; 0 when no entry is named
+    std::int32_t column = 0;   // where "@" stands in the limit text, from 1
+
+    // "@2", "@2.5", "@3[17]", "@3[17].2": the shortest text that names it.
+    [[nodiscard]] std::string text() const;
+};
+
+// Why a limit has no value. column counts from 1 in the limit text ("=" is
+// column 1); 0 when the fault is not at one place (a value, an overflow).
+struct TLimitError {
+    std::string message;
+    std::int32_t column = 0;
+
+    // "column 4: expected \")\"", or the message alone.
+    [[nodiscard]] std::string text() const;
+    bool operator==(const TLimitError&) const = default;
+};
+
+// A value, or why there is none.
+struct TLimitValue {
+    std::int64_t value = 0;
+    std::optional<TLimitError> error;
+
+    [[nodiscard]] bool ok() const { return !error.has_value(); }
+};
+
+// What an expression reads besides its own numbers.
+class TLimitValues {
+public:
+    virtual ~TLimitValues() = default;
+    // The integer that reference names, or why there is none.
+    [[nodiscard]] virtual TLimitValue value(const TLimitReference& reference) const = 0;
+    // @pos: the byte offset where the panel whose limit it is starts.
+    [[nodiscard]] virtual std::int64_t position() const = 0;
+    // @size: the file's size in bytes.
+    [[nodiscard]] virtual std::int64_t fileSize() const = 0;
+};
+
+// Whether text is an expression rather than a count or "EOF".
+[[nodiscard]] inline bool isLimitExpression(std::string_view text) { return text.starts_with('='); }
+
+class TLimitExpression {
+public:
+    // Deeper nesting of parentheses, operators and branches is refused.
+    static constexpr int kMaxNesting = 100;
+
+    struct TParsed;
+    // Parses a limit text that starts with "=".
+    [[nodiscard]] static TParsed parse(std::string_view text);
+
+    // The expression's value: && || and ?: read only the side they need, so
+    // a condition can keep a reference to a panel that read nothing unread.
+    [[nodiscard]] TLimitValue evaluate(const TLimitValues& values) const;
+    // Every reference, in the order of the text.
+    [[nodiscard]] std::span<const TLimitReference> references() const { return fReferences; }
+
+    enum class TOp : std::uint8_t {
+        Push,
+        Reference,
+        Position,
+        FileSize,
+        Negate,
+        Not,
+        Truth,
+        Add,
+        Subtract,
+        Multiply,
+        Divide,
+        Remainder,
+        Equal,
+        NotEqual,
+        Less,
+        LessEqual,
+        Greater,
+        GreaterEqual,
+        Min,
+        Max,
+        Jump,
+        JumpIfZero,
+        JumpIfNotZero,
+    };
+    struct TInstruction {
+        TOp op;
+        std::int64_t operand = 0;  // the number, the reference's index or the jump's target
+    };
+
+private:
+    friend class TLimitParser;
+    std::vector<TInstruction> fCode;
+    std::vector<TLimitReference> fReferences;
+    std::size_t fStackDepth = 0;  // the most values the program holds at once
+};
+
+struct TLimitExpression::TParsed {
+    std::optional<TLimitExpression> expression;
+    TLimitError error;  // meaningful only without an expression
+};
+
+// A panel's element count from its expression: 0 to 2^31-1.
+[[nodiscard]] TLimitValue expressionCount(const TLimitExpression& expression, const TLimitValues& values);
+// The bytes a Skip panel's expression skips: 0 or more.
+[[nodiscard]] TLimitValue expressionSkip(const TLimitExpression& expression, const TLimitValues& values);
+
+// The faults of a limit text that show without a file: its syntax, and
+// references to panel 0, to the panel itself or to later ones. panel is the
+// limit's own panel, from 1. Nothing for a text that is no expression.
+[[nodiscard]] std::optional<TLimitError> checkLimitText(std::string_view text, std::int64_t panel);
+// The fault of a reference to panel `reference.panel` from panel `panel`
+// that no file can mend, if any.
+[[nodiscard]] std::optional<TLimitError> checkReferenceOrder(const TLimitReference& reference, std::int64_t panel);
+
+}  // namespace tessary

@@ -1,0 +1,70 @@
+#pragma once
+// What a limit expression says when it has no value, word for word. Texts
+// that name a number are put together around it: kNoEntry + "2" + kNoEntryAt
+// + "9" reads "panel 2 has no entry 9".
+
+#include <string_view>
+
+namespace tessary::limit_texts {
+
+// Syntax: shown after "column N: ".
+inline constexpr std::string_view kEmpty = "the expression is empty";
+inline constexpr std::string_view kExpectedOperand = "expected a number, a reference or \"(\"";
+inline constexpr std::string_view kExpectedClose = "expected \")\"";
+inline constexpr std::string_view kExpectedBracket = "expected \"]\"";
+inline constexpr std::string_view kExpectedColon = "expected \":\"";
+inline constexpr std::string_view kExpectedComma = "expected \",\"";
+inline constexpr std::string_view kExpectedCall = "expected \"(\" after ";  // + "min" or "max"
+inline constexpr std::string_view kExpectedPanel = "expected a panel number, \"pos\" or \"size\" after \"@\"";
+inline constexpr std::string_view kExpectedElement = "expected an element number after \"[\"";
+inline constexpr std::string_view kExpectedEntry = "expected an entry number after \".\"";
+inline constexpr std::string_view kExpectedHexDigits = "expected hexadecimal digits after ";  // + "$" or "0x"
+inline constexpr std::string_view kUnexpected = "unexpected ";                                // + quoted character
+inline constexpr std::string_view kUnknownName = "unknown name ";                             // + quoted name
+inline constexpr std::string_view kNumberTooLarge = "the number is too large for 64-bit arithmetic";
+inline constexpr std::string_view kTooDeep = "the expression is nested too deeply";
+inline constexpr std::string_view kPanelZero = "panels are numbered from 1";
+inline constexpr std::string_view kEntryZero = "entries are numbered from 1";
+
+// "panel 3 is this panel; a limit refers only to panels before it"
+inline constexpr std::string_view kPanel = "panel ";
+inline constexpr std::string_view kIsThisPanel = " is this panel; a limit refers only to panels before it";
+inline constexpr std::string_view kIsLaterPanel = " comes after this panel; a limit refers only to panels before it";
+inline constexpr std::string_view kNotReached = " was not read";
+inline constexpr std::string_view kIsSkip = " is a Skip and holds no values";
+inline constexpr std::string_view kUnknownType = " has a type that is not known and holds no values";
+// "panel 2 has no element 5 (it read 3)"
+inline constexpr std::string_view kNoElement = " has no element ";
+inline constexpr std::string_view kItRead = " (it read ";
+inline constexpr std::string_view kItReadEnd = ")";
+// "panel 2 has no entry 9"
+inline constexpr std::string_view kNoEntry = " has no entry ";
+// "panel 2 is not a struct, so it has no entry 1"
+inline constexpr std::string_view kNotStruct = " is not a struct, so it has no entry ";
+// "panel 2 is a struct: name an entry, as in @2.1"
+inline constexpr std::string_view kNameAnEntry = " is a struct: name an entry, as in ";
+// "@2.3 is a Double, not an integer"
+inline constexpr std::string_view kIsA = " is a ";
+inline constexpr std::string_view kNotInteger = ", not an integer";
+// "the file ends inside @2[5]"
+inline constexpr std::string_view kEndsInside = "the file ends inside ";
+// "@2[5] could not be read"
+inline constexpr std::string_view kUnreadable = " could not be read";
+// "@2 is 18446744073709551615, beyond 64-bit arithmetic"
+inline constexpr std::string_view kIsValue = " is ";
+inline constexpr std::string_view kBeyond64 = ", beyond 64-bit arithmetic";
+
+// Evaluation.
+inline constexpr std::string_view kDivisionByZero = "division by zero";
+inline constexpr std::string_view kOverflow = "the arithmetic overflows 64 bits";
+// "the result -3 is not a count from 0 to 2147483647"
+inline constexpr std::string_view kResult = "the result ";
+inline constexpr std::string_view kNotACount = " is not a count from 0 to 2147483647";
+// "a Skip of -12 bytes would go backwards"
+inline constexpr std::string_view kSkipOf = "a Skip of ";
+inline constexpr std::string_view kGoesBackwards = " bytes would go backwards";
+
+// Before a syntax error's message: "column 4: ".
+inline constexpr std::string_view kColumn = "column ";
+
+}  // namespace tessary::limit_texts

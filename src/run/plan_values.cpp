@@ -1,0 +1,108 @@
+#include "run/plan_values.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+
+#include "interp/types.h"
+#include "run/format_file.h"
+#include "run/limit_texts.h"
+
+namespace tessary {
+
+namespace {
+
+TLimitValue failure(std::string message) { return {0, TLimitError{std::move(message), 0}}; }
+
+std::string panelText(std::int64_t panel) { return std::string(limit_texts::kPanel) + std::to_string(panel); }
+
+}  // namespace
+
+std::size_t TPlanReads::readAt(std::uint64_t offset, void* buffer, std::size_t count)
+{
+    const auto holds = [&](const TBlock& block) {
+        return block.valid && offset >= block.start && offset - block.start + count <= block.filled;
+    };
+    std::size_t use = holds(fBlocks[fLastUsed]) ? fLastUsed : holds(fBlocks[1 - fLastUsed]) ? 1 - fLastUsed : 2;
+    if (use == 2) {
+        // The block around offset, or from offset when the value would
+        // cross the block's end.
+        use = 1 - fLastUsed;
+        TBlock& block = fBlocks[use];
+        block.start = offset / kBlock * kBlock;
+        if (offset + count > block.start + kBlock) block.start = offset;
+        block.filled = fFile.readAt(block.start, block.bytes.data(), kBlock);
+        block.valid = true;
+    }
+    fLastUsed = use;
+    const TBlock& block = fBlocks[use];
+    if (offset < block.start || offset - block.start >= block.filled) return 0;
+    const std::size_t n = std::min<std::uint64_t>(count, block.filled - (offset - block.start));
+    std::memcpy(buffer, block.bytes.data() + (offset - block.start), n);
+    return n;
+}
+
+bool isIntegerType(TTypeIndex type)
+{
+    return type != tiSingle && type != tiDouble && type != tiExtended && type < kTypeCount;
+}
+
+TLimitValue TPlanValues::value(const TLimitReference& reference) const
+{
+    using namespace limit_texts;
+    if (auto error = checkReferenceOrder(reference, static_cast<std::int64_t>(fPanel) + 1)) return {0, error};
+    const auto index = static_cast<std::uint64_t>(reference.panel - 1);
+    const std::string panel = panelText(reference.panel);
+    if (index >= fRun.panels.size()) return failure(panel + std::string(kNotReached));
+    const TPanelPlan& plan = fRun.panels[index];
+    if (plan.skip) return failure(panel + std::string(kIsSkip));
+    if (plan.interpreter == &unknownInterpreter) return failure(panel + std::string(kUnknownType));
+    if (reference.element >= plan.count)
+        return failure(panel + std::string(kNoElement) + std::to_string(reference.element) + std::string(kItRead) +
+                       std::to_string(plan.count) + std::string(kItReadEnd));
+
+    // The entry's type and where it lies within its element.
+    TTypeIndex type = 0;
+    std::uint64_t within = 0;
+    if (plan.structEntries) {
+        const std::vector<TTypeIndex>& entries = *plan.structEntries;
+        if (reference.entry == 0) {
+            TLimitReference first = reference;
+            first.entry = 1;
+            return failure(panel + std::string(kNameAnEntry) + first.text());
+        }
+        if (static_cast<std::uint64_t>(reference.entry) > entries.size())
+            return failure(panel + std::string(kNoEntry) + std::to_string(reference.entry));
+        type = entries[static_cast<std::size_t>(reference.entry - 1)];
+        for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(reference.entry); ++i) within += typeSizes[entries[i]];
+    } else {
+        if (reference.entry != 0) return failure(panel + std::string(kNotStruct) + std::to_string(reference.entry));
+        type = static_cast<TTypeIndex>(plan.interpreter - typeInterpreters.data());
+    }
+    if (!isIntegerType(type))
+        return failure(reference.text() + std::string(kIsA) + std::string(primitiveTypeName(type)) +
+                       std::string(kNotInteger));
+
+    // Only whole values count: a last element cut by the end of the file
+    // would read its missing bytes as zeros, a value the file does not hold.
+    const std::uint64_t size = typeSizes[type];
+    const std::uint64_t offset = plan.start + static_cast<std::uint64_t>(reference.element) * plan.elementSize + within;
+    const std::uint64_t fileSize = fFile.size();
+    if (offset > fileSize || fileSize - offset < size) return failure(std::string(kEndsInside) + reference.text());
+    std::array<std::uint8_t, 8> bytes{};
+    if (fFile.readAt(offset, bytes.data(), size) != size) return failure(reference.text() + std::string(kUnreadable));
+
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::size_t from = fByteOrder == TByteOrder::Big ? i : size - 1 - i;
+        bits = bits << 8 | bytes[from];
+    }
+    const bool isSigned = type == tiInt8 || type == tiInt16 || type == tiInt32 || type == tiInt64;
+    if (isSigned && size < 8 && (bits >> (8 * size - 1)) != 0) bits |= ~std::uint64_t{0} << (8 * size);
+    if (!isSigned && bits > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return failure(reference.text() + std::string(kIsValue) + std::to_string(bits) + std::string(kBeyond64));
+    return {static_cast<std::int64_t>(bits), std::nullopt};
+}
+
+}  // namespace tessary

@@ -1,0 +1,68 @@
+#pragma once
+// The values a limit expression refers to, read from the file where the
+// plan so far puts them.
+
+#include <array>
+#include <cstdint>
+
+#include "interp/byte_source.h"
+#include "run/limit_expression.h"
+#include "run/run_plan.h"
+
+namespace tessary {
+
+// The file as one plan reads it: references mostly fall near each other (a
+// header, the panels just before), so each read brings a small block of
+// the file along, and the two blocks last used are kept.
+class TPlanReads {
+public:
+    static constexpr std::size_t kBlock = 4096;
+
+    explicit TPlanReads(const TByteSource& file)
+        : fFile(file)
+    {}
+    [[nodiscard]] std::uint64_t size() const { return fFile.size(); }
+    // As TByteSource::readAt, for count up to kBlock.
+    std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count);
+
+private:
+    struct TBlock {
+        std::uint64_t start = 0;
+        std::size_t filled = 0;
+        bool valid = false;
+        std::array<std::uint8_t, kBlock> bytes;
+    };
+    const TByteSource& fFile;
+    std::array<TBlock, 2> fBlocks;
+    std::size_t fLastUsed = 0;
+};
+
+class TPlanValues final : public TLimitValues {
+public:
+    // For the limit of panel `panel` (from 0), which starts at position,
+    // with the panels before it planned in run.
+    TPlanValues(TPlanReads& file, const TRunPlan& run, std::size_t panel, std::uint64_t position, TByteOrder byteOrder)
+        : fFile(file)
+        , fRun(run)
+        , fPanel(panel)
+        , fPosition(position)
+        , fByteOrder(byteOrder)
+    {}
+
+    // Reads the one value's bytes; nothing else.
+    [[nodiscard]] TLimitValue value(const TLimitReference& reference) const override;
+    [[nodiscard]] std::int64_t position() const override { return static_cast<std::int64_t>(fPosition); }
+    [[nodiscard]] std::int64_t fileSize() const override { return static_cast<std::int64_t>(fFile.size()); }
+
+private:
+    TPlanReads& fFile;
+    const TRunPlan& fRun;
+    std::size_t fPanel;
+    std::uint64_t fPosition;
+    TByteOrder fByteOrder;
+};
+
+// Whether a limit may refer to a value of type: the integers, not the floats.
+[[nodiscard]] bool isIntegerType(TTypeIndex type);
+
+}  // namespace tessary
