@@ -14,9 +14,9 @@
 
 #include "dump/dump_run.h"
 #include "dump/ordered_work.h"
+#include "layout/run_sections.h"
 #include "run/run_plan.h"
 #include "support/fixed_pitch_metrics.h"
-#include "layout/run_sections.h"
 #include "support/interp_support.h"
 
 namespace tessary {

@@ -11,10 +11,10 @@
 
 #include "bench_file.h"
 #include "interp/file_source.h"
-#include "run/run_plan.h"
-#include "support/fixed_pitch_metrics.h"
 #include "layout/display_scroll.h"
 #include "layout/run_sections.h"
+#include "run/run_plan.h"
+#include "support/fixed_pitch_metrics.h"
 
 namespace tessary {
 namespace {

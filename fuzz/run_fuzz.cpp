@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "dump/dump_run.h"
+#include "layout/run_sections.h"
 #include "run/run_plan.h"
 #include "support/fixed_pitch_metrics.h"
 #include "support/interp_support.h"
 #include "support/reference_run.h"
-#include "layout/run_sections.h"
 
 namespace {
 

@@ -292,8 +292,7 @@ int offsetDigits(const TRunPlan& plan)
 {
     std::uint64_t largest = 0;
     for (const TPanelPlan& panel : plan.panels)
-        if (panel.count > 0)
-            largest = std::max(largest, panel.elementOffset(panel.count - 1));
+        if (panel.count > 0) largest = std::max(largest, panel.elementOffset(panel.count - 1));
     int digits = 8;
     while (digits < 16 && (largest >> (4 * digits)) != 0) ++digits;
     return digits;

@@ -8,8 +8,8 @@
 #include <optional>
 #include <span>
 
-#include "run/run_plan.h"
 #include "layout/section.h"
+#include "run/run_plan.h"
 
 namespace tessary {
 

@@ -8,8 +8,8 @@
 
 #include "interp/byte_source.h"
 #include "interp/text_metrics.h"
-#include "run/run_plan.h"
 #include "layout/section.h"
+#include "run/run_plan.h"
 
 namespace tessary {
 

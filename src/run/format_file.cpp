@@ -353,7 +353,6 @@ std::optional<TFormatFileError> systemError(const std::string& path, int error)
     return TFormatFileError{path, 0, 0, std::strerror(error)};
 }
 
-
 }  // namespace
 
 std::string TFormatFileError::text() const

@@ -13,8 +13,8 @@
 #include <QWidget>
 
 #include "layout/display_plan.h"
-#include "view/qt_canvas.h"
 #include "layout/section.h"
+#include "view/qt_canvas.h"
 
 namespace tessary {
 

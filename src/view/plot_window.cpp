@@ -20,8 +20,8 @@
 #include "interp/interp_texts.h"
 #include "interp/missing_bytes.h"
 #include "interp/read_cursor.h"
-#include "view/plot_canvas.h"
 #include "plot/plot_value.h"
+#include "view/plot_canvas.h"
 #include "view/plot_window_texts.h"
 #include "view/value_box.h"
 

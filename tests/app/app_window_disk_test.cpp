@@ -46,8 +46,10 @@ TEST_F(AppWindowDisk, BytesThatVanishedShowAsMissingUntilTheNextRun)
         << status.toStdString();
     EXPECT_GT(form()->ImageDisplay()->fullRepaints(), repaints) << "every line painted anew";
     EXPECT_EQ(copiedValue(*fWindow, first), "??");
-    EXPECT_TRUE(fWindow->form()->inspectorText(first).contains("Base 10: ??")) << fWindow->form()->inspectorText(first).toStdString();
-    EXPECT_TRUE(fWindow->form()->inspectorText(QPoint(12, 12)).contains("Base 10: ??")) << "the uInt32 lost two of its bytes";
+    EXPECT_TRUE(fWindow->form()->inspectorText(first).contains("Base 10: ??"))
+        << fWindow->form()->inspectorText(first).toStdString();
+    EXPECT_TRUE(fWindow->form()->inspectorText(QPoint(12, 12)).contains("Base 10: ??"))
+        << "the uInt32 lost two of its bytes";
 
     const std::uint64_t runs = form()->runCount();
     QTest::mouseClick(fWindow->runAgainButton(), Qt::LeftButton);

@@ -22,11 +22,11 @@
 #include "app/main_window.h"
 #include "document/element_info.h"
 #include "editor/panel_stack.h"
-#include "view/plot_window.h"
 #include "editor/struct_editor.h"
 #include "support/temp_file.h"
 #include "view/display_scroll_bar.h"
 #include "view/display_view.h"
+#include "view/plot_window.h"
 
 #include <QListWidget>
 

@@ -11,15 +11,15 @@
 
 #include "app/main_window.h"
 #include "editor/panel_stack.h"
-#include "run/run_plan.h"
 #include "editor/struct_editor.h"
 #include "editor/struct_editor_driver.h"
+#include "layout/run_sections.h"
+#include "run/run_plan.h"
 #include "support/interp_support.h"
 #include "support/recording_painter.h"
 #include "support/temp_file.h"
 #include "support/window_fixture.h"
 #include "view/display_view.h"
-#include "layout/run_sections.h"
 
 namespace tessary {
 namespace {

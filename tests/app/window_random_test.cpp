@@ -33,11 +33,11 @@
 #include "app/splitter.h"
 #include "editor/panel_stack.h"
 #include "editor/struct_editor.h"
-#include "support/temp_file.h"
 #include "layout/display_plan.h"
+#include "layout/run_sections.h"
+#include "support/temp_file.h"
 #include "view/display_scroll_bar.h"
 #include "view/display_view.h"
-#include "layout/run_sections.h"
 
 namespace tessary {
 namespace {

@@ -156,7 +156,8 @@ TEST(DumpRun, OneBytePanelsOfEveryKindSideBySide)
         ASSERT_EQ(plan.panels.size(), format.size());
         const std::string painted = paintedSections(plan, format, memory);
         for (const unsigned jobs : {1u, 2u})
-            EXPECT_EQ(dumpText(plan, format, memory, {jobs, false, 3}), painted) << displayFormatIndex(display) << " " << jobs;
+            EXPECT_EQ(dumpText(plan, format, memory, {jobs, false, 3}), painted)
+                << displayFormatIndex(display) << " " << jobs;
     }
 }
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "interp/types.h"
 #include "editor/struct_editor.h"
+#include "interp/types.h"
 
 namespace tessary::test {
 

@@ -263,7 +263,8 @@ TEST(PrimitiveInterpreters, UnknownDisplayFormatKeepsTheTextButConsumesTheBytes)
 {
     const std::vector<std::uint8_t> bytes(10, 0x41);
     for (TTypeIndex type = 0; type < kTypeCount; ++type) {
-        const auto result = readOne(typeInterpreters[type], bytes, contextFor(static_cast<TDisplayFormat>(3)), "before");
+        const auto result =
+            readOne(typeInterpreters[type], bytes, contextFor(static_cast<TDisplayFormat>(3)), "before");
         EXPECT_EQ(result.text, "before") << typeNames[type];
         EXPECT_EQ(result.consumed, typeSizes[type]) << typeNames[type];
     }

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "layout/display_locate.h"
+#include "layout/run_sections.h"
 #include "support/fixed_pitch_metrics.h"
 #include "support/interp_support.h"
 #include "support/random_format.h"
 #include "support/recording_painter.h"
-#include "layout/display_locate.h"
-#include "layout/run_sections.h"
 
 namespace tessary {
 namespace {

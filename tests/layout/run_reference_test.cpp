@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "layout/run_sections.h"
 #include "run/run_plan.h"
 #include "support/interp_support.h"
 #include "support/random_format.h"
 #include "support/recording_painter.h"
 #include "support/reference_run.h"
-#include "layout/run_sections.h"
 
 namespace tessary {
 namespace {

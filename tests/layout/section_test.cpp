@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/recording_painter.h"
 #include "layout/section.h"
+#include "support/recording_painter.h"
 
 namespace tessary {
 namespace {

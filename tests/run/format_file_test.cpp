@@ -21,8 +21,8 @@ namespace {
 
 std::string describe(const TFormat& format)
 {
-    std::string text =
-        "display " + std::to_string(displayFormatIndex(format.displayFormat)) + (format.byteOrder == TByteOrder::Big ? " big" : " little");
+    std::string text = "display " + std::to_string(displayFormatIndex(format.displayFormat)) +
+                       (format.byteOrder == TByteOrder::Big ? " big" : " little");
     for (const TDb& s : format.userStructs) {
         text += " struct<" + s.Key + ">";
         for (const TTypeIndex t : s.Value) text += ' ' + std::to_string(t);

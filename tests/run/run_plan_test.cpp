@@ -5,13 +5,13 @@
 
 #include "interp/file_source.h"
 #include "interp/type_names.h"
+#include "layout/display_scroll.h"
+#include "layout/run_sections.h"
 #include "run/resolve_type.h"
 #include "run/run_plan.h"
 #include "support/interp_support.h"
 #include "support/recording_painter.h"
 #include "support/temp_file.h"
-#include "layout/display_scroll.h"
-#include "layout/run_sections.h"
 
 namespace tessary {
 namespace {

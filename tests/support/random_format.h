@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "run/run_plan.h"
 #include "run/catalog.h"
+#include "run/run_plan.h"
 
 namespace tessary::test {
 

@@ -18,8 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "interp/byte_source.h"
-#include "view/display_view.h"
 #include "layout/run_sections.h"
+#include "view/display_view.h"
 
 namespace tessary {
 namespace {

@@ -10,10 +10,10 @@
 #include <limits>
 
 #include "document/document.h"
-#include "view/plot_canvas.h"
-#include "view/plot_window.h"
 #include "support/interp_support.h"
 #include "support/temp_file.h"
+#include "view/plot_canvas.h"
+#include "view/plot_window.h"
 
 int main(int argc, char** argv)
 {

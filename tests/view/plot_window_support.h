@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "document/document.h"
-#include "view/plot_window.h"
 #include "support/interp_support.h"
 #include "support/temp_file.h"
+#include "view/plot_window.h"
 
 namespace tessary::test {
 

@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "interp/byte_source.h"
+#include "layout/run_sections.h"
 #include "view/display_view.h"
 #include "view/qt_canvas.h"
-#include "layout/run_sections.h"
 
 namespace tessary {
 namespace {
