@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 
+#include "interp/parse_digits.h"
 #include "run/limit_texts.h"
 
 namespace tessary {
@@ -11,8 +12,6 @@ namespace tessary {
 namespace {
 
 using TOp = TLimitExpression::TOp;
-
-constexpr std::int64_t kMaxCount = std::numeric_limits<std::int32_t>::max();
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
@@ -42,11 +41,6 @@ std::string shown(char c)
     if (b >= 0x20 && b < 0x7F) return std::string("\"") + c + '"';
     static constexpr char kHex[] = "0123456789ABCDEF";
     return std::string("byte 0x") + kHex[b >> 4] + kHex[b & 0xF];
-}
-
-TLimitValue failure(std::string message, std::int32_t column = 0)
-{
-    return {0, TLimitError{std::move(message), column}};
 }
 
 }  // namespace
@@ -283,7 +277,7 @@ private:
     std::optional<std::int64_t> number()
     {
         const std::size_t start = fAt;
-        int base = 10;
+        unsigned base = 10;
         if (fText[fAt] == '$') {
             base = 16;
             ++fAt;
@@ -292,26 +286,19 @@ private:
             fAt += 2;
         }
         const std::size_t digits = fAt;
-        std::uint64_t value = 0;
-        bool tooLarge = false;
-        for (; fAt < fText.size(); ++fAt) {
-            const int d = base == 16 ? hexDigit(fText[fAt]) : (isDigit(fText[fAt]) ? fText[fAt] - '0' : -1);
-            if (d < 0) break;
-            if (value > (static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) - d) / base)
-                tooLarge = true;
-            else value = value * base + d;
-        }
+        while (fAt < fText.size() && (base == 16 ? hexDigit(fText[fAt]) >= 0 : isDigit(fText[fAt]))) ++fAt;
         if (fAt == digits) {
             fail(std::string(limit_texts::kExpectedHexDigits) + '"' + std::string(fText.substr(start, digits - start)) +
                      '"',
                  start);
             return std::nullopt;
         }
-        if (tooLarge) {
+        const std::optional<std::uint64_t> value = parseDigits(fText.substr(digits, fAt - digits), base);
+        if (!value || *value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
             fail(std::string(limit_texts::kNumberTooLarge), start);
             return std::nullopt;
         }
-        return static_cast<std::int64_t>(value);
+        return static_cast<std::int64_t>(*value);
     }
 
     // Decimal digits at fAt, for panel, element and entry numbers.
@@ -382,122 +369,5 @@ private:
 };
 
 TLimitExpression::TParsed TLimitExpression::parse(std::string_view text) { return TLimitParser(text).parse(); }
-
-TLimitValue TLimitExpression::evaluate(const TLimitValues& values) const
-{
-    // A short program keeps its values on the machine's stack.
-    constexpr std::size_t kInline = 16;
-    std::array<std::int64_t, kInline> inlineValues;
-    std::vector<std::int64_t> moreValues(fStackDepth > kInline ? fStackDepth : 0);
-    std::int64_t* const slots = fStackDepth > kInline ? moreValues.data() : inlineValues.data();
-    std::size_t depth = 0;
-    struct TStack {
-        std::int64_t* base;
-        std::size_t& depth;
-        void push_back(std::int64_t value) { base[depth++] = value; }
-        std::int64_t& back() { return base[depth - 1]; }
-        void pop_back() { --depth; }
-    } stack{slots, depth};
-    const auto pop = [&stack] {
-        const std::int64_t value = stack.back();
-        stack.pop_back();
-        return value;
-    };
-    for (std::size_t pc = 0; pc < fCode.size(); ++pc) {
-        const TInstruction& instruction = fCode[pc];
-        switch (instruction.op) {
-        case TOp::Push: stack.push_back(instruction.operand); continue;
-        case TOp::Reference: {
-            const TLimitValue value = values.value(fReferences[static_cast<std::size_t>(instruction.operand)]);
-            if (!value.ok()) return value;
-            stack.push_back(value.value);
-            continue;
-        }
-        case TOp::Position: stack.push_back(values.position()); continue;
-        case TOp::FileSize: stack.push_back(values.fileSize()); continue;
-        case TOp::Negate:
-            if (stack.back() == std::numeric_limits<std::int64_t>::min())
-                return failure(std::string(limit_texts::kOverflow));
-            stack.back() = -stack.back();
-            continue;
-        case TOp::Not: stack.back() = stack.back() == 0; continue;
-        case TOp::Truth: stack.back() = stack.back() != 0; continue;
-        case TOp::Jump: pc = static_cast<std::size_t>(instruction.operand) - 1; continue;
-        case TOp::JumpIfZero:
-            if (pop() == 0) pc = static_cast<std::size_t>(instruction.operand) - 1;
-            continue;
-        case TOp::JumpIfNotZero:
-            if (pop() != 0) pc = static_cast<std::size_t>(instruction.operand) - 1;
-            continue;
-        default: break;
-        }
-        const std::int64_t b = pop();
-        std::int64_t& a = stack.back();
-        bool overflow = false;
-        switch (instruction.op) {
-        case TOp::Add: overflow = __builtin_add_overflow(a, b, &a); break;
-        case TOp::Subtract: overflow = __builtin_sub_overflow(a, b, &a); break;
-        case TOp::Multiply: overflow = __builtin_mul_overflow(a, b, &a); break;
-        case TOp::Divide:
-        case TOp::Remainder:
-            if (b == 0) return failure(std::string(limit_texts::kDivisionByZero));
-            if (b == -1) {
-                // The one quotient that does not fit; its remainder is 0.
-                if (instruction.op == TOp::Remainder) a = 0;
-                else overflow = __builtin_sub_overflow(std::int64_t{0}, a, &a);
-            } else {
-                a = instruction.op == TOp::Divide ? a / b : a % b;
-            }
-            break;
-        case TOp::Equal: a = a == b; break;
-        case TOp::NotEqual: a = a != b; break;
-        case TOp::Less: a = a < b; break;
-        case TOp::LessEqual: a = a <= b; break;
-        case TOp::Greater: a = a > b; break;
-        case TOp::GreaterEqual: a = a >= b; break;
-        case TOp::Min: a = std::min(a, b); break;
-        case TOp::Max: a = std::max(a, b); break;
-        default: break;
-        }
-        if (overflow) return failure(std::string(limit_texts::kOverflow));
-    }
-    return {stack.back(), std::nullopt};
-}
-
-TLimitValue expressionCount(const TLimitExpression& expression, const TLimitValues& values)
-{
-    TLimitValue result = expression.evaluate(values);
-    if (result.ok() && (result.value < 0 || result.value > kMaxCount))
-        return failure(std::string(limit_texts::kResult) + std::to_string(result.value) +
-                       std::string(limit_texts::kNotACount));
-    return result;
-}
-
-TLimitValue expressionSkip(const TLimitExpression& expression, const TLimitValues& values)
-{
-    TLimitValue result = expression.evaluate(values);
-    if (result.ok() && result.value < 0)
-        return failure(std::string(limit_texts::kSkipOf) + std::to_string(result.value) +
-                       std::string(limit_texts::kGoesBackwards));
-    return result;
-}
-
-std::optional<TLimitError> checkReferenceOrder(const TLimitReference& reference, std::int64_t panel)
-{
-    if (reference.panel < panel) return std::nullopt;
-    const std::string_view why = reference.panel == panel ? limit_texts::kIsThisPanel : limit_texts::kIsLaterPanel;
-    return TLimitError{std::string(limit_texts::kPanel) + std::to_string(reference.panel) + std::string(why),
-                       reference.column};
-}
-
-std::optional<TLimitError> checkLimitText(std::string_view text, std::int64_t panel)
-{
-    if (!isLimitExpression(text)) return std::nullopt;
-    const TLimitExpression::TParsed parsed = TLimitExpression::parse(text);
-    if (!parsed.expression) return parsed.error;
-    for (const TLimitReference& reference : parsed.expression->references())
-        if (auto error = checkReferenceOrder(reference, panel)) return error;
-    return std::nullopt;
-}
 
 }  // namespace tessary
