@@ -138,9 +138,14 @@ std::string primitiveNameList()
     return text;
 }
 
-// The rest of line `line` of text from column `column` (both from 1,
-// columns in characters).
-std::string_view lineFrom(std::string_view text, int line, int column)
+// Line `line` of text and the byte where its column `column` starts (both
+// from 1, columns in characters: a lead byte and its continuation bytes).
+struct TTextPlace {
+    std::string_view line;
+    std::size_t at = 0;
+};
+
+TTextPlace placeIn(std::string_view text, int line, int column)
 {
     for (int l = 1; l < line; ++l) {
         const std::size_t end = text.find('\n');
@@ -153,7 +158,14 @@ std::string_view lineFrom(std::string_view text, int line, int column)
         ++at;
         while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
     }
-    return text.substr(std::min(at, text.size()));
+    return {text, std::min(at, text.size())};
+}
+
+// The rest of line `line` of text from column `column`.
+std::string_view lineFrom(std::string_view text, int line, int column)
+{
+    const TTextPlace place = placeIn(text, line, column);
+    return place.line.substr(place.at);
 }
 
 // Walks a parsed document into a format, keeping the first fault in the
@@ -328,18 +340,9 @@ private:
 // lacks its quotes ("limit = EOF").
 std::string_view bareWordAt(std::string_view text, int line, int column)
 {
-    for (int l = 1; l < line; ++l) {
-        const std::size_t end = text.find('\n');
-        if (end == std::string_view::npos) return {};
-        text.remove_prefix(end + 1);
-    }
-    text = text.substr(0, text.find('\n'));
-    std::size_t at = 0;
-    for (int c = 1; c < column && at < text.size(); ++c) {
-        // One character: a lead byte and its continuation bytes.
-        ++at;
-        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
-    }
+    const TTextPlace place = placeIn(text, line, column);
+    text = place.line;
+    std::size_t at = place.at;
     // TOML may stop inside the word, trying it as "inf", "nan" or "true".
     const std::size_t begin = text.find_last_of(" \t=[,{", at == 0 ? 0 : at - 1);
     if (begin != std::string_view::npos && begin < at) at = begin + 1;
