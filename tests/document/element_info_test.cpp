@@ -168,7 +168,7 @@ TEST(ElementInfo, LongStructsAreCutToTheLimits)
         ASSERT_EQ(lines.size(), 3 + c.entryLines + more + 1) << text;
         for (std::size_t i = 0; i < c.entryLines; ++i) {
             char entry[64];
-            std::snprintf(entry, sizeof entry, "uInt8 at 0x%zX: %zu", i, i % 256);
+            std::snprintf(entry, sizeof entry, "@1.%zu uInt8 at 0x%zX: %zu", i + 1, i, i % 256);
             EXPECT_EQ(lines[3 + i], entry);
         }
         if (c.entriesLeft) {
@@ -229,7 +229,7 @@ TEST(ElementInfo, EachShownReferenceReadsTheValueShown)
             }
         }
     }
-    EXPECT_EQ(checked, 3 * 2 + 2 + 1 * 5);
+    EXPECT_EQ(checked, 3 * 2 + 2 + 7);
 }
 
 }  // namespace
