@@ -274,12 +274,15 @@ QMenu* TAppWindow::contextMenuFor(QPoint point)
         const QString value = toQString(tessary::elementText(panel, *document.fileStream(), spot->element));
         const QString bytes = toQString(rawBytesText(*document.fileStream(), offset, panel.elementSize));
         const QString where = QStringLiteral("0x") + QString::number(offset, 16).toUpper();
+        const QString reference = toQString(elementReference(spot->section, spot->element));
         fContextMenu->addAction(QStringLiteral("Copy Value"), this,
                                 [value] { QApplication::clipboard()->setText(value); });
         fContextMenu->addAction(QStringLiteral("Copy Offset"), this,
                                 [where] { QApplication::clipboard()->setText(where); });
         fContextMenu->addAction(QStringLiteral("Copy Raw Bytes"), this,
                                 [bytes] { QApplication::clipboard()->setText(bytes); });
+        fContextMenu->addAction(QStringLiteral("Copy Reference"), this,
+                                [reference] { QApplication::clipboard()->setText(reference); });
         fContextMenu->addSeparator();
         const std::size_t section = spot->section;
         fContextMenu->addAction(QStringLiteral("Plot This Panel"), this, [this, section] { plotPanel(section); });

@@ -353,6 +353,12 @@ void TForm1::viewerChanged(TViewChange change)
 // back at line 0, its range, the repaint.
 void TForm1::presentRun()
 {
+    // The panel whose limit stopped the run is marked; the mark of an earlier run goes.
+    const std::optional<TPlanLimitError>& limitError = document().plan().limitError;
+    const auto& panels = fPanelStack->stPanels();
+    for (std::size_t i = 0; i < panels.size(); ++i)
+        panels[i]->setLimitError(limitError && limitError->panel == i ? toQString(limitError->error.text())
+                                                                      : QString());
     if (document().limitNotReached()) {
         // The box takes the mouse: a drag it interrupts ends here.
         fSplitter1->interruptDrag();

@@ -159,6 +159,17 @@ std::string TViewer::inspectorText(std::int64_t x, std::int64_t y, const TDescri
                            fDocument.fileStream(), limits);
 }
 
+std::string TViewer::limitErrorText() const
+{
+    using namespace viewer_texts;
+    const std::optional<TPlanLimitError>& error = fDocument.plan().limitError;
+    if (!fDocument.fileStream() || !error) return {};
+    const auto& panels = fDocument.format().panels;
+    const std::string limit = error->panel < panels.size() ? panels[error->panel].limit : std::string();
+    return kLimitErrorPanel + std::to_string(error->panel + 1) + kLimitErrorLimit + limit + kLimitErrorMessage +
+           error->error.text();
+}
+
 std::string TViewer::statusText() const
 {
     using namespace viewer_texts;
@@ -177,10 +188,13 @@ std::string TViewer::statusText() const
     std::string text = name + kDash + sizeText(size);
     if (size >= 1024) text += " (" + humanSize(size) + ")";
     text += kDash + groupedDigits(elements) + kElements + kDash;
-    if (lines == 0) return text + kNoLines;
-    return text + filledIn(kLines, {groupedDigits(static_cast<std::uint64_t>(first + 1)),
-                                    groupedDigits(static_cast<std::uint64_t>(last)),
-                                    groupedDigits(static_cast<std::uint64_t>(lines))});
+    if (lines == 0) text += kNoLines;
+    else
+        text += filledIn(kLines, {groupedDigits(static_cast<std::uint64_t>(first + 1)),
+                                  groupedDigits(static_cast<std::uint64_t>(last)),
+                                  groupedDigits(static_cast<std::uint64_t>(lines))});
+    if (const std::string limitError = limitErrorText(); !limitError.empty()) text += kDash + limitError;
+    return text;
 }
 
 }  // namespace tessary

@@ -83,7 +83,11 @@ public:
     [[nodiscard]] TOffsetLocation locate(std::uint64_t offset) const;
     // The panel of the first line shown, if it has numbers to plot.
     [[nodiscard]] std::optional<std::size_t> topPlottablePanel() const;
+    // Ends with limitErrorText when the last run stopped at a limit.
     [[nodiscard]] std::string statusText() const;
+    // Why the last run stopped at a panel's limit, naming the panel (from 1)
+    // and its limit as the run took it; empty when no limit failed.
+    [[nodiscard]] std::string limitErrorText() const;
     // The inspector's text for the element at (x, y); empty over none.
     [[nodiscard]] std::string inspectorText(std::int64_t x, std::int64_t y, const TDescribeLimits& limits) const;
 

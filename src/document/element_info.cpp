@@ -55,17 +55,6 @@ std::optional<std::uint64_t> parseOffset(std::string_view text)
     return parseDigits(text, base);
 }
 
-std::string groupedDigits(std::uint64_t value)
-{
-    const std::string digits = std::to_string(value);
-    std::string text;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
-        text += digits[i];
-    }
-    return text;
-}
-
 std::string humanSize(std::uint64_t bytes)
 {
     if (bytes < 1024) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
@@ -79,6 +68,14 @@ std::string humanSize(std::uint64_t bytes)
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, value < 10 ? "%.1f %s" : "%.0f %s", value, units[unit]);
     return buffer;
+}
+
+std::string elementReference(std::size_t k, std::int64_t element, std::size_t entry)
+{
+    std::string text = "@" + std::to_string(k + 1);
+    if (element != 0) text += "[" + std::to_string(element) + "]";
+    if (entry != 0) text += "." + std::to_string(entry);
+    return text;
 }
 
 std::string offsetText(std::uint64_t offset) { return hexOf(offset) + " (" + std::to_string(offset) + ")"; }
@@ -127,14 +124,15 @@ std::string describeElement(const TPanelPlan& panel, const TPanelFormat& format,
         std::uint64_t entryOffset = offset;
         for (std::size_t i = 0; i < shown; ++i) {
             const TTypeIndex entry = entries[i];
-            text += std::string(primitiveTypeName(entry)) + " at " + hexOf(entryOffset) + ": " +
-                    textOf(typeInterpreters[entry], context, file, entryOffset) + "\n";
+            text += elementReference(k, element, i + 1) + " " + std::string(primitiveTypeName(entry)) + " at " +
+                    hexOf(entryOffset) + ": " + textOf(typeInterpreters[entry], context, file, entryOffset) + "\n";
             entryOffset += typeSizes[entry];
         }
         if (shown < entries.size()) text += moreText(entries.size() - shown) + "\n";
         if (panel.structEntries->empty()) text += "A struct without entries\n";
     } else if (panel.interpreter >= typeInterpreters.data() &&
                panel.interpreter < typeInterpreters.data() + typeInterpreters.size()) {
+        text += "Reference: " + elementReference(k, element) + "\n";
         const struct {
             const char* name;
             TDisplayFormat format;

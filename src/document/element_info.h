@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "interp/byte_source.h"
+#include "interp/number_text.h"
 #include "run/format.h"
 #include "run/run_plan.h"
 
@@ -35,6 +36,11 @@ struct TDescribeLimits {
                                           std::int64_t element, const std::shared_ptr<const TByteSource>& file,
                                           const TDescribeLimits& limits = {});
 
+// How a limit expression names a value: panel k (from 0) shows as k + 1,
+// element 0 is left out, entry (from 1) follows a dot; 0 names no entry.
+// (1, 0, 0) -> "@2", (1, 17, 0) -> "@2[17]", (2, 17, 5) -> "@3[17].5".
+[[nodiscard]] std::string elementReference(std::size_t k, std::int64_t element, std::size_t entry = 0);
+
 // "0x1A (26)"
 [[nodiscard]] std::string offsetText(std::uint64_t offset);
 
@@ -42,8 +48,6 @@ struct TDescribeLimits {
 // spaces around it are ignored. Nothing for any other text or one past 64 bits.
 [[nodiscard]] std::optional<std::uint64_t> parseOffset(std::string_view text);
 
-// 42949672960 -> "42,949,672,960"
-[[nodiscard]] std::string groupedDigits(std::uint64_t value);
 // 1536 -> "1.5 KiB"; under 1 KiB in bytes ("512 bytes").
 [[nodiscard]] std::string humanSize(std::uint64_t bytes);
 

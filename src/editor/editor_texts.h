@@ -13,4 +13,6 @@ inline constexpr char kUpdateFormat[] = "update format";
 // What "+" appends.
 inline constexpr char kNewPanelType[] = "Int32";
 inline constexpr char kNewPanelLimit[] = "EOF";
+// The Limit field whose limit stopped the run.
+inline constexpr char kLimitErrorStyle[] = "QLineEdit { border: 2px solid #D00000; background: #FFE8E8; }";
 }  // namespace tessary::editor_texts

@@ -93,6 +93,15 @@ void TInterpStruct::setDataType(const QString& value)
     showText(fEditData, fDataType);
 }
 
+void TInterpStruct::setLimitError(const QString& message)
+{
+    // Every run sets it for every panel: an unchanged mark costs nothing.
+    if (message == fLimitError) return;
+    fLimitError = message;
+    fEditLimit->setToolTip(message.isEmpty() ? QString::fromUtf8(editor_texts::kLimitHint) : message);
+    fEditLimit->setStyleSheet(message.isEmpty() ? QString() : QString::fromUtf8(editor_texts::kLimitErrorStyle));
+}
+
 void TInterpStruct::setLimit(const QString& value)
 {
     fLimit = value;

@@ -38,6 +38,11 @@ public:
     void setColor(const QColor& value);
     [[nodiscard]] QColor color() const;
 
+    // Marks the Limit field as the one that stopped the run, message as its
+    // tooltip; an empty message clears the mark.
+    void setLimitError(const QString& message);
+    [[nodiscard]] QString limitError() const { return fLimitError; }
+
     // Asks the owner to remove the panel; unset means "x" does nothing.
     std::function<void(TInterpStruct* sender)> onClose;
     // The user changed a text (the program's own writes do not count).
@@ -67,6 +72,7 @@ private:
     // The background as last set; a panel whose colour does not change is
     // then left alone without looking into its palette.
     QColor fColor;
+    QString fLimitError;
     QLabel* fLabelData;
     QLabel* fLabelLimit;
     QLineEdit* fEditData;

@@ -94,4 +94,15 @@ std::string signedHex(std::int64_t value, int digits)
     return text;
 }
 
+std::string groupedDigits(std::uint64_t value)
+{
+    const std::string digits = std::to_string(value);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+    }
+    return text;
+}
+
 }  // namespace tessary

@@ -1,5 +1,6 @@
 #pragma once
-// Integer and bit texts: ASCII digits, upper-case hexadecimal, no grouping.
+// Integer and bit texts: ASCII digits, upper-case hexadecimal, no grouping
+// but in groupedDigits.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,8 @@ void bitsToStr(const std::uint8_t* bytes, std::size_t count, std::string& text);
 // Decimal text with "-" before a negative value.
 [[nodiscard]] std::string signedDecimal(std::int64_t value);
 [[nodiscard]] std::string unsignedDecimal(std::uint64_t value);
+// 42949672960 -> "42,949,672,960"
+[[nodiscard]] std::string groupedDigits(std::uint64_t value);
 
 // Upper-case hexadecimal of value, padded on the left with "0" to digits.
 [[nodiscard]] std::string paddedHex(std::uint64_t value, int digits);

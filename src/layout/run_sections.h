@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "interp/byte_source.h"
@@ -12,6 +13,10 @@
 #include "run/run_plan.h"
 
 namespace tessary {
+
+// The one line a Skip panel shows: "skips 1,234 bytes, 0x40–0x521", or
+// "skips 0 bytes at 0x40" when it passes over nothing.
+[[nodiscard]] std::string skipText(const TPanelPlan& panel);
 
 // One section per planned panel, laid out for width, whose texts read through
 // file on demand (the section keeps its own handle on it).

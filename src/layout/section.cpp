@@ -46,7 +46,7 @@ TSection::TSection(TTextPainter* canvas, std::int32_t width)
 
 std::int64_t TSection::addElement(std::string str, std::int32_t width)
 {
-    if (fUniform) throw std::logic_error("TSection: addElement on a uniform run");
+    if (fUniform || !fCaption.empty()) throw std::logic_error("TSection: addElement on a uniform run or caption");
     fElements.push_back({std::move(str), width});
     fRevision = nextRevision();
     fLayoutCurrent = false;
@@ -55,10 +55,19 @@ std::int64_t TSection::addElement(std::string str, std::int32_t width)
 
 void TSection::setUniformRun(std::int64_t count, std::int32_t width, TElementTextFn textOf)
 {
-    if (fUniform || !fElements.empty()) throw std::logic_error("TSection: section is not empty");
+    if (fUniform || !fElements.empty() || !fCaption.empty()) throw std::logic_error("TSection: section is not empty");
     if (count < 0 || (count > 0 && !textOf)) throw std::invalid_argument("TSection: bad uniform run");
     fUniform = true;
     fRun = {count, width, std::move(textOf), 1};
+    fRevision = nextRevision();
+    fLayoutCurrent = false;
+}
+
+void TSection::setCaption(std::string text)
+{
+    if (fUniform || !fElements.empty() || !fCaption.empty() || text.empty())
+        throw std::logic_error("TSection: caption on a section that is not empty");
+    fCaption = std::move(text);
     fRevision = nextRevision();
     fLayoutCurrent = false;
 }
@@ -83,6 +92,13 @@ std::int64_t TSection::calcHeight()
     const std::int64_t n = elementCount();
     fRevision = nextRevision();
     fLayoutCurrent = true;
+    if (!fCaption.empty()) {
+        // One line whose table closes at once: no element starts on it.
+        fLines.assign({0, 1});
+        fLineEntries = 2;
+        fHeight = kLineHeight + kElementGap;
+        return fHeight;
+    }
     if (fUniform) {
         fRun.perLine = elementsPerLine(fRun.width, Width);
         const std::int64_t lines = n / fRun.perLine + (n % fRun.perLine != 0);
@@ -123,6 +139,10 @@ std::int64_t TSection::draw(std::int64_t lineStart, std::int64_t drawStart, std:
     std::int64_t y = kMargin + kLineHeight * drawStart;
     if (count <= 0 || lineStart < 0 || lineStart >= LinesCount()) return y + kLineHeight;
 
+    if (!fCaption.empty()) {
+        if (fCanvas) fCanvas->TextOut(kMargin, y, fCaption);
+        return y + kLineHeight;
+    }
     const std::int64_t n = elementCount();
     std::int64_t x = kMargin;
     std::int64_t line = lineStart;

@@ -28,6 +28,10 @@ public:
     // then cost no work per element outside the painted lines.
     void setUniformRun(std::int64_t count, std::int32_t width, TElementTextFn textOf);
 
+    // Fills an empty section with one line of text that holds no element
+    // (a panel that reads no values but has something to say, a Skip).
+    void setCaption(std::string text);
+
     // Wraps the elements into lines for Width; returns the height in pixels.
     std::int64_t calcHeight();
 
@@ -52,6 +56,8 @@ public:
     [[nodiscard]] std::int64_t elementCount() const;
     // Whether the elements are a uniform run, all of one width.
     [[nodiscard]] bool uniform() const { return fUniform; }
+    // The caption's text; empty for a section of elements.
+    [[nodiscard]] const std::string& caption() const { return fCaption; }
     // The width reserved for element e, 0 <= e < elementCount.
     [[nodiscard]] std::int32_t elementWidthAt(std::int64_t e) const { return elementWidth(e); }
 
@@ -77,6 +83,7 @@ private:
     std::vector<TPair> fElements;
     std::vector<std::int64_t> fLines;  // explicit elements only
     bool fUniform = false;
+    std::string fCaption;
     TUniformRun fRun;
     std::int64_t fLineEntries = 0;  // entries of the line table, 0 before layout
     std::int64_t fHeight = 0;

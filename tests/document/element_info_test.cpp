@@ -7,6 +7,7 @@
 #include "document/element_info.h"
 #include "interp/type_names.h"
 #include "run/format_file.h"
+#include "run/plan_values.h"
 #include "run/run_plan.h"
 #include "support/interp_support.h"
 #include "support/shrinking_source.h"
@@ -167,7 +168,7 @@ TEST(ElementInfo, LongStructsAreCutToTheLimits)
         ASSERT_EQ(lines.size(), 3 + c.entryLines + more + 1) << text;
         for (std::size_t i = 0; i < c.entryLines; ++i) {
             char entry[64];
-            std::snprintf(entry, sizeof entry, "uInt8 at 0x%zX: %zu", i, i % 256);
+            std::snprintf(entry, sizeof entry, "@1.%zu uInt8 at 0x%zX: %zu", i + 1, i, i % 256);
             EXPECT_EQ(lines[3 + i], entry);
         }
         if (c.entriesLeft) {
@@ -175,6 +176,60 @@ TEST(ElementInfo, LongStructsAreCutToTheLimits)
         }
         EXPECT_EQ(lines.back(), "Read little-endian");
     }
+}
+
+TEST(ElementInfo, ReferencesAsTheGrammarReadsThem)
+{
+    const struct {
+        std::size_t k;
+        std::int64_t element;
+        std::size_t entry;
+        const char* text;
+    } cases[] = {
+        {1, 0, 0, "@2"}, {1, 17, 0, "@2[17]"}, {2, 0, 5, "@3.5"}, {2, 17, 5, "@3[17].5"}, {0, 1, 1, "@1[1].1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(elementReference(c.k, c.element, c.entry), c.text);
+}
+
+// Every value the inspector names, used as a limit, reads back the value shown.
+TEST(ElementInfo, EachShownReferenceReadsTheValueShown)
+{
+    const std::vector<std::uint8_t> bytes{3, 1, 0, 7, 2, 0, 9, 5, 0, 4, 0, 6, 0, 11, 12, 13, 14, 15, 16, 17};
+    const auto file = std::make_shared<TMemorySource>(bytes);
+    const TUserStructs structs{{"Pair", {tiUInt8, tiUInt16}}};
+    const std::vector<TPanelFormat> format{{"Pair", "3"}, {"uInt16", "2"}, {"Int8", "EOF"}};
+    const TRunPlan plan = planRun(*file, format, structs, {});
+    ASSERT_EQ(plan.panels.size(), 3u);
+    int checked = 0;
+    for (std::size_t k = 0; k < plan.panels.size(); ++k) {
+        for (std::int64_t e = 0; e < plan.panels[k].count; ++e) {
+            const std::string text = describeElement(plan.panels[k], format[k], k, e, file);
+            // Each reference is followed by the value it names: "Reference: @2[1]\n...Base 10: 6"
+            // or "@1[2].2 uInt16 at 0x7: 5".
+            std::vector<std::pair<std::string, std::string>> shown;
+            std::size_t at = 0;
+            while ((at = text.find('@', at)) != std::string::npos) {
+                const std::size_t end = text.find_first_of(" \n", at);
+                const std::string reference = text.substr(at, end - at);
+                const std::size_t valueAt = reference.find('.') != std::string::npos ? text.find(": ", end) + 2
+                                                                                     : text.find("Base 10: ", end) + 9;
+                shown.emplace_back(reference, text.substr(valueAt, text.find('\n', valueAt) - valueAt));
+                at = end;
+            }
+            EXPECT_EQ(shown.size(), k == 0 ? 2u : 1u) << text;
+            for (const auto& [reference, value] : shown) {
+                const auto parsed = TLimitExpression::parse("=" + reference);
+                ASSERT_TRUE(parsed.expression) << reference;
+                TPlanReads reads(*file);
+                const TPlanValues values(reads, plan, plan.panels.size(), bytes.size(), TByteOrder::Little);
+                const TLimitValue read = expressionSkip(*parsed.expression, values);
+                ASSERT_TRUE(read.ok()) << reference << ": " << read.error->text();
+                EXPECT_EQ(std::to_string(read.value), value) << reference << " in\n" << text;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 3 * 2 + 2 + 7);
 }
 
 }  // namespace

@@ -32,6 +32,19 @@ TEST(DisplayLocate, EveryPaintedElementIsFoundWhereItIsPaintedAndByItsOffset)
             for (std::int64_t j = 0; j < s.LinesCount(); ++j, ++line) {
                 painter.calls.clear();
                 s.draw(j, 0, 1);
+                if (!s.caption().empty()) {
+                    // A Skip's one line holds no element, and neither do the bytes it passes over.
+                    ASSERT_EQ(painter.calls.size(), 1u);
+                    const test::TTextCall& call = painter.calls.front();
+                    EXPECT_FALSE(elementAt(sections, line, call.x, call.y + 7).has_value());
+                    EXPECT_FALSE(elementAt(sections, line, call.x + 20, call.y + 7).has_value());
+                    const TPanelPlan& panel = plan.panels[k];
+                    if (panel.skipBytes > 0 && panel.start < file->size()) {
+                        const TOffsetLocation at = locateOffset(plan, sections, file->size(), panel.start);
+                        EXPECT_FALSE(at.place == TOffsetPlace::Shown && at.spot.section == k);
+                    }
+                    continue;
+                }
                 std::int64_t e = s.lineEntry(j);
                 for (const test::TTextCall& call : painter.calls) {
                     // Scrolled so this line is the first shown: y of display line 0.
@@ -68,6 +81,63 @@ TEST(DisplayLocate, BytesAfterTheLastPanelAreNotShown)
     EXPECT_EQ(locateOffset(plan, sections, 10, 3).place, TOffsetPlace::Shown);
     EXPECT_EQ(locateOffset(plan, sections, 10, 4).place, TOffsetPlace::NotShown);
     EXPECT_EQ(locateOffset(plan, sections, 10, 10).place, TOffsetPlace::PastEnd);
+}
+
+TEST(DisplayLocate, ASkipIsOneLineThatHoldsNoElement)
+{
+    const auto file = std::make_shared<TMemorySource>(std::vector<std::uint8_t>(1300, 7));
+    const std::vector<TPanelFormat> format{{"uInt8", "2"}, {"Skip", "1234"}, {"uInt8", "1"}, {"skip", "0"}};
+    const TRunPlan plan = planRun(*file, format, {}, {});
+    test::TRecordingPainter painter;
+    const std::vector<TSection> sections = buildSections(plan, file, test::TFixedPitchMetrics(6), &painter, 200);
+    ASSERT_EQ(sections.size(), 4u);
+    EXPECT_EQ(sections[1].LinesCount(), 1);
+    EXPECT_EQ(sections[1].elementCount(), 0);
+    EXPECT_EQ(sections[1].Height(), 20);
+    EXPECT_EQ(sections[1].draw(0, 1, 1), 10 + 15 * 2);
+    EXPECT_EQ(sections[3].draw(0, 3, 1), 10 + 15 * 4);
+    EXPECT_EQ(painter.calls, (std::vector<test::TTextCall>{{10, 25,
+                                                            "skips 1,234 bytes, 0x2\u2013"
+                                                            "0x4D3"},
+                                                           {10, 55, "skips 0 bytes at 0x4D5"}}));
+    // Display line 1 is the Skip's, line 2 the byte after it.
+    EXPECT_FALSE(elementAt(sections, 1, 12, 12).has_value());
+    EXPECT_FALSE(elementAt(sections, 3, 12, 12).has_value());
+    ASSERT_TRUE(elementAt(sections, 2, 12, 12).has_value());
+    EXPECT_EQ(elementAt(sections, 2, 12, 12)->section, 2u);
+    EXPECT_EQ(locateOffset(plan, sections, 1300, 0x2).place, TOffsetPlace::NotShown);
+    EXPECT_EQ(locateOffset(plan, sections, 1300, 0x4D3).place, TOffsetPlace::NotShown);
+    const TOffsetLocation after = locateOffset(plan, sections, 1300, 0x4D4);
+    EXPECT_EQ(after.place, TOffsetPlace::Shown);
+    EXPECT_EQ(after.spot.section, 2u);
+    EXPECT_EQ(after.spot.line, 2);
+}
+
+TEST(DisplayLocate, SkipTexts)
+{
+    const struct {
+        std::uint64_t start, bytes;
+        const char* text;
+    } cases[] = {
+        {0x40, 0, "skips 0 bytes at 0x40"},
+        {0x40, 1, "skips 1 byte at 0x40"},
+        {0x40, 2,
+         "skips 2 bytes, 0x40\u2013"
+         "0x41"},
+        {0x40, 1234,
+         "skips 1,234 bytes, 0x40\u2013"
+         "0x511"},
+        {0, 1ULL << 40,
+         "skips 1,099,511,627,776 bytes, 0x0\u2013"
+         "0xFFFFFFFFFF"},
+    };
+    for (const auto& c : cases) {
+        TPanelPlan panel;
+        panel.skip = true;
+        panel.start = c.start;
+        panel.skipBytes = c.bytes;
+        EXPECT_EQ(skipText(panel), c.text);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // planned, lazily painted run must look exactly like this from outside.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -126,6 +127,24 @@ private:
     TByteOrder fOrder;
 };
 
+// The line a Skip shows, written out the long way.
+inline std::string skipLine(std::uint64_t first, std::uint64_t skipped)
+{
+    std::string count = std::to_string(skipped);
+    for (auto i = static_cast<std::ptrdiff_t>(count.size()) - 3; i > 0; i -= 3)
+        count.insert(static_cast<std::size_t>(i), ",");
+    char hex[64];
+    if (skipped <= 1) {
+        std::snprintf(hex, sizeof hex, " at 0x%llX", static_cast<unsigned long long>(first));
+    } else {
+        std::snprintf(hex, sizeof hex,
+                      ", 0x%llX\u2013"
+                      "0x%llX",
+                      static_cast<unsigned long long>(first), static_cast<unsigned long long>(first + skipped - 1));
+    }
+    return "skips " + count + (skipped == 1 ? " byte" : " bytes") + hex;
+}
+
 inline TReferenceRun referenceRun(const std::shared_ptr<const TByteSource>& file, std::span<const TPanelFormat> format,
                                   const TUserStructs& structs, TDisplayFormat displayFormat, TByteOrder byteOrder,
                                   const TTextMetrics& metrics, TTextPainter* canvas, std::int32_t width)
@@ -158,11 +177,13 @@ inline TReferenceRun referenceRun(const std::shared_ptr<const TByteSource>& file
         if (skip) {
             // Byte by byte, as far as the file goes.
             record.skip = true;
+            const std::uint64_t first = stream.Position();
             std::uint64_t skipped = 0;
             while (stream.Position() < stream.Size() && (limit.untilEnd || skipped < skipCount)) {
                 stream.setPosition(stream.Position() + 1);
                 ++skipped;
             }
+            section.setCaption(skipLine(first, skipped));
             section.calcHeight();
             if (!limit.untilEnd && skipped < skipCount) {
                 run.limitNotReached = true;

@@ -1,0 +1,18 @@
+#pragma once
+// Fixed texts of the display's layout.
+
+#include <string_view>
+
+namespace tessary::layout_texts {
+
+// "skips 1,234 bytes, 0x40–0x521": the count, then the first and last byte passed over.
+inline constexpr std::string_view kSkips = "skips ";
+inline constexpr std::string_view kByte = " byte";
+inline constexpr std::string_view kBytes = " bytes";
+inline constexpr std::string_view kRangeFrom = ", ";
+inline constexpr std::string_view kRangeTo = "\u2013";
+// "skips 0 bytes at 0x40": nothing passed over, where the next panel starts.
+inline constexpr std::string_view kAt = " at ";
+inline constexpr std::string_view kHexPrefix = "0x";
+
+}  // namespace tessary::layout_texts

@@ -1,0 +1,96 @@
+// Limits computed from the file, as the window shows them: the Limit field
+// that stopped a run, the status line, Skip panels, and references taken
+// from the display.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+#include "editor/interp_panel.h"
+#include "editor/panel_stack.h"
+#include "support/app_window_fixture.h"
+#include "support/temp_file.h"
+
+namespace tessary {
+namespace {
+
+using LimitWindow = test::TAppWindowTest;
+
+const TUserStructs kPair{{"Pair", {tiUInt8, tiUInt16}}};
+
+TFormat formatOf(std::vector<TPanelFormat> panels) { return {dfBase10, TByteOrder::Little, kPair, std::move(panels)}; }
+
+TEST_F(LimitWindow, AFailingLimitIsMarkedWhereItWasTypedUntilARunGetsPast)
+{
+    test::TTempFile file(std::string("\x02\x03\x00\x05\x06\x07\x08\x09", 8));
+    load(file.path());
+    form()->applyFormat(formatOf({{"Pair", "1"}, {"uInt8", "=@1.9"}, {"uInt8", "1"}}));
+    const auto& panels = form()->panelStack()->stPanels();
+    ASSERT_EQ(panels.size(), 3u);
+    EXPECT_TRUE(fWindow->statusLabel()->text().endsWith(
+        QString::fromUtf8(" \u2014 panel 2: limit \"=@1.9\": panel 1 has no entry 9")))
+        << fWindow->statusLabel()->text().toStdString();
+    EXPECT_EQ(panels[1]->limitError(), "panel 1 has no entry 9");
+    EXPECT_EQ(panels[1]->editLimit()->toolTip(), "panel 1 has no entry 9");
+    EXPECT_FALSE(panels[1]->editLimit()->styleSheet().isEmpty());
+    for (const std::size_t i : {0u, 2u}) {
+        EXPECT_TRUE(panels[i]->limitError().isEmpty()) << i;
+        EXPECT_TRUE(panels[i]->editLimit()->styleSheet().isEmpty()) << i;
+    }
+
+    // Mended in the field: the mark goes with the run that gets past it.
+    panels[1]->editLimit()->setText("=@1.2 - 1");
+    form()->parseFile();
+    EXPECT_TRUE(panels[1]->limitError().isEmpty());
+    EXPECT_TRUE(panels[1]->editLimit()->styleSheet().isEmpty());
+    EXPECT_NE(panels[1]->editLimit()->toolTip(), "panel 1 has no entry 9");
+    EXPECT_FALSE(fWindow->statusLabel()->text().contains("limit")) << fWindow->statusLabel()->text().toStdString();
+    EXPECT_EQ(form()->document().plan().panels[1].count, 2);
+
+    // A failure at another panel moves the mark there.
+    panels[2]->editLimit()->setText("=1/0");
+    form()->parseFile();
+    EXPECT_TRUE(panels[1]->limitError().isEmpty());
+    EXPECT_FALSE(panels[2]->limitError().isEmpty());
+    EXPECT_TRUE(fWindow->statusLabel()->text().contains(QString::fromUtf8("\u2014 panel 3: limit \"=1/0\": ")))
+        << fWindow->statusLabel()->text().toStdString();
+}
+
+TEST_F(LimitWindow, ASkipShowsOneLineAndReferencesAreCopiedFromTheDisplay)
+{
+    test::TTempFile file(std::string("\x02\x03\x00\x05\x06\x07\x08\x09\x0A\x0B", 10));
+    load(file.path());
+    form()->applyFormat(formatOf({{"Pair", "1"}, {"Skip", "=@1.1"}, {"uInt8", "EOF"}}));
+    ASSERT_FALSE(form()->document().plan().limitError);
+    ASSERT_EQ(form()->sections().size(), 3u);
+    EXPECT_EQ(form()->sections()[1].caption(), "skips 2 bytes, 0x3\u2013"
+                                               "0x4");
+    // One line each: the Pair, the Skip, then the bytes after it.
+    EXPECT_TRUE(form()->inspectorText({12, 27}).isEmpty()) << "the Skip's line holds no element";
+    EXPECT_TRUE(form()->inspectorText({12, 12}).contains("@1.2 uInt16"))
+        << form()->inspectorText({12, 12}).toStdString();
+
+    const auto copied = [this](QPoint at) {
+        QApplication::clipboard()->clear();
+        for (QAction* action : fWindow->contextMenuFor(at)->actions())
+            if (action->text() == "Copy Reference") {
+                action->trigger();
+                return QApplication::clipboard()->text();
+            }
+        return QStringLiteral("(no Copy Reference)");
+    };
+    EXPECT_EQ(copied({12, 42}), "@3");
+    EXPECT_EQ(copied({12, 12}), "@1");
+    EXPECT_EQ(copied({12, 27}), "(no Copy Reference)");
+    // The second element of panel 3, one pitch to the right.
+    const auto second = form()->viewer().elementAt(12 + form()->sections()[2].elementWidthAt(0) + 5, 42);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(copied({12 + form()->sections()[2].elementWidthAt(0) + 5, 42}), "@3[1]");
+}
+
+}  // namespace
+}  // namespace tessary
