@@ -54,6 +54,8 @@ std::string paintedSections(const TRunPlan& plan, std::span<const TPanelFormat> 
                 (panel.skip ? std::to_string(panel.skipBytes) + " bytes skipped"
                             : std::to_string(sections[k].elementCount()) + " elements") +
                 " from offset " + std::to_string(panel.start) + '\n';
+        // The display's line for a skip ("skips 12 bytes, ...") has no place in a dump.
+        if (panel.skip) continue;
         painter.calls.clear();
         sections[k].draw(0, 0, sections[k].LinesCount());
         for (const test::TTextCall& call : painter.calls) text += call.text + '\n';
