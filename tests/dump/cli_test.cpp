@@ -22,6 +22,7 @@
 #include "interp/file_source.h"
 #include "interp/type_names.h"
 #include "run/format_file.h"
+#include "run/run_plan.h"
 #include "support/interp_support.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_file.h"
@@ -1038,10 +1039,19 @@ TEST(DumpCli, TheExamplesReadTheirSamples)
              at = outcome.out.find("# panel ", at + 1))
             ++headers;
         EXPECT_EQ(headers, read.format->panels.size());
-        // The last panel reads the sample to its end.
-        EXPECT_EQ(asciiUpper(read.format->panels.back().limit), "EOF");
+        // The panels read the sample to its end, whether the last one's
+        // limit is EOF or computed from the headers.
+        const auto file = TFileSource::open(samples[0].string(), nullptr, TFileLock::None);
+        ASSERT_NE(file, nullptr);
+        const TRunPlan plan =
+            planRun(*file, read.format->panels, read.format->userStructs, {dfBase10, ".", read.format->byteOrder});
+        EXPECT_FALSE(plan.limitError.has_value());
+        EXPECT_FALSE(plan.limitNotReached);
+        ASSERT_EQ(plan.panels.size(), read.format->panels.size());
+        const TPanelPlan& last = plan.panels.back();
+        EXPECT_EQ(last.skip ? last.start + last.skipBytes : last.elementOffset(last.count), file->size());
     }
-    EXPECT_GE(examples, 3u);
+    EXPECT_GE(examples, 6u);
 }
 
 }  // namespace
