@@ -2,7 +2,8 @@
 # Installs the Debian packages that building, testing, benchmarking, fuzzing,
 # checking the code (clang-format, clang-tidy), looking at the GUI and
 # packaging need (help2man makes the man pages; dpkg-shlibdeps, in dpkg-dev,
-# and file find the package's dependencies).
+# and file find the package's dependencies; python3, ImageMagick and
+# binutils' readelf make the example samples and read them independently).
 # Does nothing (quietly) when all are present.
 set -euo pipefail
 
@@ -14,6 +15,7 @@ packages=(
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth xdotool imagemagick fonts-dejavu-core
   help2man desktop-file-utils dpkg-dev file
+  python3 binutils
 )
 
 missing=()

@@ -1,9 +1,16 @@
 #!/usr/bin/env python3
-"""Writes the sample data files of examples/: small, made here from known
-values, so each example format has something real to read."""
+"""Writes the sample data files of examples/: small, each made from known
+values, so each example format has something real to read. The header-only
+samples are packed here; the others come from the programs that make such
+files every day (Python's wave module, ImageMagick's convert, the C
+compiler), so their formats are checked against real writers."""
 import math
 import pathlib
+import shutil
 import struct
+import subprocess
+import tempfile
+import wave
 
 EXAMPLES = pathlib.Path(__file__).resolve().parent.parent / "examples"
 
@@ -40,9 +47,57 @@ def readings() -> bytes:
     return struct.pack("<I", len(records)) + body
 
 
+def wav_pcm16(path: pathlib.Path) -> None:
+    """48 samples of two mixed sines, signed 16-bit mono PCM at 8000 Hz, by
+    Python's wave module."""
+    samples = [round(12000 * math.sin(2 * math.pi * i / 16) - 9000 * math.cos(2 * math.pi * i / 5))
+               for i in range(48)]
+    with wave.open(str(path), "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(8000)
+        out.writeframes(struct.pack(f"<{len(samples)}h", *samples))
+
+
+def bmp_pixels(path: pathlib.Path) -> None:
+    """A 5 x 3 picture of distinct colours, 24 bits per pixel, by ImageMagick.
+    Its rows of 15 bytes are padded to 16, and convert writes the large
+    (124-byte) info header, so the format has to find the pixels."""
+    width, height = 5, 3
+    ppm = [f"P3\n{width} {height}\n255\n"]
+    for y in range(height):
+        for x in range(width):
+            ppm.append(f"{(x * 50 + y * 90) % 256} {(x * 17 + y * 121) % 256} {(255 - x * 40 - y * 30) % 256}\n")
+    subprocess.run(["convert", "ppm:-", "-type", "TrueColor", f"bmp:{path}"], input="".join(ppm).encode(),
+                   check=True)
+
+
+ELF_SOURCE = """\
+int scale(int x) { return 3 * x + 1; }
+const char greeting[] = "hello";
+int counter = 7;
+"""
+
+
+def elf_sections(path: pathlib.Path) -> None:
+    """A small relocatable object of the machine's C compiler (ELF64 on
+    x86-64 and the other 64-bit Linux targets)."""
+    compiler = shutil.which("cc") or shutil.which("gcc")
+    if compiler is None:
+        raise SystemExit("make-examples: no C compiler (cc or gcc)")
+    with tempfile.TemporaryDirectory() as scratch:
+        source = pathlib.Path(scratch) / "sample.c"
+        source.write_text(ELF_SOURCE)
+        subprocess.run([compiler, "-c", "-Os", "-fno-asynchronous-unwind-tables", "-o", str(path), str(source)],
+                       check=True)
+
+
 def main() -> None:
     for name, data in (("bmp-header.bmp", bmp()), ("wav-header.wav", wav()), ("readings.bin", readings())):
         (EXAMPLES / name).write_bytes(data)
+    wav_pcm16(EXAMPLES / "wav-pcm16.wav")
+    bmp_pixels(EXAMPLES / "bmp-pixels.bmp")
+    elf_sections(EXAMPLES / "elf-sections.o")
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "dump/cli_support.h"
+#include "run/run_plan.h"
 
 namespace tessary {
 namespace {
@@ -292,10 +293,19 @@ TEST(DumpCli, TheExamplesReadTheirSamples)
              at = outcome.out.find("# panel ", at + 1))
             ++headers;
         EXPECT_EQ(headers, read.format->panels.size());
-        // The last panel reads the sample to its end.
-        EXPECT_EQ(asciiUpper(read.format->panels.back().limit), "EOF");
+        // The panels read the sample to its end, whether the last one's
+        // limit is EOF or computed from the headers.
+        const auto file = TFileSource::open(samples[0].string(), nullptr, TFileLock::None);
+        ASSERT_NE(file, nullptr);
+        const TRunPlan plan =
+            planRun(*file, read.format->panels, read.format->userStructs, {dfBase10, ".", read.format->byteOrder});
+        EXPECT_FALSE(plan.limitError.has_value());
+        EXPECT_FALSE(plan.limitNotReached);
+        ASSERT_EQ(plan.panels.size(), read.format->panels.size());
+        const TPanelPlan& last = plan.panels.back();
+        EXPECT_EQ(last.skip ? last.start + last.skipBytes : last.elementOffset(last.count), file->size());
     }
-    EXPECT_GE(examples, 3u);
+    EXPECT_GE(examples, 6u);
 }
 
 }  // namespace
