@@ -142,9 +142,13 @@ TOffsetLocation TViewer::locate(std::uint64_t offset) const
 std::optional<std::size_t> TViewer::topPlottablePanel() const
 {
     const auto& sections = fLayout.sections();
+    // The last section that starts at or above the top line, in one pass.
     std::int64_t section = 0;
-    for (std::size_t k = 0; k < sections.size(); ++k)
-        if (firstLineOf(sections, k) <= fTopLine) section = static_cast<std::int64_t>(k);
+    std::int64_t first = 0;
+    for (std::size_t k = 0; k < sections.size() && first <= fTopLine; ++k) {
+        section = static_cast<std::int64_t>(k);
+        first += std::max<std::int64_t>(sections[k].LinesCount(), 0);
+    }
     return firstNumericPanel(fDocument.plan(), section);
 }
 

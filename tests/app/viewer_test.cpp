@@ -138,6 +138,23 @@ TEST_F(Viewer, AnswersFollowTheTopLine)
     EXPECT_EQ(fViewer.inspectorText(3, 12, {}), "") << "the margin";
 }
 
+// Plot Panel takes the first panel with numbers from the section of the top
+// line on; a section without lines (limit 0) starts where the next one does.
+TEST_F(Viewer, TheTopPanelToPlotFollowsTheTopLine)
+{
+    test::TTempFile file(std::string(40, '\x07'));
+    load(file);
+    fViewer.setPanels({{"uInt8", "1"}, {"uInt8", "0"}, {"Int16", "EOF"}});
+    fViewer.run();
+    ASSERT_EQ(fViewer.layout().sections().size(), 3u);
+    ASSERT_EQ(fViewer.layout().sections()[0].LinesCount(), 1);
+    EXPECT_EQ(fViewer.topPlottablePanel(), std::optional<std::size_t>(0));
+    fViewer.setTopLine(1);
+    EXPECT_EQ(fViewer.topPlottablePanel(), std::optional<std::size_t>(2));
+    fViewer.setTopLine(2);
+    EXPECT_EQ(fViewer.topPlottablePanel(), std::optional<std::size_t>(2));
+}
+
 // Another program changes the file while it is loaded: every run plans with
 // the size the file has then, and repaints of a run show what it planned,
 // with bytes that have vanished since shown as missing.
