@@ -73,7 +73,7 @@ std::vector<TPanelFormat> manyPanels(bool expressions)
     return format;
 }
 
-void planPanels(benchmark::State& state, bool expressions)
+void planPanels(benchmark::State& state, bool expressions, bool replan)
 {
     const bench::TBenchFile file(std::uint64_t{1} << 40);
     const std::shared_ptr<TFileSource> source = file.written() ? TFileSource::open(file.path()) : nullptr;
@@ -92,11 +92,14 @@ void planPanels(benchmark::State& state, bool expressions)
         state.SkipWithError("the format does not plan as meant");
         return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(planRun(*source, format, {}, {}));
+    // A window plans its format again at every run: the expressions it parsed stay.
+    TLimitCache cache;
+    for (auto _ : state) benchmark::DoNotOptimize(planRun(*source, format, {}, {}, replan ? &cache : nullptr));
 }
 
-BENCHMARK_CAPTURE(planPanels, fixed_counts_10000, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(planPanels, expressions_10000, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(planPanels, fixed_counts_10000, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(planPanels, expressions_10000, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(planPanels, expressions_10000_replanned, true, true)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(runAndFirstScreen, file_1MiB, std::uint64_t{1} << 20);
 BENCHMARK_CAPTURE(runAndFirstScreen, sparse_1TiB, std::uint64_t{1} << 40);

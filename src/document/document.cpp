@@ -31,7 +31,7 @@ TRunPlan TDocument::planFormat() const
 {
     fFileStream->refreshSize();
     return planRun(*fFileStream, fFormat.panels, fFormat.userStructs,
-                   {fFormat.displayFormat, fDecimalSeparator, fFormat.byteOrder});
+                   {fFormat.displayFormat, fDecimalSeparator, fFormat.byteOrder}, &fLimitCache);
 }
 
 const TRunPlan& TDocument::replan()

@@ -72,6 +72,8 @@ private:
     TFormat fFormat;
     std::string fDecimalSeparator = ".";
     TRunPlan fPlan;
+    // The limit expressions of earlier plans, parsed (planning itself is const).
+    mutable TLimitCache fLimitCache;
     std::uint64_t fRunCount = 0;
     std::uint64_t fPlannedSize = 0;
 };

@@ -18,13 +18,15 @@ struct TPanelLimit {
     std::optional<TLimitError> error;
 };
 
-TPanelLimit panelLimit(std::string_view text, bool skip, const TLimitValues& values)
+TPanelLimit panelLimit(std::string_view text, bool skip, const TLimitValues& values, TLimitCache* cache)
 {
     if (!isLimitExpression(text)) {
         const TLimit limit = readLimit(text);
         return {limit.untilEnd, static_cast<std::uint64_t>(limit.count), std::nullopt};
     }
-    const TLimitExpression::TParsed parsed = TLimitExpression::parse(text);
+    std::optional<TLimitExpression::TParsed> own;
+    if (!cache) own = TLimitExpression::parse(text);
+    const TLimitExpression::TParsed& parsed = cache ? cache->parsed(text) : *own;
     if (!parsed.expression) return {false, 0, parsed.error};
     const TLimitValue value =
         skip ? expressionSkip(*parsed.expression, values) : expressionCount(*parsed.expression, values);
@@ -33,6 +35,14 @@ TPanelLimit panelLimit(std::string_view text, bool skip, const TLimitValues& val
 }
 
 }  // namespace
+
+const TLimitExpression::TParsed& TLimitCache::parsed(std::string_view text)
+{
+    const std::string key(text);
+    if (const auto found = fParsed.find(key); found != fParsed.end()) return found->second;
+    if (fParsed.size() >= kMaxTexts) fParsed.clear();
+    return fParsed.emplace(key, TLimitExpression::parse(text)).first->second;
+}
 
 TInterpContext TPanelPlan::context() const
 {
@@ -45,7 +55,7 @@ TInterpContext TPanelPlan::context() const
 }
 
 TRunPlan planRun(const TByteSource& file, std::span<const TPanelFormat> format, const TUserStructs& userStructs,
-                 const TRunSettings& settings)
+                 const TRunSettings& settings, TLimitCache* cache)
 {
     TRunPlan run;
     const std::uint64_t fileSize = file.size();
@@ -55,7 +65,7 @@ TRunPlan planRun(const TByteSource& file, std::span<const TPanelFormat> format, 
     for (const TPanelFormat& panel : format) {
         const bool skip = isSkipType(panel.dataType);
         const TPlanValues values(reads, run, run.panels.size(), position, settings.byteOrder);
-        const TPanelLimit limit = panelLimit(panel.limit, skip, values);
+        const TPanelLimit limit = panelLimit(panel.limit, skip, values, cache);
         if (limit.error) {
             run.limitError = TPlanLimitError{run.panels.size(), *limit.error};
             break;

@@ -12,6 +12,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "interp/byte_source.h"
@@ -71,7 +73,21 @@ struct TRunSettings {
 
 // Plans format over file, as large as file's size is now. Reads nothing
 // unless a limit refers to values, each read once, in settings' byte order.
+// Limit expressions parsed by earlier plans, by their text: a window plans
+// the same format again at every resize and change of a setting, and parsing
+// costs more than planning. Bounded: it forgets everything past kMaxTexts.
+class TLimitCache {
+public:
+    static constexpr std::size_t kMaxTexts = 1 << 16;
+    [[nodiscard]] const TLimitExpression::TParsed& parsed(std::string_view text);
+
+private:
+    std::unordered_map<std::string, TLimitExpression::TParsed> fParsed;
+};
+
+// Plans format over file. Expressions are parsed anew unless a cache is given.
 [[nodiscard]] TRunPlan planRun(const TByteSource& file, std::span<const TPanelFormat> format,
-                               const TUserStructs& userStructs, const TRunSettings& settings);
+                               const TUserStructs& userStructs, const TRunSettings& settings,
+                               TLimitCache* cache = nullptr);
 
 }  // namespace tessary

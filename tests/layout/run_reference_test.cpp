@@ -18,6 +18,9 @@ TEST(RunReference, SectionsEqualTheElementByElementRun)
     const TUserStructs& structs = test::kRandomStructs;
     std::mt19937 random(20261214);
     test::TFixedPitchMetrics metrics(6);
+    // Every other round plans through parses kept from earlier rounds, as a
+    // window does: the same texts must plan alike whichever format they stand in.
+    TLimitCache cache;
     for (int round = 0; round < 1500; ++round) {
         const auto file = std::make_shared<TMemorySource>(test::randomBytes(random));
         const std::vector<TPanelFormat> format = test::randomFormat(random);
@@ -28,7 +31,8 @@ TEST(RunReference, SectionsEqualTheElementByElementRun)
         test::TRecordingPainter expectedPainter, actualPainter;
         const test::TReferenceRun expected =
             test::referenceRun(file, format, structs, displayFormat, byteOrder, metrics, &expectedPainter, width);
-        const TRunPlan plan = planRun(*file, format, structs, {displayFormat, ".", byteOrder});
+        const TRunPlan plan =
+            planRun(*file, format, structs, {displayFormat, ".", byteOrder}, round % 2 == 0 ? nullptr : &cache);
         const auto actual = buildSections(plan, file, metrics, &actualPainter, width);
 
         SCOPED_TRACE("round " + std::to_string(round));
