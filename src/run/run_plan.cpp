@@ -18,7 +18,8 @@ struct TPanelLimit {
     std::optional<TLimitError> error;
 };
 
-TPanelLimit panelLimit(std::string_view text, bool skip, const TLimitValues& values, TLimitCache* cache)
+TPanelLimit panelLimit(std::size_t panel, std::string_view text, bool skip, const TLimitValues& values,
+                       TLimitCache* cache)
 {
     if (!isLimitExpression(text)) {
         const TLimit limit = readLimit(text);
@@ -26,7 +27,7 @@ TPanelLimit panelLimit(std::string_view text, bool skip, const TLimitValues& val
     }
     std::optional<TLimitExpression::TParsed> own;
     if (!cache) own = TLimitExpression::parse(text);
-    const TLimitExpression::TParsed& parsed = cache ? cache->parsed(text) : *own;
+    const TLimitExpression::TParsed& parsed = cache ? cache->parsed(panel, text) : *own;
     if (!parsed.expression) return {false, 0, parsed.error};
     const TLimitValue value =
         skip ? expressionSkip(*parsed.expression, values) : expressionCount(*parsed.expression, values);
@@ -36,12 +37,12 @@ TPanelLimit panelLimit(std::string_view text, bool skip, const TLimitValues& val
 
 }  // namespace
 
-const TLimitExpression::TParsed& TLimitCache::parsed(std::string_view text)
+const TLimitExpression::TParsed& TLimitCache::parsed(std::size_t panel, std::string_view text)
 {
-    const std::string key(text);
-    if (const auto found = fParsed.find(key); found != fParsed.end()) return found->second;
-    if (fParsed.size() >= kMaxTexts) fParsed.clear();
-    return fParsed.emplace(key, TLimitExpression::parse(text)).first->second;
+    if (panel >= fByPanel.size()) fByPanel.resize(panel + 1);
+    std::optional<TEntry>& entry = fByPanel[panel];
+    if (!entry || entry->text != text) entry = TEntry{std::string(text), TLimitExpression::parse(text)};
+    return entry->parsed;
 }
 
 TInterpContext TPanelPlan::context() const
@@ -65,7 +66,7 @@ TRunPlan planRun(const TByteSource& file, std::span<const TPanelFormat> format, 
     for (const TPanelFormat& panel : format) {
         const bool skip = isSkipType(panel.dataType);
         const TPlanValues values(reads, run, run.panels.size(), position, settings.byteOrder);
-        const TPanelLimit limit = panelLimit(panel.limit, skip, values, cache);
+        const TPanelLimit limit = panelLimit(run.panels.size(), panel.limit, skip, values, cache);
         if (limit.error) {
             run.limitError = TPlanLimitError{run.panels.size(), *limit.error};
             break;

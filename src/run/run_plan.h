@@ -13,7 +13,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "interp/byte_source.h"
@@ -73,16 +72,19 @@ struct TRunSettings {
 
 // Plans format over file, as large as file's size is now. Reads nothing
 // unless a limit refers to values, each read once, in settings' byte order.
-// Limit expressions parsed by earlier plans, by their text: a window plans
-// the same format again at every resize and change of a setting, and parsing
-// costs more than planning. Bounded: it forgets everything past kMaxTexts.
+// Limit expressions parsed by earlier plans, one per panel: a window plans
+// the same format again at every resize and change of a setting, and
+// parsing costs more than planning. A panel whose text changed is parsed anew.
 class TLimitCache {
 public:
-    static constexpr std::size_t kMaxTexts = 1 << 16;
-    [[nodiscard]] const TLimitExpression::TParsed& parsed(std::string_view text);
+    [[nodiscard]] const TLimitExpression::TParsed& parsed(std::size_t panel, std::string_view text);
 
 private:
-    std::unordered_map<std::string, TLimitExpression::TParsed> fParsed;
+    struct TEntry {
+        std::string text;
+        TLimitExpression::TParsed parsed;
+    };
+    std::vector<std::optional<TEntry>> fByPanel;
 };
 
 // Plans format over file. Expressions are parsed anew unless a cache is given.
