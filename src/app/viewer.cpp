@@ -165,13 +165,10 @@ std::string TViewer::inspectorText(std::int64_t x, std::int64_t y, const TDescri
 
 std::string TViewer::limitErrorText() const
 {
-    using namespace viewer_texts;
     const std::optional<TPlanLimitError>& error = fDocument.plan().limitError;
     if (!fDocument.fileStream() || !error) return {};
     const auto& panels = fDocument.format().panels;
-    const std::string limit = error->panel < panels.size() ? panels[error->panel].limit : std::string();
-    return kLimitErrorPanel + std::to_string(error->panel + 1) + kLimitErrorLimit + limit + kLimitErrorMessage +
-           error->error.text();
+    return error->text(error->panel < panels.size() ? panels[error->panel].limit : std::string());
 }
 
 std::string TViewer::statusText() const

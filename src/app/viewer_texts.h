@@ -13,11 +13,6 @@ inline constexpr const char* kNoLines = "no lines";
 // %1 to %2: the first and the last line shown; %3: every line.
 inline constexpr const char* kLines = "lines %1\u2013%2 of %3";
 
-// A limit that stopped the run: "panel 3: limit "=@2.9": panel 2 has no entry 9".
-inline constexpr const char* kLimitErrorPanel = "panel ";
-inline constexpr const char* kLimitErrorLimit = ": limit \"";
-inline constexpr const char* kLimitErrorMessage = "\": ";
-
 // %1: the file's name, %2: its size now, %3: the size the run read.
 inline constexpr const char* kShrank = "%1 changed on disk: now %2, was %3; lost bytes show as ??";
 inline constexpr const char* kGrew = "%1 changed on disk: now %2, was %3; run again to read it all";

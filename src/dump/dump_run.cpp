@@ -278,14 +278,10 @@ std::string sectionHeader(std::size_t k, const TPanelFormat& panel, const TPanel
 
 std::string limitErrorText(const TPlanLimitError& error, const TPanelFormat& panel)
 {
-    using namespace dump_texts;
-    std::string text(kLimitErrorPanel);
-    text += std::to_string(error.panel + 1);
-    text += kLimitErrorLimit;
-    appendEscaped(text, panel.limit);
-    text += kLimitErrorMessage;
-    text += error.error.text();
-    return text;
+    // A terminal shows the limit's control characters escaped, as in headers.
+    std::string limit;
+    appendEscaped(limit, panel.limit);
+    return error.text(limit);
 }
 
 int offsetDigits(const TRunPlan& plan)

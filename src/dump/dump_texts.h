@@ -91,10 +91,6 @@ inline constexpr std::string_view kHeaderCount = ", ";
 inline constexpr std::string_view kHeaderOffset = " elements from offset ";
 // A Skip panel's: "# panel K: TYPE LIMIT, N bytes skipped from offset O".
 inline constexpr std::string_view kHeaderSkipped = " bytes skipped from offset ";
-// A limit without a value: "panel 3: limit "=@2.9": panel 2 has no entry 9".
-inline constexpr std::string_view kLimitErrorPanel = "panel ";
-inline constexpr std::string_view kLimitErrorLimit = ": limit \"";
-inline constexpr std::string_view kLimitErrorMessage = "\": ";
 
 inline constexpr std::string_view kProgram = "tessary-dump: ";
 // --version prints this, a space and the version.

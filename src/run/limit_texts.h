@@ -7,6 +7,11 @@
 
 namespace tessary::limit_texts {
 
+// A limit that stopped a run: "panel 3: limit "=@2.9": panel 2 has no entry 9".
+inline constexpr std::string_view kLimitErrorPanel = "panel ";
+inline constexpr std::string_view kLimitErrorLimit = ": limit \"";
+inline constexpr std::string_view kLimitErrorMessage = "\": ";
+
 // Syntax: shown after "column N: ".
 inline constexpr std::string_view kEmpty = "the expression is empty";
 inline constexpr std::string_view kExpectedOperand = "expected a number, a reference or \"(\"";

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "run/limit.h"
+#include "run/limit_texts.h"
 #include "run/plan_values.h"
 #include "run/resolve_type.h"
 
@@ -36,6 +37,18 @@ TPanelLimit panelLimit(std::size_t panel, std::string_view text, bool skip, cons
 }
 
 }  // namespace
+
+std::string TPlanLimitError::text(std::string_view limit) const
+{
+    using namespace limit_texts;
+    std::string text(kLimitErrorPanel);
+    text += std::to_string(panel + 1);
+    text += kLimitErrorLimit;
+    text += limit;
+    text += kLimitErrorMessage;
+    text += error.text();
+    return text;
+}
 
 const TLimitExpression::TParsed& TLimitCache::parsed(std::size_t panel, std::string_view text)
 {

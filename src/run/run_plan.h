@@ -53,6 +53,9 @@ struct TPlanLimitError {
     std::size_t panel = 0;
     TLimitError error;
 
+    // "panel 3: limit "=@2.9": panel 2 has no entry 9", with the panel's
+    // limit written as the caller shows it.
+    [[nodiscard]] std::string text(std::string_view limit) const;
     bool operator==(const TPlanLimitError&) const = default;
 };
 
