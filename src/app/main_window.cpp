@@ -190,31 +190,6 @@ void TForm1::buildTabOrder()
     fEditFile->setFocus();
 }
 
-namespace {
-
-// The control that Tab reaches after w in the window's chain, passing over
-// those that take no focus and the panels on their way out (hidden).
-QWidget* nextTabStop(QWidget* w)
-{
-    QWidget* next = w->nextInFocusChain();
-    while (next != w && (next->focusPolicy() == Qt::NoFocus || next->isHidden() ||
-                         (next->parentWidget() && next->parentWidget()->isHidden())))
-        next = next->nextInFocusChain();
-    return next;
-}
-
-}  // namespace
-
-// The panels between "update format" and ScrollBar1, in list order. Moving a
-// control in the chain costs the toolkit time in the chain's length, so only
-// a panel found out of place is moved.
-void TForm1::orderPanelsForTab()
-{
-    const std::vector<QWidget*> stack = fPanelStack->focusChain();
-    for (std::size_t i = 1; i + 1 < stack.size(); ++i)
-        if (nextTabStop(stack[i]) != stack[i + 1]) setTabOrder(stack[i], stack[i + 1]);
-}
-
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (displayEvent(watched, event)) return true;
@@ -257,7 +232,7 @@ void TForm1::FormCreate()
     fDisplayLinesCount = 0;
     fPanelStack->onFormatChange = [this] {
         fViewer.setPanels(fPanelStack->panelFormats());
-        if (fCreated) orderPanelsForTab();
+        if (fCreated) fPanelStack->orderForTab();
     };
     fPanelStack->onRun = [this] { parseFile(); };
     for (const TPanelFormat& panel : kDefaultFormat)

@@ -103,7 +103,6 @@ private:
     void buildColumn();
     void buildDisplay();
     void buildTabOrder();
-    void orderPanelsForTab();
     void FormCreate();
     void FormResize();
     void Splitter1Moved();

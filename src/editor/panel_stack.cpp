@@ -120,6 +120,7 @@ void TPanelStack::replacePanels(const std::vector<TPanelFormat>& panels)
     }
     fStPanels.clear();
     fPlacedPanels = 0;
+    fTabOrderedPanels = 0;
     fScrollPosition = 0;
     for (const TPanelFormat& format : panels)
         appendPanel(QString::fromStdString(format.dataType), QString::fromStdString(format.limit));
@@ -142,7 +143,10 @@ void TPanelStack::stPanelClose(TInterpStruct* sender)
         next->setFocus(Qt::OtherFocusReason);
     }
     fStPanelsHeight -= sender->height();
-    fPlacedPanels = std::min(fPlacedPanels, static_cast<std::size_t>(it - fStPanels.begin()));
+    const auto index = static_cast<std::size_t>(it - fStPanels.begin());
+    fPlacedPanels = std::min(fPlacedPanels, index);
+    // Leaving the chain keeps the others' order.
+    if (index < fTabOrderedPanels) --fTabOrderedPanels;
     fStPanels.erase(it);
     sender->hide();
     // The request comes from inside the click on the panel's own "x".
@@ -173,6 +177,36 @@ void TPanelStack::showFocused(QWidget* focused)
     if (top < 0) position += top;
     else if (bottom > fPanelStruct->height()) position += bottom - fPanelStruct->height();
     if (position != fScrollPosition) setScrollBar1Position(position);
+}
+
+namespace {
+
+// The control that Tab reaches after w in the window's chain, passing over
+// those that take no focus and the panels on their way out (hidden).
+QWidget* nextTabStop(QWidget* w)
+{
+    QWidget* next = w->nextInFocusChain();
+    while (next != w && (next->focusPolicy() == Qt::NoFocus || next->isHidden() ||
+                         (next->parentWidget() && next->parentWidget()->isHidden())))
+        next = next->nextInFocusChain();
+    return next;
+}
+
+}  // namespace
+
+// Moving a control in the chain costs the toolkit time in the chain's
+// length, so only a control found out of place is moved.
+void TPanelStack::orderForTab()
+{
+    const std::size_t first = std::min(fTabOrderedPanels, fStPanels.size());
+    std::vector<QWidget*> chain;
+    chain.push_back(first == 0 ? fButton4 : fStPanels[first - 1]->buttonClose());
+    for (std::size_t i = first; i < fStPanels.size(); ++i)
+        chain.insert(chain.end(), {fStPanels[i]->editData(), fStPanels[i]->editLimit(), fStPanels[i]->buttonClose()});
+    chain.push_back(fScrollBar1);
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i)
+        if (nextTabStop(chain[i]) != chain[i + 1]) setTabOrder(chain[i], chain[i + 1]);
+    fTabOrderedPanels = fStPanels.size();
 }
 
 std::vector<TPanelFormat> TPanelStack::panelFormats() const

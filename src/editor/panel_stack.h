@@ -51,6 +51,10 @@ public:
     // The controls in the order Tab visits them: the strip, then each
     // panel's fields and "x", then ScrollBar1.
     [[nodiscard]] std::vector<QWidget*> focusChain() const;
+    // Puts the controls of panels added since the last call where Tab
+    // reaches them in list order, before ScrollBar1. Panels checked before
+    // are not walked again: a "+" costs the same on any number of panels.
+    void orderForTab();
     // The panels' texts, top to bottom.
     [[nodiscard]] std::vector<TPanelFormat> panelFormats() const;
     // Height of every panel plus the strip's.
@@ -97,6 +101,8 @@ private:
     // then moves only the panels from the change on, not every panel.
     std::size_t fPlacedPanels = 0;
     int fPlacedScroll = 0;
+    // The panels before this one stand in the Tab order where they belong.
+    std::size_t fTabOrderedPanels = 0;
     QFrame* fPanelStruct;
     QFrame* fPanelStrNew;
     QPushButton* fButton3;

@@ -1,11 +1,43 @@
 #include "layout/run_sections.h"
 
+#include <string>
+#include <unordered_map>
+
 #include "interp/interp_texts.h"
 #include "interp/missing_bytes.h"
 #include "interp/number_text.h"
 #include "layout/layout_texts.h"
 
 namespace tessary {
+
+namespace {
+
+// Measuring a text means shaping it, and a format of many panels asks for
+// the same few texts ("0", a type's widest value) once per panel: each text
+// is measured once per layout.
+class TRememberedWidths : public TTextMetrics {
+public:
+    explicit TRememberedWidths(const TTextMetrics& metrics)
+        : fMetrics(metrics)
+    {}
+
+    [[nodiscard]] std::int32_t TextWidth(std::string_view text) const override
+    {
+        auto found = fWidths.find(text);
+        if (found == fWidths.end()) found = fWidths.emplace(std::string(text), fMetrics.TextWidth(text)).first;
+        return found->second;
+    }
+
+private:
+    struct THash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    const TTextMetrics& fMetrics;
+    mutable std::unordered_map<std::string, std::int32_t, THash, std::equal_to<>> fWidths;
+};
+
+}  // namespace
 
 std::string skipText(const TPanelPlan& panel)
 {
@@ -27,6 +59,7 @@ std::string skipText(const TPanelPlan& panel)
 std::vector<TSection> buildSections(const TRunPlan& plan, std::shared_ptr<const TByteSource> file,
                                     const TTextMetrics& metrics, TTextPainter* canvas, std::int32_t width)
 {
+    const TRememberedWidths widths(metrics);
     std::vector<TSection> sections;
     sections.reserve(plan.panels.size());
     for (const TPanelPlan& panel : plan.panels) {
@@ -37,19 +70,19 @@ std::vector<TSection> buildSections(const TRunPlan& plan, std::shared_ptr<const 
             continue;
         }
         auto context = std::make_shared<const TInterpContext>(panel.context());
-        const std::int32_t elementWidth = panel.interpreter->maxWidth(metrics, *context);
+        const std::int32_t elementWidth = panel.interpreter->maxWidth(widths, *context);
         // The lambda owns what the context's span refers to.
-        section.setUniformRun(
-            panel.count, elementWidth,
-            [file, context, entries = panel.structEntries, interpreter = panel.interpreter, panel](std::int64_t index) {
-                const std::uint64_t offset = panel.elementOffset(index);
-                // The file shrank since the run planned it.
-                if (!bytesDelivered(*file, offset, panel.elementSize)) return std::string(interp_texts::kMissing);
-                TReadCursor stream(file, offset);
-                std::string text;
-                interpreter->readText(stream, *context, text);
-                return text;
-            });
+        section.setUniformRun(panel.count, elementWidth,
+                              [file, context, entries = panel.structEntries, interpreter = panel.interpreter,
+                               start = panel.start, size = panel.elementSize](std::int64_t index) {
+                                  const std::uint64_t offset = start + static_cast<std::uint64_t>(index) * size;
+                                  // The file shrank since the run planned it.
+                                  if (!bytesDelivered(*file, offset, size)) return std::string(interp_texts::kMissing);
+                                  TReadCursor stream(file, offset);
+                                  std::string text;
+                                  interpreter->readText(stream, *context, text);
+                                  return text;
+                              });
         section.calcHeight();
     }
     return sections;
