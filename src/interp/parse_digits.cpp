@@ -12,8 +12,9 @@ std::optional<std::uint64_t> parseDigits(std::string_view digits, unsigned base)
         else if (base == 16 && c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
         else if (base == 16 && c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
         else return std::nullopt;
-        if (value > (UINT64_MAX - digit) / base) return std::nullopt;
-        value = value * base + digit;
+        // No division per digit: checking by it cost more than the rest.
+        if (__builtin_mul_overflow(value, base, &value) || __builtin_add_overflow(value, digit, &value))
+            return std::nullopt;
     }
     return value;
 }

@@ -66,7 +66,10 @@ class TLimitParser {
 public:
     explicit TLimitParser(std::string_view text)
         : fText(text)
-    {}
+    {
+        // Enough for most limits, so the program is not copied as it grows.
+        fExpression.fCode.reserve(16);
+    }
 
     TLimitExpression::TParsed parse()
     {
@@ -157,64 +160,60 @@ private:
         return true;
     }
 
-    // a && b and a || b: b is read only when a leaves the answer open.
-    bool logicalOr()
+    // The binary operators by precedence, lowest first, as in C.
+    enum TLevel { kOr = 1, kAnd, kEquality, kRelational, kAdditive, kMultiplicative };
+    struct TBinary {
+        TLevel level;
+        TOp op;
+        std::size_t length;
+    };
+    // The binary operator at fAt, if one stands there; takes nothing.
+    [[nodiscard]] std::optional<TBinary> binaryAt() const
     {
-        if (!logicalAnd()) return false;
-        while (take("||")) {
-            const std::size_t toTrue = emit(TOp::JumpIfNotZero, 0, -1);
-            if (!logicalAnd()) return false;
-            emit(TOp::Truth);
-            const std::size_t toEnd = emit(TOp::Jump, 0, -1);
-            patch(toTrue);
-            emit(TOp::Push, 1, 1);
-            patch(toEnd);
+        if (fAt >= fText.size()) return std::nullopt;
+        const char next = fAt + 1 < fText.size() ? fText[fAt + 1] : '\0';
+        switch (fText[fAt]) {
+        case '|': return next == '|' ? std::optional<TBinary>({kOr, TOp::Jump, 2}) : std::nullopt;
+        case '&': return next == '&' ? std::optional<TBinary>({kAnd, TOp::Jump, 2}) : std::nullopt;
+        case '=': return next == '=' ? std::optional<TBinary>({kEquality, TOp::Equal, 2}) : std::nullopt;
+        case '!': return next == '=' ? std::optional<TBinary>({kEquality, TOp::NotEqual, 2}) : std::nullopt;
+        case '<': return next == '=' ? TBinary{kRelational, TOp::LessEqual, 2} : TBinary{kRelational, TOp::Less, 1};
+        case '>':
+            return next == '=' ? TBinary{kRelational, TOp::GreaterEqual, 2} : TBinary{kRelational, TOp::Greater, 1};
+        case '+': return TBinary{kAdditive, TOp::Add, 1};
+        case '-': return TBinary{kAdditive, TOp::Subtract, 1};
+        case '*': return TBinary{kMultiplicative, TOp::Multiply, 1};
+        case '/': return TBinary{kMultiplicative, TOp::Divide, 1};
+        case '%': return TBinary{kMultiplicative, TOp::Remainder, 1};
+        default: return std::nullopt;
         }
-        return true;
-    }
-    bool logicalAnd()
-    {
-        if (!equality()) return false;
-        while (take("&&")) {
-            const std::size_t toFalse = emit(TOp::JumpIfZero, 0, -1);
-            if (!equality()) return false;
-            emit(TOp::Truth);
-            const std::size_t toEnd = emit(TOp::Jump, 0, -1);
-            patch(toFalse);
-            emit(TOp::Push, 0, 1);
-            patch(toEnd);
-        }
-        return true;
     }
 
-    template <typename Next>
-    bool binary(Next next, std::initializer_list<std::pair<std::string_view, TOp>> operators)
+    // Operands joined by binary operators of level `lowest` or higher, left
+    // to right: one loop for every level rather than a rule per level, as
+    // most operands stand alone. a && b and a || b read b only when a leaves
+    // the answer open.
+    bool logicalOr(int lowest = kOr)
     {
-        if (!(this->*next)()) return false;
-        for (;;) {
-            bool found = false;
-            for (const auto& [token, op] : operators) {
-                // The longer tokens come first: "<=" before "<".
-                if (take(token)) {
-                    if (!(this->*next)()) return false;
-                    emit(op, 0, -1);
-                    found = true;
-                    break;
-                }
+        if (!unary()) return false;
+        for (std::optional<TBinary> binary = binaryAt(); binary && binary->level >= lowest; binary = binaryAt()) {
+            fAt += binary->length;
+            skipSpaces();
+            if (binary->level == kOr || binary->level == kAnd) {
+                const bool isOr = binary->level == kOr;
+                const std::size_t toShort = emit(isOr ? TOp::JumpIfNotZero : TOp::JumpIfZero, 0, -1);
+                if (!logicalOr(binary->level + 1)) return false;
+                emit(TOp::Truth);
+                const std::size_t toEnd = emit(TOp::Jump, 0, -1);
+                patch(toShort);
+                emit(TOp::Push, isOr ? 1 : 0, 1);
+                patch(toEnd);
+            } else {
+                if (!logicalOr(binary->level + 1)) return false;
+                emit(binary->op, 0, -1);
             }
-            if (!found) return true;
         }
-    }
-    bool equality() { return binary(&TLimitParser::relational, {{"==", TOp::Equal}, {"!=", TOp::NotEqual}}); }
-    bool relational()
-    {
-        return binary(&TLimitParser::additive,
-                      {{"<=", TOp::LessEqual}, {">=", TOp::GreaterEqual}, {"<", TOp::Less}, {">", TOp::Greater}});
-    }
-    bool additive() { return binary(&TLimitParser::multiplicative, {{"+", TOp::Add}, {"-", TOp::Subtract}}); }
-    bool multiplicative()
-    {
-        return binary(&TLimitParser::unary, {{"*", TOp::Multiply}, {"/", TOp::Divide}, {"%", TOp::Remainder}});
+        return true;
     }
 
     bool unary()

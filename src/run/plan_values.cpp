@@ -53,13 +53,14 @@ TLimitValue TPlanValues::value(const TLimitReference& reference) const
     using namespace limit_texts;
     if (auto error = checkReferenceOrder(reference, static_cast<std::int64_t>(fPanel) + 1)) return {0, error};
     const auto index = static_cast<std::uint64_t>(reference.panel - 1);
-    const std::string panel = panelText(reference.panel);
-    if (index >= fRun.panels.size()) return failure(panel + std::string(kNotReached));
+    // Made only for a message: a value that reads well costs no text.
+    const auto panel = [&] { return panelText(reference.panel); };
+    if (index >= fRun.panels.size()) return failure(panel() + std::string(kNotReached));
     const TPanelPlan& plan = fRun.panels[index];
-    if (plan.skip) return failure(panel + std::string(kIsSkip));
-    if (plan.interpreter == &unknownInterpreter) return failure(panel + std::string(kUnknownType));
+    if (plan.skip) return failure(panel() + std::string(kIsSkip));
+    if (plan.interpreter == &unknownInterpreter) return failure(panel() + std::string(kUnknownType));
     if (reference.element >= plan.count)
-        return failure(panel + std::string(kNoElement) + std::to_string(reference.element) + std::string(kItRead) +
+        return failure(panel() + std::string(kNoElement) + std::to_string(reference.element) + std::string(kItRead) +
                        std::to_string(plan.count) + std::string(kItReadEnd));
 
     // The entry's type and where it lies within its element.
@@ -70,14 +71,14 @@ TLimitValue TPlanValues::value(const TLimitReference& reference) const
         if (reference.entry == 0) {
             TLimitReference first = reference;
             first.entry = 1;
-            return failure(panel + std::string(kNameAnEntry) + first.text());
+            return failure(panel() + std::string(kNameAnEntry) + first.text());
         }
         if (static_cast<std::uint64_t>(reference.entry) > entries.size())
-            return failure(panel + std::string(kNoEntry) + std::to_string(reference.entry));
+            return failure(panel() + std::string(kNoEntry) + std::to_string(reference.entry));
         type = entries[static_cast<std::size_t>(reference.entry - 1)];
         for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(reference.entry); ++i) within += typeSizes[entries[i]];
     } else {
-        if (reference.entry != 0) return failure(panel + std::string(kNotStruct) + std::to_string(reference.entry));
+        if (reference.entry != 0) return failure(panel() + std::string(kNotStruct) + std::to_string(reference.entry));
         type = static_cast<TTypeIndex>(plan.interpreter - typeInterpreters.data());
     }
     if (!isIntegerType(type))
