@@ -49,6 +49,10 @@ TLimitValue TLimitExpression::evaluate(const TLimitValues& values) const
         }
         case TOp::Position: stack.push_back(values.position()); continue;
         case TOp::FileSize: stack.push_back(values.fileSize()); continue;
+        case TOp::Record:
+            if (values.record() < 0) return failure(std::string(limit_texts::kRecordOutside));
+            stack.push_back(values.record());
+            continue;
         case TOp::Negate:
             if (stack.back() == std::numeric_limits<std::int64_t>::min())
                 return failure(std::string(limit_texts::kOverflow));

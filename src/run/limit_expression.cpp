@@ -331,6 +331,7 @@ private:
             skipSpaces();
             if (equalsLower(name, "pos")) emit(TOp::Position, 0, 1);
             else if (equalsLower(name, "size")) emit(TOp::FileSize, 0, 1);
+            else if (equalsLower(name, "rec")) emit(TOp::Record, 0, 1);
             else return fail(std::string(limit_texts::kUnknownName) + "\"@" + std::string(name) + '"', at);
             return true;
         }

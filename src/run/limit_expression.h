@@ -11,7 +11,8 @@
 // precedence; spaces between tokens. Arithmetic is 64-bit signed and an
 // overflow is an error. References: @N (panel N, from 1, element 0), @N.K
 // (entry K, from 1, of a struct), @N[i] (element i, from 0), @N[i].K, @pos
-// (where this panel starts) and @size (the file's size).
+// (where this panel starts), @size (the file's size) and @rec (the index of
+// the record being read, from 0).
 //
 // A text is parsed once into a short program that a loop evaluates, so
 // neither parsing nor evaluating recurses deeper than the nesting allowed.
@@ -66,6 +67,8 @@ public:
     [[nodiscard]] virtual std::int64_t position() const = 0;
     // @size: the file's size in bytes.
     [[nodiscard]] virtual std::int64_t fileSize() const = 0;
+    // @rec: the index of the record being read (from 0), or -1 outside any.
+    [[nodiscard]] virtual std::int64_t record() const { return -1; }
 };
 
 // Whether text is an expression rather than a count or "EOF".
@@ -91,6 +94,7 @@ public:
         Reference,
         Position,
         FileSize,
+        Record,
         Negate,
         Not,
         Truth,

@@ -20,7 +20,7 @@ inline constexpr std::string_view kExpectedBracket = "expected \"]\"";
 inline constexpr std::string_view kExpectedColon = "expected \":\"";
 inline constexpr std::string_view kExpectedComma = "expected \",\"";
 inline constexpr std::string_view kExpectedCall = "expected \"(\" after ";  // + "min" or "max"
-inline constexpr std::string_view kExpectedPanel = "expected a panel number, \"pos\" or \"size\" after \"@\"";
+inline constexpr std::string_view kExpectedPanel = "expected a panel number, \"pos\", \"size\" or \"rec\" after \"@\"";
 inline constexpr std::string_view kExpectedElement = "expected an element number after \"[\"";
 inline constexpr std::string_view kExpectedEntry = "expected an entry number after \".\"";
 inline constexpr std::string_view kExpectedHexDigits = "expected hexadecimal digits after ";  // + "$" or "0x"
@@ -37,6 +37,7 @@ inline constexpr std::string_view kIsThisPanel = " is this panel; a limit refers
 inline constexpr std::string_view kIsLaterPanel = " comes after this panel; a limit refers only to panels before it";
 inline constexpr std::string_view kNotReached = " was not read";
 inline constexpr std::string_view kIsSkip = " is a Skip and holds no values";
+inline constexpr std::string_view kIsBlock = " begins or ends a record and holds no values";
 inline constexpr std::string_view kUnknownType = " has a type that is not known and holds no values";
 // "panel 2 has no element 5 (it read 3)"
 inline constexpr std::string_view kNoElement = " has no element ";
@@ -60,6 +61,7 @@ inline constexpr std::string_view kIsValue = " is ";
 inline constexpr std::string_view kBeyond64 = ", beyond 64-bit arithmetic";
 
 // Evaluation.
+inline constexpr std::string_view kRecordOutside = "@rec is outside any record";
 inline constexpr std::string_view kDivisionByZero = "division by zero";
 inline constexpr std::string_view kOverflow = "the arithmetic overflows 64 bits";
 // "the result -3 is not a count from 0 to 2147483647"
@@ -68,6 +70,15 @@ inline constexpr std::string_view kNotACount = " is not a count from 0 to 214748
 // "a Skip of -12 bytes would go backwards"
 inline constexpr std::string_view kSkipOf = "a Skip of ";
 inline constexpr std::string_view kGoesBackwards = " bytes would go backwards";
+
+// Records.
+inline constexpr std::string_view kRepeatWithoutEnd = "this Repeat has no End";
+inline constexpr std::string_view kEndWithoutRepeat = "this End has no Repeat";
+inline constexpr std::string_view kEmptyRecord = "the record read no bytes; it would repeat forever";
+// "record 17, panel 3: ..."
+inline constexpr std::string_view kLimitErrorRecord = "record ";
+inline constexpr std::string_view kLimitErrorRecordPanel = ", panel ";
+inline constexpr std::string_view kLimitErrorStructure = ": ";
 
 // Before a syntax error's message: "column 4: ".
 inline constexpr std::string_view kColumn = "column ";

@@ -55,8 +55,10 @@ TLimitValue TPlanValues::value(const TLimitReference& reference) const
     const auto index = static_cast<std::uint64_t>(reference.panel - 1);
     // Made only for a message: a value that reads well costs no text.
     const auto panel = [&] { return panelText(reference.panel); };
-    if (index >= fRun.panels.size()) return failure(panel() + std::string(kNotReached));
-    const TPanelPlan& plan = fRun.panels[index];
+    if (index < fKinds.size() && (fKinds[index] == TPanelKind::Repeat || fKinds[index] == TPanelKind::End))
+        return failure(panel() + std::string(kIsBlock));
+    if (index >= fLatest.size() || !fLatest[index].interpreter) return failure(panel() + std::string(kNotReached));
+    const TPanelPlan& plan = fLatest[index];
     if (plan.skip) return failure(panel() + std::string(kIsSkip));
     if (plan.interpreter == &unknownInterpreter) return failure(panel() + std::string(kUnknownType));
     if (reference.element >= plan.count)

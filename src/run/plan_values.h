@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "interp/byte_source.h"
 #include "run/limit_expression.h"
+#include "run/resolve_type.h"
 #include "run/run_plan.h"
 
 namespace tessary {
@@ -39,27 +41,34 @@ private:
 
 class TPlanValues final : public TLimitValues {
 public:
-    // For the limit of panel `panel` (from 0), which starts at position,
-    // with the panels before it planned in run.
-    TPlanValues(TPlanReads& file, const TRunPlan& run, std::size_t panel, std::uint64_t position, TByteOrder byteOrder)
+    // For the limit of panel `panel` (from 0), which starts at position, in
+    // record `record` (-1 outside any). latest holds each panel's last
+    // reading, by the format's panels; a panel not read has no interpreter.
+    TPlanValues(TPlanReads& file, std::span<const TPanelPlan> latest, std::span<const TPanelKind> kinds,
+                std::size_t panel, std::uint64_t position, TByteOrder byteOrder, std::int64_t record)
         : fFile(file)
-        , fRun(run)
+        , fLatest(latest)
+        , fKinds(kinds)
         , fPanel(panel)
         , fPosition(position)
         , fByteOrder(byteOrder)
+        , fRecord(record)
     {}
 
     // Reads the one value's bytes; nothing else.
     [[nodiscard]] TLimitValue value(const TLimitReference& reference) const override;
     [[nodiscard]] std::int64_t position() const override { return static_cast<std::int64_t>(fPosition); }
     [[nodiscard]] std::int64_t fileSize() const override { return static_cast<std::int64_t>(fFile.size()); }
+    [[nodiscard]] std::int64_t record() const override { return fRecord; }
 
 private:
     TPlanReads& fFile;
-    const TRunPlan& fRun;
+    std::span<const TPanelPlan> fLatest;
+    std::span<const TPanelKind> fKinds;
     std::size_t fPanel;
     std::uint64_t fPosition;
     TByteOrder fByteOrder;
+    std::int64_t fRecord;
 };
 
 // Whether a limit may refer to a value of type: the integers, not the floats.

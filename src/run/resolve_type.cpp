@@ -1,10 +1,29 @@
 #include "run/resolve_type.h"
 
+#include <algorithm>
+
 #include "interp/type_names.h"
 
 namespace tessary {
 
-bool isSkipType(std::string_view dataType) { return asciiUpper(dataType) == "SKIP"; }
+namespace {
+
+bool equalsUpper(std::string_view text, std::string_view upper)
+{
+    return text.size() == upper.size() && std::equal(text.begin(), text.end(), upper.begin(), [](char a, char b) {
+               return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
+           });
+}
+
+}  // namespace
+
+TPanelKind panelKind(std::string_view dataType)
+{
+    if (equalsUpper(dataType, "SKIP")) return TPanelKind::Skip;
+    if (equalsUpper(dataType, "REPEAT")) return TPanelKind::Repeat;
+    if (equalsUpper(dataType, "END")) return TPanelKind::End;
+    return TPanelKind::Values;
+}
 
 TTypeResolver::TTypeResolver(const TUserStructs& userStructs)
 {

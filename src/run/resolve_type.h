@@ -1,6 +1,7 @@
 #pragma once
 // Resolving a panel's data type name to the interpreter that reads it.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -10,9 +11,12 @@
 
 namespace tessary {
 
-// The type of a panel that reads no values but passes over bytes: "Skip" in
-// any letter case, matched like the primitive names, before the structs.
-[[nodiscard]] bool isSkipType(std::string_view dataType);
+// What a panel's type makes of it. Besides the types of values, three names
+// in any letter case, matched like the primitive names, before the structs:
+// "Skip" reads no values but passes over bytes; "Repeat" and "End" enclose
+// the panels of a record, read again and again.
+enum class TPanelKind : std::uint8_t { Values, Skip, Repeat, End };
+[[nodiscard]] TPanelKind panelKind(std::string_view dataType);
 
 struct TResolvedType {
     const TInterpreter* interpreter = nullptr;

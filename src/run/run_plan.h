@@ -7,6 +7,7 @@
 // start offset, the bytes left and its limit. Only a limit expression reads,
 // one element for each value it refers to.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -39,6 +40,10 @@ struct TPanelPlan {
     // bytes from start; the next panel starts after them.
     bool skip = false;
     std::uint64_t skipBytes = 0;
+    // The format's panel this reads (from 0), and inside a record the
+    // record's index (from 0) in its block, else -1.
+    std::size_t panel = 0;
+    std::int64_t record = -1;
 
     [[nodiscard]] TInterpContext context() const;
     // Where element i starts in the file.
@@ -48,23 +53,33 @@ struct TPanelPlan {
     }
 };
 
-// A limit that has no value: the run stopped before panel `panel` (from 0).
+// A limit that has no value: the run stopped before panel `panel` (from 0),
+// in record `record` when that is not -1. A Repeat or End without its
+// partner stops the run too, as a fault of the structure, not of the limit.
 struct TPlanLimitError {
     std::size_t panel = 0;
     TLimitError error;
+    std::int64_t record = -1;
+    bool structure = false;
 
-    // "panel 3: limit "=@2.9": panel 2 has no entry 9", with the panel's
-    // limit written as the caller shows it.
+    // "panel 3: limit "=@2.9": panel 2 has no entry 9", "record 4, panel 3:
+    // limit ...", "panel 5: this End has no Repeat", with the panel's limit
+    // written as the caller shows it.
     [[nodiscard]] std::string text(std::string_view limit) const;
     bool operator==(const TPlanLimitError&) const = default;
 };
 
+// Every reading of a panel in the order of the file: each panel of the
+// format once, a record's panels once per record.
 struct TRunPlan {
     std::vector<TPanelPlan> panels;  // fewer than the format's panels after an early end
     bool limitNotReached = false;    // "Reached end of file but not the requested limit" is due
     // Set when a limit expression failed or a Skip would go backwards; that
     // panel and the ones after it are not planned.
     std::optional<TPlanLimitError> limitError;
+    // Planning stopped after the readings asked for; the rest of the file
+    // was not planned.
+    bool cut = false;
 };
 
 struct TRunSettings {
@@ -90,9 +105,10 @@ private:
     std::vector<std::optional<TEntry>> fByPanel;
 };
 
-// Plans format over file. Expressions are parsed anew unless a cache is given.
+// Plans format over file. Expressions are parsed anew unless a cache is
+// given. At most maxReadings readings are planned (then the plan is cut).
 [[nodiscard]] TRunPlan planRun(const TByteSource& file, std::span<const TPanelFormat> format,
                                const TUserStructs& userStructs, const TRunSettings& settings,
-                               TLimitCache* cache = nullptr);
+                               TLimitCache* cache = nullptr, std::size_t maxReadings = SIZE_MAX);
 
 }  // namespace tessary

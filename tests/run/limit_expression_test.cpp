@@ -135,8 +135,8 @@ TEST(LimitExpression, ValuesAndErrors)
         {"=min 1", 0, "column 6: expected \"(\" after min"},
         {"=foo(1)", 0, "column 2: unknown name \"foo\""},
         {"=@x", 0, "column 2: unknown name \"@x\""},
-        {"=@", 0, "column 3: expected a panel number, \"pos\" or \"size\" after \"@\""},
-        {"=@-1", 0, "column 3: expected a panel number, \"pos\" or \"size\" after \"@\""},
+        {"=@", 0, "column 3: expected a panel number, \"pos\", \"size\" or \"rec\" after \"@\""},
+        {"=@-1", 0, "column 3: expected a panel number, \"pos\", \"size\" or \"rec\" after \"@\""},
         {"=@2[", 0, "column 5: expected an element number after \"[\""},
         {"=@2[1", 0, "column 6: expected \"]\""},
         {"=@1.", 0, "column 5: expected an entry number after \".\""},
@@ -181,6 +181,7 @@ TEST(LimitExpression, ValuesAndErrors)
         {"=@1.7", 0, "panel 1 has no entry 7"},
         {"=@2.1", 0, "panel 2 is not a struct, so it has no entry 1"},
         {"=@8", 0, "@8 is 18446744073709551615, beyond 64-bit arithmetic"},
+        {"=@rec", 0, "@rec is outside any record"},
         // A Skip counts bytes, beyond 2^31 too, and never backwards.
         {"=@1.3", 70000, "", "Skip"},
         {"=4294967296", 4294967296, "", "sKIP"},

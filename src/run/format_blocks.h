@@ -1,0 +1,32 @@
+#pragma once
+// The records of a format: the panels between a Repeat panel and its
+// matching End, read again and again. Blocks nest.
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "run/format.h"
+#include "run/resolve_type.h"
+
+namespace tessary {
+
+struct TFormatBlocks {
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    // Of each panel, from 0.
+    std::vector<TPanelKind> kinds;
+    // A Repeat's matching End and an End's Repeat; kNone for other panels.
+    std::vector<std::size_t> partner;
+    // The first panel whose Repeat or End has no partner, and why; the
+    // panels before it form whole blocks.
+    std::optional<std::size_t> unmatched;
+    std::string unmatchedMessage;
+    bool hasRecords = false;
+};
+
+[[nodiscard]] TFormatBlocks formatBlocks(std::span<const TPanelFormat> format);
+
+}  // namespace tessary

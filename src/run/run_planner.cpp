@@ -1,0 +1,164 @@
+#include "run/run_planner.h"
+
+#include <algorithm>
+
+#include "run/limit.h"
+#include "run/limit_texts.h"
+
+namespace tessary {
+
+TRunPlanner::TRunPlanner(const TByteSource& file, std::span<const TPanelFormat> format, const TUserStructs& userStructs,
+                         const TRunSettings& settings, TLimitCache* cache)
+    : fFile(file)
+    , fFormat(format)
+    , fSettings(settings)
+    , fCache(cache)
+    , fBlocks(formatBlocks(format))
+    , fLatest(format.size())
+    , fReads(file)
+    , fFileSize(file.size())
+{
+    // Types are resolved once per panel, not once per record.
+    const TTypeResolver types(userStructs);
+    fTemplates.reserve(format.size());
+    for (std::size_t k = 0; k < format.size(); ++k) {
+        TPanelPlan& plan = fTemplates.emplace_back();
+        plan.panel = k;
+        plan.displayFormat = settings.displayFormat;
+        plan.decimalSeparator = settings.decimalSeparator;
+        plan.byteOrder = settings.byteOrder;
+        // A Skip reads as an empty panel of the unknown type would.
+        const TResolvedType type = fBlocks.kinds[k] == TPanelKind::Values ? types.resolve(format[k].dataType)
+                                                                          : TResolvedType{&unknownInterpreter, nullptr};
+        plan.interpreter = type.interpreter;
+        if (type.userStruct)
+            plan.structEntries = std::make_shared<const std::vector<TTypeIndex>>(type.userStruct->Value);
+        plan.elementSize = plan.interpreter->elementSize(plan.context());
+        plan.skip = fBlocks.kinds[k] == TPanelKind::Skip;
+    }
+}
+
+void TRunPlanner::stop(TLimitError error, bool structure)
+{
+    fLimitError = TPlanLimitError{fPanel, std::move(error), currentRecord(), structure};
+    fDone = true;
+}
+
+TRunPlanner::TLimitResult TRunPlanner::limitOf(std::size_t panel, bool bytes)
+{
+    const std::string_view text = fFormat[panel].limit;
+    if (!isLimitExpression(text)) {
+        const TLimit limit = readLimit(text);
+        return {limit.untilEnd, static_cast<std::uint64_t>(limit.count), false};
+    }
+    std::optional<TLimitExpression::TParsed> own;
+    if (!fCache) own = TLimitExpression::parse(text);
+    const TLimitExpression::TParsed& parsed = fCache ? fCache->parsed(panel, text) : *own;
+    if (!parsed.expression) {
+        stop(parsed.error);
+        return {false, 0, true};
+    }
+    const TPlanValues values(fReads, fLatest, fBlocks.kinds, panel, fPosition, fSettings.byteOrder, currentRecord());
+    const TLimitValue value =
+        bytes ? expressionSkip(*parsed.expression, values) : expressionCount(*parsed.expression, values);
+    if (!value.ok()) {
+        stop(*value.error);
+        return {false, 0, true};
+    }
+    return {false, static_cast<std::uint64_t>(value.value), false};
+}
+
+void TRunPlanner::enterRepeat()
+{
+    const TLimitResult limit = limitOf(fPanel, false);
+    if (limit.failed) return;
+    const std::size_t end = fBlocks.partner[fPanel];
+    // A panel of a block not read again keeps no reading from before.
+    for (std::size_t k = fPanel + 1; k < end; ++k) fLatest[k].interpreter = nullptr;
+    const bool none = limit.untilEnd ? fPosition >= fFileSize : limit.count == 0;
+    if (none) {
+        fPanel = end + 1;
+        return;
+    }
+    fFrames.push_back({fPanel, 0, limit.untilEnd, limit.count, fPosition});
+    ++fPanel;
+}
+
+void TRunPlanner::closeRecord()
+{
+    TFrame& frame = fFrames.back();
+    // Records while bytes remain: one that reads none would never end.
+    if (frame.untilEnd && fPosition == frame.recordStart) {
+        stop({std::string(limit_texts::kEmptyRecord), 0});
+        fLimitError->panel = frame.repeat;
+        return;
+    }
+    bool last = frame.untilEnd ? fPosition >= fFileSize : static_cast<std::uint64_t>(frame.record) + 1 >= frame.count;
+    // An End's expression is the condition that ends the block after a record.
+    if (!last && isLimitExpression(fFormat[fPanel].limit)) {
+        const TLimitResult until = limitOf(fPanel, false);
+        if (until.failed) return;
+        last = last || until.count != 0;
+    }
+    if (last) {
+        fFrames.pop_back();
+        ++fPanel;
+        return;
+    }
+    ++frame.record;
+    frame.recordStart = fPosition;
+    fPanel = frame.repeat + 1;
+}
+
+TPanelPlan TRunPlanner::readPanel(TPanelKind kind, const TLimitResult& limit)
+{
+    TPanelPlan plan = fTemplates[fPanel];
+    plan.start = fPosition;
+    plan.record = currentRecord();
+    const std::uint64_t left = fFileSize - fPosition;
+    if (kind == TPanelKind::Skip) {
+        plan.skipBytes = limit.untilEnd ? left : std::min(left, limit.count);
+        fPosition += plan.skipBytes;
+        if (!limit.untilEnd && limit.count > left) fLimitNotReached = true;
+    } else {
+        // Elements that start before the end of the file, the last possibly short.
+        const std::uint64_t available = left / plan.elementSize + (left % plan.elementSize != 0);
+        const std::uint64_t count = std::min(available, limit.untilEnd ? available : limit.count);
+        plan.count = static_cast<std::int64_t>(count);
+        fPosition = count == available ? fFileSize : fPosition + count * plan.elementSize;
+        if (!limit.untilEnd && count < limit.count) fLimitNotReached = true;
+    }
+    if (fLimitNotReached) fDone = true;
+    fLatest[fPanel] = plan;
+    ++fPanel;
+    return plan;
+}
+
+std::optional<TPanelPlan> TRunPlanner::next()
+{
+    while (!fDone) {
+        if (fPanel >= fFormat.size()) {
+            fDone = true;
+            break;
+        }
+        if (fBlocks.unmatched && fPanel == *fBlocks.unmatched) {
+            stop({fBlocks.unmatchedMessage, 0}, true);
+            break;
+        }
+        const TPanelKind kind = fBlocks.kinds[fPanel];
+        if (kind == TPanelKind::Repeat) {
+            enterRepeat();
+            continue;
+        }
+        if (kind == TPanelKind::End) {
+            closeRecord();
+            continue;
+        }
+        const TLimitResult limit = limitOf(fPanel, kind == TPanelKind::Skip);
+        if (limit.failed) break;
+        return readPanel(kind, limit);
+    }
+    return std::nullopt;
+}
+
+}  // namespace tessary

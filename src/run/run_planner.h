@@ -1,0 +1,77 @@
+#pragma once
+// Planning a run one reading at a time, so that a caller takes as much of
+// it as it needs: a format of records may read a file of any size as
+// billions of them.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "run/format_blocks.h"
+#include "run/plan_values.h"
+#include "run/run_plan.h"
+
+namespace tessary {
+
+class TRunPlanner {
+public:
+    // Holds file, format, userStructs and cache by reference: they outlive it.
+    TRunPlanner(const TByteSource& file, std::span<const TPanelFormat> format, const TUserStructs& userStructs,
+                const TRunSettings& settings, TLimitCache* cache = nullptr);
+
+    // The next reading in the order of the file; nothing once the run is over.
+    [[nodiscard]] std::optional<TPanelPlan> next();
+
+    [[nodiscard]] bool done() const { return fDone; }
+    // Why the run is over, once it is.
+    [[nodiscard]] bool limitNotReached() const { return fLimitNotReached; }
+    [[nodiscard]] const std::optional<TPlanLimitError>& limitError() const { return fLimitError; }
+    // Where the next reading starts.
+    [[nodiscard]] std::uint64_t position() const { return fPosition; }
+    [[nodiscard]] bool hasRecords() const { return fBlocks.hasRecords; }
+
+private:
+    // A Repeat block being read: which record, and how many it reads.
+    struct TFrame {
+        std::size_t repeat = 0;
+        std::int64_t record = 0;
+        bool untilEnd = false;
+        std::uint64_t count = 0;
+        std::uint64_t recordStart = 0;
+    };
+    struct TLimitResult {
+        bool untilEnd = false;
+        std::uint64_t count = 0;
+        bool failed = false;
+    };
+
+    [[nodiscard]] std::int64_t currentRecord() const { return fFrames.empty() ? -1 : fFrames.back().record; }
+    TLimitResult limitOf(std::size_t panel, bool bytes);
+    void stop(TLimitError error, bool structure = false);
+    // Starts the block at fPanel, or passes over it when it reads no record.
+    void enterRepeat();
+    // One record of the innermost block is read: the next, or past its End.
+    void closeRecord();
+    TPanelPlan readPanel(TPanelKind kind, const TLimitResult& limit);
+
+    const TByteSource& fFile;
+    std::span<const TPanelFormat> fFormat;
+    TRunSettings fSettings;
+    TLimitCache* fCache;
+    TFormatBlocks fBlocks;
+    // Each panel's reading as far as it is known before its start and count.
+    std::vector<TPanelPlan> fTemplates;
+    // Each panel's last reading; no interpreter before the first.
+    std::vector<TPanelPlan> fLatest;
+    TPlanReads fReads;
+    std::vector<TFrame> fFrames;
+    std::size_t fPanel = 0;
+    std::uint64_t fPosition = 0;
+    std::uint64_t fFileSize = 0;
+    bool fDone = false;
+    bool fLimitNotReached = false;
+    std::optional<TPlanLimitError> fLimitError;
+};
+
+}  // namespace tessary
