@@ -274,7 +274,7 @@ QMenu* TAppWindow::contextMenuFor(QPoint point)
         const QString value = toQString(tessary::elementText(panel, *document.fileStream(), spot->element));
         const QString bytes = toQString(rawBytesText(*document.fileStream(), offset, panel.elementSize));
         const QString where = QStringLiteral("0x") + QString::number(offset, 16).toUpper();
-        const QString reference = toQString(elementReference(spot->section, spot->element));
+        const QString reference = toQString(elementReference(panel.panel, spot->element));
         fContextMenu->addAction(QStringLiteral("Copy Value"), this,
                                 [value] { QApplication::clipboard()->setText(value); });
         fContextMenu->addAction(QStringLiteral("Copy Offset"), this,

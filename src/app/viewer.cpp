@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/viewer_texts.h"
+#include "interp/number_text.h"
 #include "plot/plot_series.h"
 
 namespace tessary {
@@ -158,9 +159,9 @@ std::string TViewer::inspectorText(std::int64_t x, std::int64_t y, const TDescri
     if (!spot) return {};
     // The panels may have been edited since the run that shows.
     const auto& panels = fDocument.format().panels;
-    const TPanelFormat typed = spot->section < panels.size() ? panels[spot->section] : TPanelFormat{};
-    return describeElement(fDocument.plan().panels[spot->section], typed, spot->section, spot->element,
-                           fDocument.fileStream(), limits);
+    const TPanelPlan& reading = fDocument.plan().panels[spot->section];
+    const TPanelFormat typed = reading.panel < panels.size() ? panels[reading.panel] : TPanelFormat{};
+    return describeElement(reading, typed, reading.panel, spot->element, fDocument.fileStream(), limits);
 }
 
 std::string TViewer::limitErrorText() const
@@ -194,6 +195,9 @@ std::string TViewer::statusText() const
         text += filledIn(kLines, {groupedDigits(static_cast<std::uint64_t>(first + 1)),
                                   groupedDigits(static_cast<std::uint64_t>(last)),
                                   groupedDigits(static_cast<std::uint64_t>(lines))});
+    if (fDocument.plan().cut)
+        text += kDash + filledIn(kCut, {groupedDigits(fDocument.plan().panels.size()),
+                                        "0x" + uInt64ToHex(fDocument.plan().panels.back().start)});
     if (const std::string limitError = limitErrorText(); !limitError.empty()) text += kDash + limitError;
     return text;
 }

@@ -13,6 +13,8 @@ inline constexpr const char* kNoLines = "no lines";
 // %1 to %2: the first and the last line shown; %3: every line.
 inline constexpr const char* kLines = "lines %1\u2013%2 of %3";
 
+// %1: the readings planned, %2: where the last one starts.
+inline constexpr const char* kCut = "records planned for the first %1 readings, up to offset %2";
 // %1: the file's name, %2: its size now, %3: the size the run read.
 inline constexpr const char* kShrank = "%1 changed on disk: now %2, was %3; lost bytes show as ??";
 inline constexpr const char* kGrew = "%1 changed on disk: now %2, was %3; run again to read it all";

@@ -31,7 +31,8 @@ TRunPlan TDocument::planFormat() const
 {
     fFileStream->refreshSize();
     return planRun(*fFileStream, fFormat.panels, fFormat.userStructs,
-                   {fFormat.displayFormat, fDecimalSeparator, fFormat.byteOrder}, &fLimitCache);
+                   {fFormat.displayFormat, fDecimalSeparator, fFormat.byteOrder}, &fLimitCache,
+                   fFormat.panels.size() + kMaxRecordReadings);
 }
 
 const TRunPlan& TDocument::replan()

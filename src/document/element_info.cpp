@@ -106,7 +106,10 @@ std::string describeElement(const TPanelPlan& panel, const TPanelFormat& format,
                             const std::shared_ptr<const TByteSource>& file, const TDescribeLimits& limits)
 {
     const std::uint64_t offset = panel.elementOffset(element);
-    std::string text = "Panel " + std::to_string(k + 1) + ": " + format.dataType + "\n";
+    std::string text = panel.record >= 0
+                           ? "Record " + std::to_string(panel.record) + ", panel " + std::to_string(k + 1) + ": "
+                           : "Panel " + std::to_string(k + 1) + ": ";
+    text += format.dataType + "\n";
     text += "Element " + std::to_string(element) + " at offset " + offsetText(offset) + ", " +
             std::to_string(panel.elementSize) + (panel.elementSize == 1 ? " byte\n" : " bytes\n");
     const std::uint64_t bytesShown = std::min<std::uint64_t>(panel.elementSize, limits.maxBytes);

@@ -260,11 +260,15 @@ void appendEscaped(std::string& out, std::string_view text)
 
 }  // namespace
 
-std::string sectionHeader(std::size_t k, const TPanelFormat& panel, const TPanelPlan& plan)
+std::string sectionHeader(const TPanelFormat& panel, const TPanelPlan& plan)
 {
     using namespace dump_texts;
     std::string header(kHeaderPanel);
-    header += std::to_string(k + 1);
+    header += std::to_string(plan.panel + 1);
+    if (plan.record >= 0) {
+        header += kHeaderRecord;
+        header += std::to_string(plan.record);
+    }
     header += kHeaderType;
     appendEscaped(header, panel.dataType);
     header += kHeaderLimit;
@@ -316,7 +320,7 @@ std::optional<TShortRead> writeSections(const TRunPlan& plan, std::span<const TP
         const TPanelPlan& panel = plan.panels[k];
         work.plan = &panel;
         work.context = panel.context();
-        work.header = sectionHeader(k, format[k], panel) + '\n';
+        work.header = sectionHeader(format[panel.panel], panel) + '\n';
         const auto count = static_cast<std::uint64_t>(panel.count);
         if (panel.elementSize == 1 && count > 0) work.byteLines = byteLines.get(panel, work.context);
         // Looked-up lines are made so fast that larger pieces keep the

@@ -23,9 +23,10 @@ enum TDumpStatus : int {
     dsWriteFailed = 4,
 };
 
-// "# panel K: TYPE LIMIT, N elements from offset O" for panel k (from 0,
-// shown from 1); a Skip's: "# panel K: TYPE LIMIT, N bytes skipped from offset O".
-[[nodiscard]] std::string sectionHeader(std::size_t k, const TPanelFormat& panel, const TPanelPlan& plan);
+// "# panel K: TYPE LIMIT, N elements from offset O" for a reading of panel
+// (numbered from 1), inside a record "# panel K, record R: ..."; a Skip's:
+// "# panel K: TYPE LIMIT, N bytes skipped from offset O".
+[[nodiscard]] std::string sectionHeader(const TPanelFormat& panel, const TPanelPlan& plan);
 
 // "panel 3: limit \"=@2.9\": panel 2 has no entry 9"; panel is the one that failed.
 [[nodiscard]] std::string limitErrorText(const TPlanLimitError& error, const TPanelFormat& panel);

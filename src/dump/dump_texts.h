@@ -85,6 +85,7 @@ inline constexpr std::string_view kUsage =
 
 // A section's header: "# panel K: TYPE LIMIT, N elements from offset O".
 inline constexpr std::string_view kHeaderPanel = "# panel ";
+inline constexpr std::string_view kHeaderRecord = ", record ";
 inline constexpr std::string_view kHeaderType = ": ";
 inline constexpr std::string_view kHeaderLimit = " ";
 inline constexpr std::string_view kHeaderCount = ", ";
