@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -122,6 +123,7 @@ void runInOrder(std::uint64_t count, unsigned jobs, const TProduce& produce, con
     const std::uint64_t window = std::uint64_t{threads} * kInFlightPerThread;
     struct TSlot {
         TChunkResult result;
+        std::exception_ptr failure;  // thrown again by the consuming thread
         bool ready = false;
     };
     std::vector<TSlot> slots(window);
@@ -141,14 +143,37 @@ void runInOrder(std::uint64_t count, unsigned jobs, const TProduce& produce, con
                 k = next++;
             }
             TChunkResult result;
-            produce(buffer, k, result);
+            std::exception_ptr failure;
+            try {
+                produce(buffer, k, result);
+            } catch (...) {
+                failure = std::current_exception();
+            }
             const std::lock_guard<std::mutex> hold(lock);
             slots[k % window].result = std::move(result);
+            slots[k % window].failure = failure;
             slots[k % window].ready = true;
             resultReady.notify_all();
         }
     };
+    // Declared after the workers, so that it runs before they are joined:
+    // however the consuming ends (an exception included), no worker is
+    // left waiting for room.
+    struct TStopAtEnd {
+        std::mutex& lock;
+        std::condition_variable& roomFreed;
+        bool& stop;
+        ~TStopAtEnd()
+        {
+            {
+                const std::lock_guard<std::mutex> hold(lock);
+                stop = true;
+            }
+            roomFreed.notify_all();
+        }
+    };
     std::vector<std::jthread> workers;
+    const TStopAtEnd stopAtEnd{lock, roomFreed, stop};
     workers.reserve(threads);
     for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
 
@@ -158,6 +183,7 @@ void runInOrder(std::uint64_t count, unsigned jobs, const TProduce& produce, con
             std::unique_lock<std::mutex> hold(lock);
             TSlot& slot = slots[k % window];
             resultReady.wait(hold, [&] { return slot.ready; });
+            if (slot.failure) std::rethrow_exception(slot.failure);
             result = std::move(slot.result);
             slot.ready = false;
             consumed = k + 1;
@@ -165,11 +191,6 @@ void runInOrder(std::uint64_t count, unsigned jobs, const TProduce& produce, con
         roomFreed.notify_all();
         if (!consume(k, result)) break;
     }
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        stop = true;
-    }
-    roomFreed.notify_all();
 }
 
 bool cancelled(const TFindSettings& settings)

@@ -2,6 +2,7 @@
 // files with the values planted across the ends of blocks, in both byte
 // orders, on several threads.
 #include <atomic>
+#include <cstring>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -258,6 +259,38 @@ TEST(FindSearch, ProgressRisesToTheTotalAndCancelStops)
         });
         EXPECT_TRUE(end.cancelled);
         EXPECT_EQ(found, 2000u);
+    }
+}
+
+// A source whose reads past a place throw, as a failing allocation would.
+class TThrowingSource final : public TByteSource {
+public:
+    [[nodiscard]] std::uint64_t size() const override { return 100000; }
+    std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const override
+    {
+        if (offset >= 50000) throw std::runtime_error("read");
+        std::memset(buffer, 1, count);
+        return count;
+    }
+};
+
+TEST(FindSearch, AnExceptionOnAnyThreadReachesTheCallerAndStopsTheThreads)
+{
+    const TThrowingSource source;
+    const std::vector<TFindRange> whole = wholeSourceRanges(source.size(), 1);
+    for (const unsigned jobs : {1U, 2U, 4U}) {
+        TFindSettings settings;
+        settings.jobs = jobs;
+        settings.blockBytes = 1000;
+        EXPECT_THROW((void)findAll(source, TBytePattern({2}), whole, settings, [](std::uint64_t) { return true; }),
+                     std::runtime_error);
+        // Thrown while taking a result, with blocks still being searched.
+        EXPECT_THROW((void)findAll(source, TBytePattern({1}), whole, settings,
+                                   [](std::uint64_t at) -> bool {
+                                       if (at == 1500) throw std::logic_error("taken");
+                                       return true;
+                                   }),
+                     std::logic_error);
     }
 }
 
