@@ -60,6 +60,7 @@ bench: deps
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bench/tessary_bench_*; do "$$b"; done
 	@bench/dump-vs-od.sh $(BENCH_BUILD)/src/tessary-dump
+	@bench/find-vs-grep.sh $(BENCH_BUILD)/src/tessary-dump
 
 fuzz: deps
 	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -96,7 +97,7 @@ format: deps
 # The fault-finding checks of .clang-tidy over the sources in TIDY_FOLDERS
 # (default: the Qt-free core, a few minutes; all: TIDY_FOLDERS="src tests").
 # Its build tree is only configured, for the compile commands.
-TIDY_FOLDERS ?= src/interp src/run src/dump src/plot src/layout src/document
+TIDY_FOLDERS ?= src/interp src/run src/dump src/plot src/layout src/document src/find
 tidy: deps
 	@cmake -S . -B $(TIDY_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 	@run-clang-tidy -p $(TIDY_BUILD) -j $(JOBS) -quiet "^$(CURDIR)/($$(echo $(TIDY_FOLDERS) | tr ' ' '|'))/"

@@ -156,6 +156,13 @@ TDumpCommand parseDumpArgs(std::span<const std::string_view> args)
                 return command;
             }
             options.jobs = *jobs;
+        } else if (const TOptionValue given = optionValue(args, i, "--find", value);
+                   given != TOptionValue::NotThisOption) {
+            if (given == TOptionValue::Missing) {
+                command.error = kFindMissing;
+                return command;
+            }
+            options.find = std::string(value);
         } else if (arg == "--offsets") {
             options.offsets = true;
         } else if (arg == "--progress") {
@@ -169,8 +176,8 @@ TDumpCommand parseDumpArgs(std::span<const std::string_view> args)
     }
 
     if (i == args.size()) {
-        // Saving a format needs no file to read.
-        if (!options.saveFormat) command.error = kMissingFile;
+        // Saving a format needs no file to read; a find does.
+        if (!options.saveFormat || options.find) command.error = kMissingFile;
     } else {
         options.path = args[i++];
         options.pathGiven = true;
@@ -179,6 +186,11 @@ TDumpCommand parseDumpArgs(std::span<const std::string_view> args)
     for (; i < args.size(); ++i)
         if (!parsePanel(args[i], options.format, command.error)) return command;
     options.panelsGiven = !options.format.empty();
+    // A find reads no panels: they would be silently ignored.
+    if (options.find && options.panelsGiven) {
+        command.error = kFindPanels;
+        return command;
+    }
     if (options.format.empty()) options.format = kDefaultFormat;
     return command;
 }

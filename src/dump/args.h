@@ -2,6 +2,7 @@
 // tessary-dump's command line:
 //   [OPTION]... FILE [TYPE:LIMIT]...
 //   [OPTION]... --save-format OUT [FILE [TYPE:LIMIT]...]
+//   [OPTION]... --find QUERY FILE
 // Options stand before FILE; everything after FILE is a panel, taken as typed.
 // A format file (--format) gives the starting point that the other options
 // change.
@@ -45,6 +46,9 @@ struct TDumpOptions {
     // How long a dump runs before the line shows unasked; not on the command
     // line (tests shorten it).
     std::chrono::milliseconds progressDelay = TDumpProgress::kDelay;
+    // --find QUERY: the offsets of QUERY's matches in FILE are printed
+    // instead of the values.
+    std::optional<std::string> find;
 };
 
 struct TDumpCommand {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dump/dump_texts.h"
+#include "dump/find_run.h"
 #include "dump/ordered_work.h"
 #include "dump/progress.h"
 #include "interp/file_source.h"
@@ -469,6 +470,8 @@ TDumpStatus runDumpCommand(const TDumpOptions& options, const std::string& decim
         }
     }
     if (!options.pathGiven) return dsDone;
+    if (options.find)
+        return static_cast<TDumpStatus>(runFind(options, commandFormat(options, base).byteOrder, outFd, errFd));
     return runDump(commandFormat(options, base), options, decimalSeparator, outFd, errFd);
 }
 

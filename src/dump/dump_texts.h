@@ -9,6 +9,7 @@ namespace tessary::dump_texts {
 inline constexpr std::string_view kUsage =
     "Usage: tessary-dump [OPTION]... FILE [TYPE:LIMIT]...\n"
     "  or:  tessary-dump [OPTION]... --save-format OUT [FILE [TYPE:LIMIT]...]\n"
+    "  or:  tessary-dump [OPTION]... --find QUERY FILE\n"
     "\n"
     "Reads FILE from its first byte as typed data, panel after panel, and prints\n"
     "each panel as a header line \"# panel K: TYPE LIMIT, N elements from offset O\"\n"
@@ -60,6 +61,15 @@ inline constexpr std::string_view kUsage =
     "  --offsets       starts each value line with the element's byte offset in\n"
     "                  upper-case hexadecimal, 8 digits or as many as the\n"
     "                  largest offset needs, and \": \", as in \"0000001A: 255\"\n"
+    "  --find QUERY    prints the offset of every match of QUERY in FILE, in\n"
+    "                  decimal, one a line, ascending, in place of the values.\n"
+    "                  QUERY is TYPE:VALUE (a primitive type; an integer in\n"
+    "                  decimal or 0x hex, - for signed types; a float by value,\n"
+    "                  rounded to the type; NAN matches nothing), bytes:HEX\n"
+    "                  (pairs of hex digits, spaces between them allowed) or\n"
+    "                  text:STRING (its UTF-8 bytes). Every byte offset is\n"
+    "                  searched; a typed value in the byte order (--big-endian,\n"
+    "                  or a --format file's), on --jobs threads\n"
     "  --progress      shows the progress line on stderr even when it is not a\n"
     "                  terminal; by default it shows on a terminal that is not\n"
     "                  also the output, once the dump has taken a second:\n"
@@ -81,7 +91,8 @@ inline constexpr std::string_view kUsage =
     "cannot be opened, or delivered fewer bytes than its size promised (what\n"
     "was read is printed), 4 the output cannot be written or the format cannot\n"
     "be saved. Ended by SIGINT (Ctrl+C) or SIGTERM, it dies of that signal,\n"
-    "which shells show as 130 or 143.\n";
+    "which shells show as 130 or 143. With --find: 0 a match was found, 1 none,\n"
+    "2 a bad QUERY, 3 and 4 as above.\n";
 
 // A section's header: "# panel K: TYPE LIMIT, N elements from offset O".
 inline constexpr std::string_view kHeaderPanel = "# panel ";
@@ -107,6 +118,10 @@ inline constexpr std::string_view kPanelMissing = "--panel needs TYPE:LIMIT";
 inline constexpr std::string_view kFormatMissing = "--format needs FORMAT";
 inline constexpr std::string_view kSaveFormatMissing = "--save-format needs OUT";
 inline constexpr std::string_view kJobsBad = "--jobs needs a number of threads from 1 to 1024";
+inline constexpr std::string_view kFindMissing = "--find needs QUERY";
+inline constexpr std::string_view kFindPanels = "--find takes no panels after FILE";
+// Before the parser's "column N: cause".
+inline constexpr std::string_view kBadQuery = "bad query: ";
 inline constexpr std::string_view kPanelNoColon = "panel without \":\" between TYPE and LIMIT: ";
 
 inline constexpr std::string_view kWriteFailed = "cannot write the output: ";

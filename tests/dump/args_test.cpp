@@ -362,5 +362,32 @@ TEST(DumpArgs, PrimitiveTypeNamesInAnyLetterCase)
         EXPECT_EQ(primitiveTypeIndex(name), std::nullopt) << name;
 }
 
+// --find takes the next argument whole, whatever it looks like; the query
+// itself is judged when the find runs.
+TEST(DumpArgs, FindTakesItsQueryAsGiven)
+{
+    const struct {
+        std::vector<std::string_view> args;
+        std::string query;
+    } cases[] = {
+        {{"--find", "uInt8:1", "f"}, "uInt8:1"},
+        {{"--find=text:a b", "f"}, "text:a b"},
+        {{"--find", "Int8:-1", "--big-endian", "f"}, "Int8:-1"},
+        {{"--find", "--hex", "f"}, "--hex"},
+        {{"--find", "text:a", "--find", "text:b", "f"}, "text:b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(describe(c.args));
+        const TDumpCommand command = parse(c.args);
+        ASSERT_TRUE(command.usable()) << command.error;
+        EXPECT_EQ(command.options.find, c.query);
+        EXPECT_EQ(command.options.path, "f");
+    }
+    EXPECT_FALSE(parse({"f"}).options.find);
+    EXPECT_EQ(parse({"--find"}).error, kFindMissing);
+    EXPECT_EQ(parse({"--find", "uInt8:1"}).error, kMissingFile);
+    EXPECT_EQ(parse({"--find", "uInt8:1", "f", "uInt8:1"}).error, kFindPanels);
+}
+
 }  // namespace
 }  // namespace tessary

@@ -1,0 +1,20 @@
+#pragma once
+// "Only whole elements of panels": the places where an element of a given
+// primitive type starts, in the panels of a run that read that type.
+
+#include <cstdint>
+#include <vector>
+
+#include "find/find_search.h"
+#include "interp/types.h"
+#include "run/run_plan.h"
+
+namespace tessary {
+
+// The element starts of plan's panels of type, ascending, as ranges for a
+// search: only elements that a file of size bytes holds whole (a last
+// element cut by the file's end has bytes no pattern can match). Struct
+// panels are not panels of a primitive type and take no part.
+[[nodiscard]] std::vector<TFindRange> elementRanges(const TRunPlan& plan, TTypeIndex type, std::uint64_t size);
+
+}  // namespace tessary
