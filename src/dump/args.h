@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dump/progress.h"
+#include "dump/values_out.h"
 #include "interp/types.h"
 #include "run/catalog.h"
 #include "run/run_plan.h"
@@ -45,6 +46,8 @@ struct TDumpOptions {
     // How long a dump runs before the line shows unasked; not on the command
     // line (tests shorten it).
     std::chrono::milliseconds progressDelay = TDumpProgress::kDelay;
+    // --csv or --json, the last one given: the values exactly instead of the texts.
+    std::optional<TValuesFormat> values;
 };
 
 struct TDumpCommand {
