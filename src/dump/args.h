@@ -47,7 +47,7 @@ struct TDumpOptions {
     // line (tests shorten it).
     std::chrono::milliseconds progressDelay = TDumpProgress::kDelay;
     // --csv or --json, the last one given: the values exactly instead of the texts.
-    std::optional<TValuesFormat> values;
+    std::optional<TValuesFormat> values{};
 };
 
 struct TDumpCommand {

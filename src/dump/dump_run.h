@@ -49,7 +49,7 @@ struct TDumpSettings {
     TDumpProgress* progress = nullptr;
     // Set: every value exactly, as CSV or JSON Lines (dump/values_out.h),
     // instead of the headers and texts; offsets then changes nothing.
-    std::optional<TValuesFormat> values;
+    std::optional<TValuesFormat> values{};
 };
 
 // Hex digits of the offsets of a run: 8, or as many as its largest needs.
