@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # tessary-dump beside its peers on one 32 MiB random file, output to
 # /dev/null: the bytes as uInt8 against xxd, and as Double against od -tfD,
-# each on one thread (--jobs 1) and on all online processors. Every time is
-# the median of a few runs. Prints the times, each peer's time over
-# tessary-dump's, and how much the threads gain.
+# each on one thread (--jobs 1) and on all online processors; then the exact
+# values of the same Doubles (--csv, --json) beside their texts on all
+# processors. Every time is the median of a few runs. Prints the times, each
+# peer's time over tessary-dump's, and how much the threads gain.
 # Usage: bench/dump-vs-od.sh [path/to/tessary-dump] [repetitions]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -61,4 +62,13 @@ compare() {
 
 compare uInt8 5 xxd xxd
 compare Double 20 "od -tfD" od -An -v -tfD
+
+# Exact values write more for each value (the columns, all the digits a
+# value needs), yet should keep 0.7 of the texts' speed.
+texts=$(millis "$dump" --jobs "$cores" "$file" Double:EOF)
+for option in --csv --json; do
+  values=$(millis "$dump" --jobs "$cores" "$option" "$file" Double:EOF)
+  printf '%-7s %-10s %9d %9s %9d %7sx of the texts (%d ms; goal 0.7x)\n' \
+    Double "$option" "$values" - "$values" "$(ratio "$texts" "$values")" "$texts"
+done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -4,7 +4,9 @@
 //   tessary-dump's alike), and the window's whole run over them;
 // - tessary-dump over n one-byte panels of one element each;
 // - tessary-dump over a file in memory with one thread, one per processor
-//   and a thousand asked for.
+//   and a thousand asked for;
+// - 32 MiB of Doubles as texts, as CSV and as JSON Lines, on every
+//   processor: the exact values should keep at least 0.7 of the texts' speed.
 // Ten times the panels should cost about ten times as much (the BigO line).
 #include <benchmark/benchmark.h>
 
@@ -138,6 +140,33 @@ void dumpJobs(benchmark::State& state)
     state.SetLabel(std::to_string(jobs) + " asked, " + std::to_string(usefulThreads(jobs, 1000)) + " used");
 }
 BENCHMARK(dumpJobs)->Arg(1)->Arg(0)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same 32 MiB of Doubles as the plain dump's texts (0), CSV (1) and
+// JSON Lines (2), on one thread per processor; compare the bytes per second.
+void dumpDoublesValues(benchmark::State& state)
+{
+    static const auto file = randomBytes(std::size_t{32} << 20);
+    const std::vector<TPanelFormat> format = {{"Double", "EOF"}};
+    const TRunPlan plan = planRun(*file, format, {}, {});
+    TDumpSettings settings{availableProcessors()};
+    const char* label = "texts";
+    if (state.range(0) == 1) {
+        settings.values = TValuesFormat::Csv;
+        label = "--csv";
+    } else if (state.range(0) == 2) {
+        settings.values = TValuesFormat::Json;
+        label = "--json";
+    }
+    const TNullOutput null;
+    for (auto _ : state) {
+        TDumpWriter out(null.fd);
+        writeSections(plan, format, file, out, settings);
+        benchmark::DoNotOptimize(out.flush());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file->size()));
+    state.SetLabel(label);
+}
+BENCHMARK(dumpDoublesValues)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tessary

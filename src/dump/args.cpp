@@ -169,10 +169,21 @@ TDumpCommand parseDumpArgs(std::span<const std::string_view> args)
             options.progress = pmOn;
         } else if (arg == "--no-progress") {
             options.progress = pmOff;
+        } else if (arg == "--csv") {
+            options.values = TValuesFormat::Csv;
+        } else if (arg == "--json") {
+            options.values = TValuesFormat::Json;
         } else {
             command.error = std::string(kUnknownOption) + std::string(arg);
             return command;
         }
+    }
+
+    // Only the command line's display is refused: a format file's is for
+    // the texts, which exact values do not use.
+    if (options.values && options.displayGiven && options.displayFormat != dfBase10) {
+        command.error = kValuesNotDecimal;
+        return command;
     }
 
     if (i == args.size()) {

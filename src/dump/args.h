@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dump/progress.h"
+#include "dump/values_out.h"
 #include "interp/types.h"
 #include "run/catalog.h"
 #include "run/run_plan.h"
@@ -49,6 +50,8 @@ struct TDumpOptions {
     // --find QUERY: the offsets of QUERY's matches in FILE are printed
     // instead of the values.
     std::optional<std::string> find;
+    // --csv or --json, the last one given: the values exactly instead of the texts.
+    std::optional<TValuesFormat> values{};
 };
 
 struct TDumpCommand {

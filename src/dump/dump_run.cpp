@@ -78,6 +78,10 @@ struct TPanelWork {
     std::uint64_t bytesBefore = 0;    // planned bytes of the panels before this one
     // Shared by every panel that reads its bytes alike; null when not used.
     std::shared_ptr<const TByteLines> byteLines;
+    // Of a dump of values: what each of the panel's rows or objects starts
+    // with, and whether the panel has no values to read at all.
+    std::string valuesPrefix;
+    bool noValues = false;
 };
 
 // The bytes of one piece of work, at the file's own offsets, for the
@@ -89,10 +93,12 @@ public:
         : fSize(size)
     {}
     [[nodiscard]] std::uint64_t size() const override { return fSize; }
+    // Nothing past the file's size: the last element's missing bytes are
+    // missing to the interpreters too, which then make no value of them.
     std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const override
     {
-        if (offset < start || offset - start >= bytes.size()) return 0;
-        const std::size_t n = std::min<std::uint64_t>(count, bytes.size() - (offset - start));
+        if (offset < start || offset - start >= bytes.size() || offset >= fSize) return 0;
+        const std::size_t n = std::min<std::uint64_t>({count, bytes.size() - (offset - start), fSize - offset});
         std::memcpy(buffer, bytes.data() + (offset - start), n);
         return n;
     }
@@ -110,6 +116,7 @@ private:
 struct alignas(64) TWorkerState {
     std::shared_ptr<TPieceSource> piece;
     std::string text;
+    std::vector<TValue> values;
 };
 
 // The first piece, in output order, that the file delivered short, and where.
@@ -259,6 +266,25 @@ void appendEscaped(std::string& out, std::string_view text)
     }
 }
 
+// A dump of values has nothing to say of an unknown type's bytes but that.
+void noteUnknownTypes(const TRunPlan& plan, std::span<const TPanelFormat> format, int errFd)
+{
+    using namespace dump_texts;
+    // Once per panel, however many records read it.
+    std::vector<bool> noted(format.size());
+    for (const TPanelPlan& panel : plan.panels) {
+        if (panel.skip || panel.interpreter != &unknownInterpreter || noted[panel.panel]) continue;
+        noted[panel.panel] = true;
+        std::string note(kProgram);
+        note += kNoValuesPanel;
+        note += std::to_string(panel.panel + 1);
+        note += kNoValuesType;
+        appendEscaped(note, format[panel.panel].dataType);
+        note += kNoValuesWritten;
+        writeError(errFd, note);
+    }
+}
+
 }  // namespace
 
 std::string sectionHeader(const TPanelFormat& panel, const TPanelPlan& plan)
@@ -307,7 +333,7 @@ std::uint64_t plannedBytes(const TRunPlan& plan)
 }
 
 std::optional<TShortRead> writeSections(const TRunPlan& plan, std::span<const TPanelFormat> format,
-                                        const std::shared_ptr<const TByteSource>& file, TDumpWriter& out,
+                                        const std::shared_ptr<const TByteSource>& file, TTextSink& out,
                                         const TDumpSettings& settings)
 {
     const TLineStyle style{settings.offsets, settings.offsets ? offsetDigits(plan) : 8};
@@ -321,9 +347,14 @@ std::optional<TShortRead> writeSections(const TRunPlan& plan, std::span<const TP
         const TPanelPlan& panel = plan.panels[k];
         work.plan = &panel;
         work.context = panel.context();
-        work.header = sectionHeader(format[panel.panel], panel) + '\n';
         const auto count = static_cast<std::uint64_t>(panel.count);
-        if (panel.elementSize == 1 && count > 0) work.byteLines = byteLines.get(panel, work.context);
+        if (settings.values) {
+            work.valuesPrefix = valuesPanelPrefix(*settings.values, panel.panel, format[panel.panel].dataType);
+            work.noValues = panel.interpreter == &unknownInterpreter;
+        } else {
+            work.header = sectionHeader(format[panel.panel], panel) + '\n';
+            if (panel.elementSize == 1 && count > 0) work.byteLines = byteLines.get(panel, work.context);
+        }
         // Looked-up lines are made so fast that larger pieces keep the
         // threads' handing over from showing.
         const std::uint64_t pieceBytes = !work.byteLines ? chunkBytes : kByteChunkFactor * chunkBytes;
@@ -354,12 +385,16 @@ std::optional<TShortRead> writeSections(const TRunPlan& plan, std::span<const TP
         if (index == 0) text.append(work.header);
         const std::uint64_t first = index * work.chunkElements;
         const auto count = static_cast<std::uint64_t>(work.plan->count);
-        if (first >= count) return;
+        if (first >= count || work.noValues) return;
         TWorkerState& state = states[worker];
         std::optional<TShortRead> shortfall;
         const std::uint64_t n =
             readPiece(*work.plan, *file, first, std::min(work.chunkElements, count - first), *state.piece, shortfall);
-        if (work.byteLines) formatBytes(work, static_cast<std::size_t>(n), style, state, text);
+        if (settings.values) {
+            TReadCursor stream(state.piece);
+            appendPanelValues(text, *settings.values, work.valuesPrefix, *work.plan, work.context, stream, first, n,
+                              state.values);
+        } else if (work.byteLines) formatBytes(work, static_cast<std::size_t>(n), style, state, text);
         else formatElements(work, first, n, style, state, text);
         if (shortfall) firstShortRead.note(chunk, *shortfall);
     };
@@ -375,6 +410,7 @@ std::optional<TShortRead> writeSections(const TRunPlan& plan, std::span<const TP
         }
         return !out.failed();
     };
+    if (settings.values) out.write(valuesHeader(*settings.values));
     runInOrder(chunks, threads, kInFlightPerThread, produce, consume);
     return shortRead;
 }
@@ -400,6 +436,8 @@ TDumpStatus runDump(const TFormat& format, const TDumpOptions& options, const st
     TDumpSettings settings;
     settings.jobs = options.jobs == 0 ? availableProcessors() : options.jobs;
     settings.offsets = options.offsets;
+    settings.values = options.values;
+    if (options.values) noteUnknownTypes(plan, format.panels, errFd);
     std::optional<TEraseProgressOnSignals> eraseOnSignals;
     std::optional<TDumpProgress> progress;
     if (options.progress == pmOn || (options.progress == pmAuto && showsProgressByDefault(outFd, errFd))) {

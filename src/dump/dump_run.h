@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dump/args.h"
+#include "dump/values_out.h"
 #include "dump/writer.h"
 #include "interp/byte_source.h"
 #include "run/run_plan.h"
@@ -47,6 +48,9 @@ struct TDumpSettings {
     std::uint64_t chunkBytes = std::uint64_t{1} << 16;
     // Told the bytes done after each piece, when not null.
     TDumpProgress* progress = nullptr;
+    // Set: every value exactly, as CSV or JSON Lines (dump/values_out.h),
+    // instead of the headers and texts; offsets then changes nothing.
+    std::optional<TValuesFormat> values{};
 };
 
 // Hex digits of the offsets of a run: 8, or as many as its largest needs.
@@ -63,13 +67,15 @@ struct TShortRead {
     bool operator==(const TShortRead&) const = default;
 };
 
-// Every planned panel's header and element texts, one per line. format
-// holds the panels that plan was made from, planned with file's size. Stops
-// early once out has failed, or at the first element that the file does not
-// deliver whole although its size promised it: then the lines before it are
-// written and the result says where and why.
+// Every planned panel's header and element texts, one per line, or with
+// settings.values its values as CSV or JSON Lines. format holds the panels
+// that plan was made from, planned with file's size. Stops early once out
+// has failed, or at the first element that the file does not deliver whole
+// although its size promised it: then the lines before it are written and
+// the result says where and why. Needs no terminal and no Qt: a window's
+// export writes its values through it, to a sink of its own.
 std::optional<TShortRead> writeSections(const TRunPlan& plan, std::span<const TPanelFormat> format,
-                                        const std::shared_ptr<const TByteSource>& file, TDumpWriter& out,
+                                        const std::shared_ptr<const TByteSource>& file, TTextSink& out,
                                         const TDumpSettings& settings = {});
 
 // Opens options.path, dumps it by format to outFd as options ask (threads,

@@ -77,6 +77,21 @@ inline constexpr std::string_view kUsage =
     "                  the end and on Ctrl+C\n"
     "  --no-progress   never shows the progress line; of --progress and\n"
     "                  --no-progress the last one given wins\n"
+    "  --csv           prints every value exactly as CSV (RFC 4180, lines ending\n"
+    "                  in CRLF) instead of the texts: the header\n"
+    "                  panel,type,index,offset,entry,value and one row per value\n"
+    "                  (offset: the element's; entry: empty for a primitive,\n"
+    "                  from 1 in a struct)\n"
+    "  --json          prints every value exactly as JSON Lines: one object per\n"
+    "                  element, {\"panel\":1,\"type\":\"Rec\",\"index\":0,\n"
+    "                  \"offset\":0,\"value\":[-5,0.1,7]}, a lone value for a\n"
+    "                  primitive type; of --csv and --json the last one wins.\n"
+    "                  Exactly: integers in full, floats as the shortest text\n"
+    "                  that reads back to the same bits, with \".\"; nan, inf and\n"
+    "                  -inf (in JSON as strings); a value that the file ends\n"
+    "                  inside of is an empty field (JSON: null). Skip panels and\n"
+    "                  unknown types give no values. Not with --hex or --binary;\n"
+    "                  a format file's display is not used\n"
     "  --              ends the options: the next argument is FILE\n"
     "  -h, --help      prints this text\n"
     "      --version   prints the program's name and version\n"
@@ -122,7 +137,16 @@ inline constexpr std::string_view kFindMissing = "--find needs QUERY";
 inline constexpr std::string_view kFindPanels = "--find takes no panels after FILE";
 // Before the parser's "column N: cause".
 inline constexpr std::string_view kBadQuery = "bad query: ";
+inline constexpr std::string_view kValuesNotDecimal =
+    "--csv and --json write exact decimal values: not with --hex or --binary";
 inline constexpr std::string_view kPanelNoColon = "panel without \":\" between TYPE and LIMIT: ";
+
+// The first line of --csv.
+inline constexpr std::string_view kCsvHeader = "panel,type,index,offset,entry,value\r\n";
+// "panel K: unknown type "TYPE": no values written", on stderr before the values.
+inline constexpr std::string_view kNoValuesPanel = "panel ";
+inline constexpr std::string_view kNoValuesType = ": unknown type \"";
+inline constexpr std::string_view kNoValuesWritten = "\": no values written";
 
 inline constexpr std::string_view kWriteFailed = "cannot write the output: ";
 // "PATH: the file ended at byte N, before the M bytes its size promised"

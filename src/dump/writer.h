@@ -14,7 +14,18 @@ namespace tessary {
 // or the errno of the write that failed.
 int writeFully(int fd, std::string_view text);
 
-class TDumpWriter {
+// Where a dump's text goes: the descriptor of tessary-dump, or whatever a
+// caller of writeSections hands it (a file being exported, a test's string).
+class TTextSink {
+public:
+    virtual ~TTextSink() = default;
+    virtual void write(std::string_view text) = 0;
+    // True once the text can go nowhere, or is no longer wanted: the dump
+    // stops at its next piece.
+    [[nodiscard]] virtual bool failed() const = 0;
+};
+
+class TDumpWriter final : public TTextSink {
 public:
     static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 20;
 
@@ -33,12 +44,12 @@ public:
             writeLineSlow(text);
         }
     }
-    void write(std::string_view text);
+    void write(std::string_view text) override;
 
     // Hands the buffered bytes to the descriptor; false once a write failed.
     bool flush();
 
-    [[nodiscard]] bool failed() const { return fError != 0; }
+    [[nodiscard]] bool failed() const override { return fError != 0; }
     // errno of the write that failed; 0 while none did.
     [[nodiscard]] int error() const { return fError; }
 

@@ -76,14 +76,44 @@ T littleEndian(const std::array<std::uint8_t, N>& bytes)
 
 // Reads the type's bytes in the context's byte order and returns them in
 // little-endian order; what the file does not deliver reads as zero bytes
-// in their file positions.
+// in their file positions. *whole tells whether every byte came.
 template <TTypeIndex Type>
-std::array<std::uint8_t, typeSizes[Type]> readBytes(TReadCursor& stream, const TInterpContext& context)
+std::array<std::uint8_t, typeSizes[Type]> readBytes(TReadCursor& stream, const TInterpContext& context,
+                                                    bool* whole = nullptr)
 {
     std::array<std::uint8_t, typeSizes[Type]> bytes{};
-    stream.read(bytes.data(), bytes.size());
+    const std::size_t delivered = stream.read(bytes.data(), bytes.size());
+    if (whole) *whole = delivered == bytes.size();
     toLittleEndian(bytes, context.byteOrder);
     return bytes;
+}
+
+// One value of a primitive type, from the same bytes as its text.
+template <TTypeIndex Type>
+void readPrimitiveValue(TReadCursor& stream, const TInterpContext& context, std::vector<TValue>& values)
+{
+    TValue value;
+    value.type = Type;
+    const auto bytes = readBytes<Type>(stream, context, &value.delivered);
+    constexpr TTypeInfo kInfo = kTypeTable[Type];
+    if constexpr (Type == tiExtended) {
+        value.bits = littleEndian<std::uint64_t>(bytes);
+        std::array<std::uint8_t, 2> high{bytes[8], bytes[9]};
+        value.signExponent = littleEndian<std::uint16_t>(high);
+    } else if constexpr (kInfo.size == 1) {
+        value.bits = kInfo.isSigned() ? static_cast<std::uint64_t>(std::int64_t{littleEndian<std::int8_t>(bytes)})
+                                      : littleEndian<std::uint8_t>(bytes);
+    } else if constexpr (kInfo.size == 2) {
+        value.bits = kInfo.isSigned() ? static_cast<std::uint64_t>(std::int64_t{littleEndian<std::int16_t>(bytes)})
+                                      : littleEndian<std::uint16_t>(bytes);
+    } else if constexpr (kInfo.size == 4) {
+        value.bits = kInfo.isSigned() ? static_cast<std::uint64_t>(std::int64_t{littleEndian<std::int32_t>(bytes)})
+                                      : littleEndian<std::uint32_t>(bytes);
+    } else {
+        static_assert(kInfo.size == 8);
+        value.bits = littleEndian<std::uint64_t>(bytes);
+    }
+    values.push_back(value);
 }
 
 // What one reserved width is made of: the width of a sample text, or a
@@ -185,10 +215,12 @@ void readFloat(TReadCursor& stream, const TInterpContext& context, std::string& 
 }
 
 template <TTypeIndex Type, typename T>
-constexpr TInterpreter integerInterpreter{readInteger<Type, T>, primitiveMaxWidth<Type>, primitiveSize<Type>};
+constexpr TInterpreter integerInterpreter{readInteger<Type, T>, primitiveMaxWidth<Type>, primitiveSize<Type>,
+                                          readPrimitiveValue<Type>};
 
 template <TTypeIndex Type>
-constexpr TInterpreter floatInterpreter{readFloat<Type>, primitiveMaxWidth<Type>, primitiveSize<Type>};
+constexpr TInterpreter floatInterpreter{readFloat<Type>, primitiveMaxWidth<Type>, primitiveSize<Type>,
+                                        readPrimitiveValue<Type>};
 
 // Elements without a value of their own still consume one byte each.
 void skipOneByte(TReadCursor& stream)
@@ -218,6 +250,15 @@ void structReadText(TReadCursor& stream, const TInterpContext& context, std::str
         text += " |";
     }
     text.back() = ']';
+}
+
+void structReadValues(TReadCursor& stream, const TInterpContext& context, std::vector<TValue>& values)
+{
+    if (context.currentStruct.empty()) {
+        skipOneByte(stream);
+        return;
+    }
+    for (const TTypeIndex entry : context.currentStruct) typeInterpreters.at(entry).readValues(stream, context, values);
 }
 
 std::int32_t structMaxWidth(const TTextMetrics& canvas, const TInterpContext& context)
@@ -251,6 +292,8 @@ std::int32_t unknownMaxWidth(const TTextMetrics& canvas, const TInterpContext&)
 
 std::uint64_t oneByte(const TInterpContext&) { return 1; }
 
+void unknownReadValues(TReadCursor& stream, const TInterpContext&, std::vector<TValue>&) { skipOneByte(stream); }
+
 }  // namespace
 
 const std::array<TInterpreter, kTypeCount> typeInterpreters = {
@@ -267,7 +310,7 @@ const std::array<TInterpreter, kTypeCount> typeInterpreters = {
     integerInterpreter<tiUInt16, std::uint16_t>,
 };
 
-const TInterpreter structInterpreter{structReadText, structMaxWidth, structSize};
-const TInterpreter unknownInterpreter{unknownReadText, unknownMaxWidth, oneByte};
+const TInterpreter structInterpreter{structReadText, structMaxWidth, structSize, structReadValues};
+const TInterpreter unknownInterpreter{unknownReadText, unknownMaxWidth, oneByte, unknownReadValues};
 
 }  // namespace tessary

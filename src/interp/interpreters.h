@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "interp/read_cursor.h"
 #include "interp/text_metrics.h"
 #include "interp/types.h"
+#include "interp/value.h"
 
 namespace tessary {
 
@@ -35,6 +37,10 @@ struct TInterpreter {
     std::int32_t (*maxWidth)(const TTextMetrics& canvas, const TInterpContext& context);
     // Bytes that one element consumes (never 0), the same for every element.
     std::uint64_t (*elementSize)(const TInterpContext& context);
+    // Reads one element as readText does and appends its primitive values
+    // (a struct's entries in order; none for an empty struct or an unknown
+    // type), each marked whether the file delivered all of its bytes.
+    void (*readValues)(TReadCursor& stream, const TInterpContext& context, std::vector<TValue>& values);
 };
 
 extern const std::array<TInterpreter, kTypeCount> typeInterpreters;

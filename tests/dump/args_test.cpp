@@ -389,5 +389,41 @@ TEST(DumpArgs, FindTakesItsQueryAsGiven)
     EXPECT_EQ(parse({"--find", "uInt8:1", "f", "uInt8:1"}).error, kFindPanels);
 }
 
+// --csv and --json: the last one wins; only a display of the command line
+// other than decimal is refused with them.
+TEST(DumpArgs, ValuesOptions)
+{
+    using enum TValuesFormat;
+    const struct {
+        std::vector<std::string_view> args;
+        std::optional<TValuesFormat> values;
+        std::string error;
+    } cases[] = {
+        {{"f"}, std::nullopt, ""},
+        {{"--csv", "f"}, Csv, ""},
+        {{"--json", "f"}, Json, ""},
+        {{"--csv", "--json", "f"}, Json, ""},
+        {{"--json", "--csv", "f"}, Csv, ""},
+        {{"--decimal", "--csv", "f"}, Csv, ""},
+        {{"--hex", "--decimal", "--json", "f"}, Json, ""},
+        {{"--csv", "--offsets", "--jobs", "2", "f"}, Csv, ""},
+        {{"--csv", "--hex", "f"}, Csv, std::string(kValuesNotDecimal)},
+        {{"--hex", "--csv", "f"}, Csv, std::string(kValuesNotDecimal)},
+        {{"--json", "--binary", "f"}, Json, std::string(kValuesNotDecimal)},
+        {{"--binary", "--decimal", "--hex", "--json", "f"}, Json, std::string(kValuesNotDecimal)},
+        {{"--CSV", "f"}, std::nullopt, std::string(kUnknownOption) + "--CSV"},
+        {{"--csv=1", "f"}, std::nullopt, std::string(kUnknownOption) + "--csv=1"},
+        {{"f", "--csv"}, std::nullopt, std::string(kPanelNoColon) + "--csv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(describe(c.args));
+        const TDumpCommand command = parse(c.args);
+        EXPECT_EQ(command.error, c.error);
+        if (c.error.empty()) {
+            EXPECT_EQ(command.options.values, c.values);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tessary

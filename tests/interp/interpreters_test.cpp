@@ -426,6 +426,63 @@ TEST(StructInterpreter, EmptyStructAndUnknownTypeConsumeOneBytePerElement)
     }
 }
 
+// Values come from the same reading as texts: the byte order, and which
+// bytes the file did not deliver, marking the value rather than reading zeros.
+TEST(ValueReading, ValuesOfStructEntriesInBothByteOrdersWithTheLastOnesMissing)
+{
+    const std::vector<TTypeIndex> entries = {tiInt8, tiUInt16, tiInt32, tiUInt8};
+    struct {
+        TByteOrder order;
+        const char* bytes;
+    } const cases[] = {{TByteOrder::Little, "FF 34 12 FE FF"}, {TByteOrder::Big, "FF 12 34 FF FF"}};
+    for (const auto& c : cases) {
+        auto context = contextFor(dfBase10, ".", c.order);
+        context.currentStruct = entries;
+        auto stream = test::streamOf(bytesFromHex(c.bytes));
+        std::vector<TValue> values;
+        structInterpreter.readValues(stream, context, values);
+        ASSERT_EQ(values.size(), 4u);
+        EXPECT_EQ(stream.Position(), 5u);
+        EXPECT_EQ(values[0].type, tiInt8);
+        EXPECT_TRUE(values[0].delivered);
+        EXPECT_EQ(static_cast<std::int64_t>(values[0].bits), -1);
+        EXPECT_EQ(values[1].type, tiUInt16);
+        EXPECT_TRUE(values[1].delivered);
+        EXPECT_EQ(values[1].bits, 0x1234u);
+        // Two of its four bytes: no value, whatever the two are.
+        EXPECT_EQ(values[2].type, tiInt32);
+        EXPECT_FALSE(values[2].delivered);
+        EXPECT_EQ(values[3].type, tiUInt8);
+        EXPECT_FALSE(values[3].delivered);
+    }
+}
+
+TEST(ValueReading, ExtendedValuesKeepTheirFieldsInBothByteOrders)
+{
+    const auto bytes = bytesFromHex("01 02 03 04 05 06 07 88 FF BF");
+    for (const TByteOrder order : kOrders) {
+        auto stream = test::streamOf(order == TByteOrder::Big ? reversed(bytes) : bytes);
+        std::vector<TValue> values;
+        typeInterpreters[tiExtended].readValues(stream, contextFor(dfBase10, ".", order), values);
+        ASSERT_EQ(values.size(), 1u);
+        EXPECT_TRUE(values[0].delivered);
+        EXPECT_EQ(values[0].bits, 0x8807060504030201u);
+        EXPECT_EQ(values[0].signExponent, 0xBFFFu);
+    }
+}
+
+TEST(ValueReading, EmptyStructAndUnknownTypeHaveNoValuesButConsumeOneByte)
+{
+    const auto context = contextFor(dfBase10);
+    for (const TInterpreter* interpreter : {&structInterpreter, &unknownInterpreter}) {
+        auto stream = test::streamOf(bytesFromHex("01 02"));
+        std::vector<TValue> values;
+        interpreter->readValues(stream, context, values);
+        EXPECT_TRUE(values.empty());
+        EXPECT_EQ(stream.Position(), 1u);
+    }
+}
+
 TEST(Interpreters, ElementSizesAreTheTypeSizes)
 {
     const auto context = contextFor(dfBase10);

@@ -1,0 +1,188 @@
+#include "dump/values_out.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "dump/dump_texts.h"
+#include "interp/exact_text.h"
+#include "interp/interpreters.h"
+
+namespace tessary {
+
+namespace {
+
+constexpr std::size_t kMaxNumber = 20;  // a 64-bit unsigned number in decimal
+
+char* put(char* p, std::string_view text)
+{
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+
+char* putNumber(char* p, std::uint64_t number) { return std::to_chars(p, p + kMaxNumber, number).ptr; }
+
+// RFC 4180: a field that holds a comma, a quote or a line break is quoted,
+// its quotes doubled.
+void appendCsvField(std::string& out, std::string_view text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+// Length of the valid UTF-8 sequence at the start of text, 0 if there is none.
+std::size_t utf8Sequence(std::string_view text)
+{
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char first = b(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (first < 0x80) return 1;
+    if (first >= 0xC2 && first <= 0xDF) length = 2;
+    else if (first >= 0xE0 && first <= 0xEF) {
+        length = 3;
+        if (first == 0xE0) low = 0xA0;        // no overlong forms
+        else if (first == 0xED) high = 0x9F;  // no surrogates
+    } else if (first >= 0xF0 && first <= 0xF4) {
+        length = 4;
+        if (first == 0xF0) low = 0x90;
+        else if (first == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+    } else return 0;
+    if (text.size() < length || b(1) < low || b(1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (b(i) < 0x80 || b(i) > 0xBF) return 0;
+    return length;
+}
+
+// A JSON string: quotes, backslashes and control characters escaped; bytes
+// that are not UTF-8 (a type typed in another encoding) become U+FFFD, as
+// JSON text is UTF-8.
+void appendJsonString(std::string& out, std::string_view text)
+{
+    constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    while (!text.empty()) {
+        const auto c = static_cast<unsigned char>(text[0]);
+        const std::size_t length = utf8Sequence(text);
+        if (length == 0) out += "\\ufffd";
+        else if (c == '"') out += "\\\"";
+        else if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else if (c < 0x20 || c == 0x7F) {
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else out += text.substr(0, length);
+        text.remove_prefix(length == 0 ? 1 : length);
+    }
+    out += '"';
+}
+
+// A JSON value: a number, a quoted "nan", "inf" or "-inf", or null.
+char* putJsonValue(char* p, const TValue& value)
+{
+    if (!value.delivered) return put(p, "null");
+    if (exactIsNumber(value)) return putExactText(p, value);
+    *p++ = '"';
+    p = putExactText(p, value);
+    *p++ = '"';
+    return p;
+}
+
+// Longest key text between two values of an element.
+constexpr std::size_t kMaxRowExtra = 72;
+
+}  // namespace
+
+std::string_view valuesHeader(TValuesFormat format)
+{
+    return format == TValuesFormat::Csv ? dump_texts::kCsvHeader : std::string_view{};
+}
+
+std::string valuesPanelPrefix(TValuesFormat format, std::size_t k, std::string_view type)
+{
+    std::string prefix;
+    if (format == TValuesFormat::Csv) {
+        prefix += std::to_string(k + 1);
+        prefix += ',';
+        appendCsvField(prefix, type);
+        prefix += ',';
+    } else {
+        prefix += "{\"panel\":";
+        prefix += std::to_string(k + 1);
+        prefix += ",\"type\":";
+        appendJsonString(prefix, type);
+        prefix += ",\"index\":";
+    }
+    return prefix;
+}
+
+void appendElementValues(TTextBuffer& out, TValuesFormat format, std::string_view panelPrefix, std::uint64_t index,
+                         std::uint64_t offset, std::span<const TValue> values, bool primitive)
+{
+    if (format == TValuesFormat::Csv) {
+        // One row per value: panel,type,index,offset,entry,value CRLF
+        char* p = out.reserveTail(values.size() * (panelPrefix.size() + kMaxRowExtra + kMaxExactText));
+        std::uint64_t entry = 0;
+        for (const TValue& value : values) {
+            p = put(p, panelPrefix);
+            p = putNumber(p, index);
+            *p++ = ',';
+            p = putNumber(p, offset);
+            *p++ = ',';
+            if (!primitive) p = putNumber(p, ++entry);
+            *p++ = ',';
+            if (value.delivered) p = putExactText(p, value);
+            *p++ = '\r';
+            *p++ = '\n';
+        }
+        out.commit(p);
+        return;
+    }
+    // {"panel":1,"type":"Rec","index":0,"offset":0,"value":[-5,0.1,7]} LF
+    char* p = out.reserveTail(panelPrefix.size() + kMaxRowExtra + values.size() * (kMaxExactText + 3));
+    p = put(p, panelPrefix);
+    p = putNumber(p, index);
+    p = put(p, ",\"offset\":");
+    p = putNumber(p, offset);
+    p = put(p, ",\"value\":");
+    if (primitive && values.size() == 1) {
+        p = putJsonValue(p, values.front());
+    } else {
+        *p++ = '[';
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i > 0) *p++ = ',';
+            p = putJsonValue(p, values[i]);
+        }
+        *p++ = ']';
+    }
+    *p++ = '}';
+    *p++ = '\n';
+    out.commit(p);
+}
+
+void appendPanelValues(TTextBuffer& out, TValuesFormat format, std::string_view panelPrefix, const TPanelPlan& panel,
+                       const TInterpContext& context, TReadCursor& stream, std::uint64_t first, std::uint64_t count,
+                       std::vector<TValue>& values)
+{
+    const bool primitive = panel.interpreter != &structInterpreter;
+    for (std::uint64_t i = first; i < first + count; ++i) {
+        const std::uint64_t offset = panel.elementOffset(static_cast<std::int64_t>(i));
+        // Placed by its index, like the texts.
+        stream.setPosition(offset);
+        values.clear();
+        panel.interpreter->readValues(stream, context, values);
+        appendElementValues(out, format, panelPrefix, i, offset, values, primitive);
+    }
+}
+
+}  // namespace tessary

@@ -1,0 +1,48 @@
+#pragma once
+// Values out of the program, exactly: CSV (RFC 4180) with one row per value,
+// or JSON Lines with one object per element. Every value is its exact text
+// (interp/exact_text.h); a value whose bytes the file did not deliver is an
+// empty field in CSV and null in JSON, never a number.
+//
+// The columns, and the keys, in order: panel (from 1), type (as typed),
+// index (from 0), offset (the element's, in decimal), entry (CSV only:
+// empty for a primitive, from 1 for a struct's entries), value. Each row or
+// object is put together in exactly one place below, so a column is added
+// there and in the header.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dump/text_buffer.h"
+#include "interp/read_cursor.h"
+#include "interp/value.h"
+#include "run/run_plan.h"
+
+namespace tessary {
+
+enum class TValuesFormat : std::uint8_t { Csv, Json };
+
+// What comes before the first row: the CSV header line; nothing for JSON.
+[[nodiscard]] std::string_view valuesHeader(TValuesFormat format);
+
+// The part of every row or object that one panel shares, made once per
+// panel: panel (k from 0, written from 1) and its type text, escaped.
+[[nodiscard]] std::string valuesPanelPrefix(TValuesFormat format, std::size_t k, std::string_view type);
+
+// The rows (CSV) or the object (JSON) of one element. primitive: the panel's
+// type is a primitive, whose value stands alone (no entry, a JSON scalar);
+// a struct's values are its entries (numbered, a JSON array).
+void appendElementValues(TTextBuffer& out, TValuesFormat format, std::string_view panelPrefix, std::uint64_t index,
+                         std::uint64_t offset, std::span<const TValue> values, bool primitive);
+
+// The rows or objects of elements first .. first+count-1 of panel, read by
+// its interpreter from stream; values is scratch space, kept by the caller
+// so that an element costs no allocation.
+void appendPanelValues(TTextBuffer& out, TValuesFormat format, std::string_view panelPrefix, const TPanelPlan& panel,
+                       const TInterpContext& context, TReadCursor& stream, std::uint64_t first, std::uint64_t count,
+                       std::vector<TValue>& values);
+
+}  // namespace tessary
