@@ -402,11 +402,13 @@ std::optional<TShortRead> writeSections(const TRunPlan& plan, std::span<const TP
         out.write(text);
         // What came before the real end is out; nothing after it is true.
         if ((shortRead = firstShortRead.of(chunk))) return false;
-        if (settings.progress) {
+        if (settings.progress || settings.onProgress) {
             const TPanelWork& work = panelOf(chunk);
             const std::uint64_t end = std::min((chunk - work.firstChunk + 1) * work.chunkElements,
                                                static_cast<std::uint64_t>(work.plan->count));
-            settings.progress->update(work.bytesBefore + end * work.plan->elementSize);
+            const std::uint64_t done = work.bytesBefore + end * work.plan->elementSize;
+            if (settings.progress) settings.progress->update(done);
+            if (settings.onProgress) settings.onProgress(done);
         }
         return !out.failed();
     };

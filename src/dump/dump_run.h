@@ -1,6 +1,7 @@
 #pragma once
 // tessary-dump's work: the run over the whole file, streamed as text.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -51,6 +52,9 @@ struct TDumpSettings {
     // Set: every value exactly, as CSV or JSON Lines (dump/values_out.h),
     // instead of the headers and texts; offsets then changes nothing.
     std::optional<TValuesFormat> values{};
+    // Told the bytes done after each piece, when set, from the thread that
+    // writes (a window's export shows its own progress).
+    std::function<void(std::uint64_t done)> onProgress{};
 };
 
 // Hex digits of the offsets of a run: 8, or as many as its largest needs.
