@@ -63,6 +63,7 @@ TAppWindow::TAppWindow(QWidget* parent)
     };
     watchFormatEdits();
     buildDiskWatch();
+    askExport = [this] { return askExportRequest(this, fForm->viewer(), openFolder(QStringLiteral("All files (*)"))); };
     askOffset = [this] {
         bool ok = false;
         const QString text = QInputDialog::getText(this, QStringLiteral("Go to Offset"),
@@ -91,6 +92,14 @@ void TAppWindow::buildMenus()
     fSaveFormat->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
     fSaveFormatAs = file->addAction(QStringLiteral("Save Format &As..."), this, &TAppWindow::saveFormatAs);
     fSaveFormatAs->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    file->addSeparator();
+    fExportValues = file->addAction(QStringLiteral("Export &Values..."), this, [this] {
+        const std::optional<TExportRequest> request = askExport();
+        if (!request) return;
+        if (const QString error = exportValues(this, fForm->viewer(), *request); !error.isEmpty())
+            QMessageBox::warning(this, QStringLiteral("Export Values"), error);
+    });
+    fExportValues->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+E")));
     file->addSeparator();
     fQuit = file->addAction(QStringLiteral("&Quit"), this, &QWidget::close);
     fQuit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
@@ -256,7 +265,7 @@ void TAppWindow::viewChanged(TViewChange change)
     checkDisk();
     fStatus->setText(statusText());
     const bool open = fForm->document().fileStream() != nullptr;
-    for (QAction* action : {fGoTo, fPlot, fInspect}) action->setEnabled(open);
+    for (QAction* action : {fGoTo, fPlot, fInspect, fExportValues}) action->setEnabled(open);
     const TFormat& format = fForm->document().format();
     fDisplay[std::min<std::size_t>(displayFormatIndex(format.displayFormat), 2)]->setChecked(true);
     (format.byteOrder == TByteOrder::Big ? fBigEndian : fLittleEndian)->setChecked(true);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/values_export.h"
 #include "app/viewer.h"
 #include "run/format.h"
 
@@ -75,6 +76,8 @@ public:
     // result means cancelled.
     std::function<QString(const QString& caption, const QString& filter, bool save)> chooseFile;
     std::function<QString()> askOffset;
+    // What File > Export Values exports and where; tests replace it.
+    std::function<std::optional<TExportRequest>()> askExport;
     // Shows the inspector's text that inspectElement asks for; tests replace it.
     std::function<void(const QString& text)> showInspector;
     // Questions about the format, with their text; tests replace them. Saving
@@ -87,6 +90,7 @@ public:
     [[nodiscard]] QAction* actionOpenFormat() const { return fOpenFormat; }
     [[nodiscard]] QAction* actionSaveFormat() const { return fSaveFormat; }
     [[nodiscard]] QAction* actionSaveFormatAs() const { return fSaveFormatAs; }
+    [[nodiscard]] QAction* actionExportValues() const { return fExportValues; }
     [[nodiscard]] QAction* actionQuit() const { return fQuit; }
     [[nodiscard]] QAction* actionDisplay(TDisplayFormat format) const { return fDisplay[displayFormatIndex(format)]; }
     [[nodiscard]] QAction* actionBigEndian() const { return fBigEndian; }
@@ -144,6 +148,7 @@ private:
     QAction* fOpenFormat;
     QAction* fSaveFormat;
     QAction* fSaveFormatAs;
+    QAction* fExportValues;
     QAction* fQuit;
     QAction* fDisplay[3];
     QAction* fLittleEndian;

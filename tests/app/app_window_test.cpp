@@ -89,11 +89,46 @@ TEST_F(AppWindow, MenusCarryTheirShortcuts)
         {fWindow->actionToggleByteOrder(), "Ctrl+E"},
         {fWindow->actionGoTo(), "Ctrl+G"},
         {fWindow->actionPlot(), "Ctrl+Shift+P"},
+        {fWindow->actionExportValues(), "Ctrl+Shift+E"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.action->shortcut(), QKeySequence(QString::fromLatin1(c.keys))) << c.keys;
     // The client area keeps its size below the menu bar.
     EXPECT_EQ(form()->size(), QSize(630, 424));
     EXPECT_EQ(fWindow->windowTitle(), "Tessary");
+}
+
+// File > Export Values writes what was asked, by the file's suffix, and
+// only with a file open.
+TEST_F(AppWindow, ExportValuesWritesTheChosenPanels)
+{
+    EXPECT_FALSE(fWindow->actionExportValues()->isEnabled());
+    test::TTempFile data(std::string_view("\x01\x00\x00\x00\x07\xFF", 6));
+    load(data.path());
+    ASSERT_TRUE(fWindow->actionExportValues()->isEnabled());
+    const std::string csv = data.path() + ".csv";
+    const std::string json = data.path() + ".jsonl";
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::optional<TExportRequest> request = TExportRequest{QString::fromStdString(csv), false};
+    fWindow->askExport = [&] { return request; };
+    fWindow->actionExportValues()->trigger();
+    EXPECT_EQ(read(csv), "panel,type,index,offset,entry,value\r\n1,uInt32,0,0,,1\r\n2,uInt8,0,4,,7\r\n"
+                         "2,uInt8,1,5,,255\r\n");
+    // The reading at the top line alone, as JSON Lines.
+    request = TExportRequest{QString::fromStdString(json), true};
+    fWindow->actionExportValues()->trigger();
+    EXPECT_EQ(read(json), "{\"panel\":1,\"type\":\"uInt32\",\"index\":0,\"offset\":0,\"value\":1}\n");
+    // Cancelled in the dialogs: nothing happens.
+    request.reset();
+    fWindow->actionExportValues()->trigger();
+    EXPECT_TRUE(fMessages.empty());
+    ::unlink(csv.c_str());
+    ::unlink(json.c_str());
+    EXPECT_EQ(exportFileName("values", true), "values.jsonl");
+    EXPECT_EQ(exportFileName("values", false), "values.csv");
+    EXPECT_EQ(exportFileName("values.txt", true), "values.txt");
 }
 
 TEST_F(AppWindow, ReturnLoadsThePathAndUpdatesTheFormat)

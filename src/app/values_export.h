@@ -1,0 +1,36 @@
+#pragma once
+// File > Export Values: the values of all panels, or of one reading, as CSV
+// or JSON Lines (by the file's suffix), written on a worker thread while a
+// dialog shows the progress and offers Cancel. The destination is replaced
+// whole or not at all.
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace tessary {
+
+class TViewer;
+
+// What to export and where.
+struct TExportRequest {
+    QString path;
+    bool topPanelOnly = false;  // the reading at the display's top line, else every reading
+};
+
+// Asks with a choice of panels (when there is one to make) and a save
+// dialog that starts in folder; nothing when cancelled.
+[[nodiscard]] std::optional<TExportRequest> askExportRequest(QWidget* parent, const TViewer& viewer,
+                                                             const QString& folder);
+// Exports as asked, showing the progress with Cancel; returns why it
+// failed, empty when written or cancelled.
+QString exportValues(QWidget* parent, const TViewer& viewer, const TExportRequest& request);
+
+// The file an export writes: name with ".csv" added when it has no suffix
+// and the chosen filter is CSV, ".jsonl" when it is JSON Lines.
+[[nodiscard]] QString exportFileName(const QString& name, bool jsonChosen);
+// Whether name's suffix asks for JSON Lines (.json, .jsonl, .ndjson) rather than CSV.
+[[nodiscard]] bool exportsJson(const QString& name);
+
+}  // namespace tessary
