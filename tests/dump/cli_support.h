@@ -9,6 +9,7 @@
 #include <optional>
 #include <poll.h>
 #include <random>
+#include <span>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -164,6 +165,28 @@ inline std::string bytesOf(std::string_view hex)
 {
     const auto bytes = test::bytesFromHex(hex);
     return {bytes.begin(), bytes.end()};
+}
+
+// A dump of a small file and what it must print: a table row.
+struct TDumpCase {
+    const char* file;  // the fixture's bytes in hexadecimal
+    std::vector<std::string> args;
+    const char* out;
+    std::string_view err;
+    int status;
+};
+
+// Runs every case on its own file and checks all it printed and its status.
+inline void expectDumps(std::span<const TDumpCase> cases)
+{
+    for (const TDumpCase& c : cases) {
+        SCOPED_TRACE(describe(c.args) + " on " + c.file);
+        const test::TTempFile file(bytesOf(c.file));
+        const TOutcome outcome = runDump(c.args, file.path());
+        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_EQ(outcome.status, c.status);
+    }
 }
 
 // A directory for one test, removed with everything in it.

@@ -25,14 +25,6 @@ namespace {
 
 using namespace test_cli;
 
-struct TDumpCase {
-    const char* file;  // the fixture's bytes in hexadecimal
-    std::vector<std::string> args;
-    const char* out;
-    std::string_view err;
-    int status;
-};
-
 TEST(DumpCli, PrintsTheSectionsAndTellsHowTheRunEnded)
 {
     constexpr const char* kBytes = "01000000 0AFF80";
@@ -240,14 +232,7 @@ TEST(DumpCli, PrintsTheSectionsAndTellsHowTheRunEnded)
          "tessary-dump: panel 1: limit \"=-1\": a Skip of -1 bytes would go backwards\n",
          2},
     };
-    for (const TDumpCase& c : cases) {
-        SCOPED_TRACE(describe(c.args) + " on " + c.file);
-        const test::TTempFile file(bytesOf(c.file));
-        const TOutcome outcome = runDump(c.args, file.path());
-        EXPECT_EQ(outcome.out, c.out);
-        EXPECT_EQ(outcome.err, c.err);
-        EXPECT_EQ(outcome.status, c.status);
-    }
+    expectDumps(cases);
 }
 
 TEST(DumpCli, TheMessageComesAfterTheSectionsThatWereRead)

@@ -7,14 +7,6 @@ namespace {
 
 using namespace test_cli;
 
-struct TValuesCase {
-    const char* file;  // the fixture's bytes in hexadecimal
-    std::vector<std::string> args;
-    const char* out;
-    std::string_view err;
-    int status;
-};
-
 // Int8 -5, Double 0.1 and Double 7; uInt16 513; three bytes for a Skip, an
 // empty struct and an unknown type; one byte of a uInt16.
 constexpr const char* kMixed = "FB 9A9999999999B93F 0000000000001C40 0102 030405 06";
@@ -31,7 +23,7 @@ std::vector<std::string> with(std::vector<std::string> options, const std::vecto
 
 TEST(DumpValues, RowsAndObjectsOfThePanels)
 {
-    const TValuesCase cases[] = {
+    const TDumpCase cases[] = {
         {kMixed, with({"--csv"}, kMixedPanels),
          "panel,type,index,offset,entry,value\r\n"
          "1,Rec,0,0,1,-5\r\n"
@@ -99,14 +91,7 @@ TEST(DumpValues, RowsAndObjectsOfThePanels)
         {"", {"--csv", "@", "uInt8:EOF"}, "panel,type,index,offset,entry,value\r\n", "", 0},
         {"", {"--json", "@", "uInt8:EOF"}, "", "", 0},
     };
-    for (const TValuesCase& c : cases) {
-        SCOPED_TRACE(describe(c.args) + " on " + c.file);
-        const test::TTempFile file(bytesOf(c.file));
-        const TOutcome outcome = runDump(c.args, file.path());
-        EXPECT_EQ(outcome.out, c.out);
-        EXPECT_EQ(outcome.err, c.err);
-        EXPECT_EQ(outcome.status, c.status);
-    }
+    expectDumps(cases);
 }
 
 TEST(DumpValues, HexOrBinaryOnTheCommandLineIsRefused)
