@@ -33,7 +33,9 @@ public:
         const std::uint64_t stride = fSeries.elementSize;
         for (std::int64_t i = first; i < last;) {
             if (cancelled()) return false;
-            const auto n = static_cast<std::uint64_t>(std::min<std::int64_t>(last - i, perChunk()));
+            // A chunk never crosses from one record's elements to the next's.
+            const auto n = static_cast<std::uint64_t>(
+                std::min({last - i, perChunk(), std::max<std::int64_t>(fSeries.runFrom(i), 1)}));
             const std::size_t bytes = static_cast<std::size_t>((n - 1) * stride + fValueSize);
             if (fBuffer.size() < bytes) fBuffer.resize(bytes);
             const std::size_t got = fSeries.source->readAt(fSeries.valueOffset(i), fBuffer.data(), bytes);

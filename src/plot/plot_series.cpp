@@ -48,16 +48,19 @@ std::string plotUnavailableReason(const TRunPlan& plan, std::size_t panelIndex)
 {
     if (panelIndex >= plan.panels.size()) return withNumber(plot_texts::kNoPanel, panelIndex);
     const TPanelPlan& panel = plan.panels[panelIndex];
+    // Named as the window names it: the format's panel, whatever record.
+    const std::size_t number = panel.panel;
     if (isStructPanel(panel)) {
         const auto entries =
             panel.structEntries ? std::span<const TTypeIndex>(*panel.structEntries) : std::span<const TTypeIndex>{};
-        if (entries.empty()) return withNumber(plot_texts::kEmptyStruct, panelIndex);
-        if (numericEntries(entries).empty()) return withNumber(plot_texts::kNoNumericEntry, panelIndex);
+        if (entries.empty()) return withNumber(plot_texts::kEmptyStruct, number);
+        if (numericEntries(entries).empty()) return withNumber(plot_texts::kNoNumericEntry, number);
     } else {
         const auto type = panelPrimitiveType(panel);
-        if (!type || !isPlotType(*type)) return withNumber(plot_texts::kUnknownType, panelIndex);
+        if (!type || !isPlotType(*type)) return withNumber(plot_texts::kUnknownType, number);
     }
-    if (panel.count <= 0) return withNumber(plot_texts::kNoElements, panelIndex);
+    // Inside a record, the other records' readings may hold elements.
+    if (panel.count <= 0 && panel.record < 0) return withNumber(plot_texts::kNoElements, number);
     return {};
 }
 
@@ -72,8 +75,29 @@ std::optional<std::size_t> firstNumericPanel(const TRunPlan& plan, std::int64_t 
     return std::nullopt;
 }
 
+const TPlotSegment& TPlotSeries::segmentOf(std::int64_t index) const
+{
+    const auto after = std::upper_bound(segments.begin(), segments.end(), index,
+                                        [](std::int64_t i, const TPlotSegment& segment) { return i < segment.first; });
+    return after == segments.begin() ? segments.front() : *std::prev(after);
+}
+
+std::vector<TPlotSegment> recordSegments(const TRunPlan& plan, std::size_t reading)
+{
+    std::vector<TPlotSegment> segments;
+    if (reading >= plan.panels.size() || plan.panels[reading].record < 0) return segments;
+    const std::size_t panel = plan.panels[reading].panel;
+    std::int64_t first = 0;
+    for (const TPanelPlan& other : plan.panels) {
+        if (other.panel != panel || other.count <= 0) continue;
+        segments.push_back({first, other.start, other.count});
+        first += other.count;
+    }
+    return segments;
+}
+
 TPlotSeries panelSeries(const TPanelPlan& panel, std::shared_ptr<const TByteSource> source, std::size_t entry,
-                        TByteOrder order)
+                        TByteOrder order, std::span<const TPlotSegment> segments)
 {
     TPlotSeries series;
     series.source = std::move(source);
@@ -81,6 +105,11 @@ TPlotSeries panelSeries(const TPanelPlan& panel, std::shared_ptr<const TByteSour
     series.elementSize = panel.elementSize;
     series.count = panel.count;
     series.order = order;
+    if (!segments.empty()) {
+        series.segments.assign(segments.begin(), segments.end());
+        series.start = segments.front().start;
+        series.count = segments.back().first + segments.back().count;
+    }
     if (isStructPanel(panel) && panel.structEntries) {
         const auto& entries = *panel.structEntries;
         series.type = entries.at(entry);

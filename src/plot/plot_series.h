@@ -14,7 +14,16 @@
 
 namespace tessary {
 
-// Element i's value lies at start + i * elementSize + entryOffset.
+// Elements first .. first + count - 1 of a series lie one after the other
+// from byte start: one reading of a panel inside a record.
+struct TPlotSegment {
+    std::int64_t first = 0;
+    std::uint64_t start = 0;
+    std::int64_t count = 0;
+};
+
+// Element i's value lies at start + i * elementSize + entryOffset; with
+// segments, at its segment's start instead (a panel across its records).
 struct TPlotSeries {
     std::shared_ptr<const TByteSource> source;
     std::uint64_t start = 0;
@@ -23,11 +32,24 @@ struct TPlotSeries {
     TTypeIndex type = tiUInt8;
     TByteOrder order = TByteOrder::Little;
     std::int64_t count = 0;
+    std::vector<TPlotSegment> segments;  // in order of first; empty: one run from start
 
     [[nodiscard]] std::uint64_t valueOffset(std::int64_t index) const
     {
-        return start + static_cast<std::uint64_t>(index) * elementSize + entryOffset;
+        if (segments.empty()) return start + static_cast<std::uint64_t>(index) * elementSize + entryOffset;
+        const TPlotSegment& segment = segmentOf(index);
+        return segment.start + static_cast<std::uint64_t>(index - segment.first) * elementSize + entryOffset;
     }
+    // The elements from index on that lie one after the other in the file.
+    [[nodiscard]] std::int64_t runFrom(std::int64_t index) const
+    {
+        if (segments.empty()) return count - index;
+        const TPlotSegment& segment = segmentOf(index);
+        return segment.first + segment.count - index;
+    }
+
+private:
+    [[nodiscard]] const TPlotSegment& segmentOf(std::int64_t index) const;
 };
 
 // Byte offset of entry within one struct element: the sizes of the entries
@@ -51,8 +73,14 @@ struct TPlotSeries {
 
 // The series of panel's elements; for a struct panel, of entry (an index of
 // its entries, which must have a number). The source should be the file as
-// the run planned it.
+// the run planned it. With segments, the elements are theirs.
 [[nodiscard]] TPlotSeries panelSeries(const TPanelPlan& panel, std::shared_ptr<const TByteSource> source,
-                                      std::size_t entry = 0, TByteOrder order = TByteOrder::Little);
+                                      std::size_t entry = 0, TByteOrder order = TByteOrder::Little,
+                                      std::span<const TPlotSegment> segments = {});
+
+// Every reading with elements of the panel that reading `reading` of plan
+// reads, in order: a panel inside a record plots across all its records.
+// Empty for a panel outside records.
+[[nodiscard]] std::vector<TPlotSegment> recordSegments(const TRunPlan& plan, std::size_t reading);
 
 }  // namespace tessary

@@ -34,10 +34,12 @@ QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cas
 }  // namespace
 
 TPlotWindow::TPlotWindow(const TPanelPlan& panel, std::size_t panelIndex, QString typeName,
-                         std::shared_ptr<const TByteSource> source, QString fileName, TByteOrder order, QWidget* parent)
+                         std::shared_ptr<const TByteSource> source, QString fileName, TByteOrder order, QWidget* parent,
+                         std::vector<TPlotSegment> segments)
     : QWidget(parent)
     , fPanel(panel)
     , fPanelIndex(panelIndex)
+    , fSegments(std::move(segments))
     , fSource(std::move(source))
     , fOrder(order)
 {
@@ -421,15 +423,24 @@ TPlotWindow* openPlotWindow(const TDocument& document, std::size_t panelIndex, c
         return nullptr;
     }
     const TPanelPlan& panel = document.plan().panels[panelIndex];
+    std::vector<TPlotSegment> segments = recordSegments(document.plan(), panelIndex);
+    if (panel.record >= 0 && segments.empty()) {
+        // No record read any: the reason is a lone panel's without elements.
+        TRunPlan alone;
+        alone.panels.push_back(panel);
+        alone.panels.back().record = -1;
+        if (showMessage) showMessage(QString::fromStdString(plotUnavailableReason(alone, 0)));
+        return nullptr;
+    }
     QString typeName;
     if (const auto type = panelPrimitiveType(panel)) typeName = text(plotTypeName(*type));
-    else if (panelIndex < document.format().panels.size())
-        typeName = QString::fromStdString(document.format().panels[panelIndex].dataType).trimmed();
+    else if (panel.panel < document.format().panels.size())
+        typeName = QString::fromStdString(document.format().panels[panel.panel].dataType).trimmed();
     // Reads no further than the run planned, as the display does.
     const auto& file = document.fileStream();
     auto source = std::make_shared<TSizedSource>(file, file->size());
-    auto* window = new TPlotWindow(panel, panelIndex, typeName, std::move(source), QFileInfo(filePath).fileName(),
-                                   panel.byteOrder, parent);
+    auto* window = new TPlotWindow(panel, panel.panel, typeName, std::move(source), QFileInfo(filePath).fileName(),
+                                   panel.byteOrder, parent, std::move(segments));
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     return window;

@@ -34,9 +34,10 @@ class TPlotWindow final : public QWidget {
 public:
     // panel: a copy of the run's panel plan, which must have something to
     // plot (plotUnavailableReason empty); panelIndex 0-based, shown from 1.
+    // segments: for a panel inside a record, its readings in all records.
     TPlotWindow(const TPanelPlan& panel, std::size_t panelIndex, QString typeName,
                 std::shared_ptr<const TByteSource> source, QString fileName, TByteOrder order,
-                QWidget* parent = nullptr);
+                QWidget* parent = nullptr, std::vector<TPlotSegment> segments = {});
     ~TPlotWindow() override;
 
     // "Plot — panel N: TYPE — FILE"
@@ -97,6 +98,7 @@ private:
 
     TPanelPlan fPanel;
     std::size_t fPanelIndex;
+    std::vector<TPlotSegment> fSegments;
     std::shared_ptr<const TByteSource> fSource;
     TByteOrder fOrder;
     bool fIsStruct = false;

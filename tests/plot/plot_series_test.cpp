@@ -1,6 +1,7 @@
 // Which panels can be plotted, and where a struct entry's value lies.
 #include <gtest/gtest.h>
 
+#include "plot/envelope.h"
 #include "plot/plot_series.h"
 #include "plot/plot_value.h"
 #include "support/interp_support.h"
@@ -65,6 +66,41 @@ TEST(PlotSeries, PanelSeriesPointsAtTheChosenEntry)
     EXPECT_EQ(first.type, tiUInt32);
     EXPECT_EQ(first.entryOffset, 0u);
     EXPECT_EQ(numericEntries(*plan.panels[1].structEntries), (std::vector<std::size_t>{0, 1, 2}));
+}
+
+// A panel inside a record plots across all its records: element i is the
+// i-th value of that panel in file order, whatever record holds it, and a
+// record that reads none adds nothing.
+TEST(PlotSeries, APanelInsideARecordPlotsAcrossTheRecords)
+{
+    // Records of a count byte and that many Int16s: 2 values, none, 3 values.
+    const auto file = std::make_shared<TMemorySource>(test::bytesFromHex("02 0100 0200  00  03 0300 0400 0500  FF"));
+    const std::vector<TPanelFormat> format = {
+        {"Repeat", "3"}, {"uInt8", "1"}, {"Int16", "=@2"}, {"End", ""}, {"uInt8", "EOF"}};
+    const TRunPlan plan = planRun(*file, format, {}, {});
+    ASSERT_EQ(plan.panels.size(), 7u);
+    ASSERT_EQ(plan.panels[1].record, 0);
+    const std::vector<TPlotSegment> segments = recordSegments(plan, 5);  // the third record's Int16s
+    ASSERT_EQ(segments.size(), 2u);
+    const TPlotSeries series = panelSeries(plan.panels[5], file, 0, TByteOrder::Little, segments);
+    EXPECT_EQ(series.count, 5);
+    const std::uint64_t offsets[] = {1, 3, 7, 9, 11};
+    const std::int64_t runs[] = {2, 1, 3, 2, 1};
+    for (std::int64_t i = 0; i < series.count; ++i) {
+        EXPECT_EQ(series.valueOffset(i), offsets[i]) << i;
+        EXPECT_EQ(series.runFrom(i), runs[i]) << i;
+    }
+    // One column per element: each holds its own value, read across the gap.
+    std::vector<TEnvelopeColumn> columns;
+    ASSERT_EQ(computeEnvelope(series, {0, 5, 5}, columns), 5);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        ASSERT_TRUE(columns[i].hasValue) << i;
+        EXPECT_EQ(columns[i].min, static_cast<double>(i + 1)) << i;
+    }
+    // A panel outside records has no segments; its series is one run.
+    EXPECT_TRUE(recordSegments(plan, 6).empty());
+    // A record that read none plots the others' values too.
+    EXPECT_EQ(plotUnavailableReason(plan, 3), "");
 }
 
 }  // namespace
