@@ -174,6 +174,22 @@ void BM_UpdateFormat(benchmark::State& state)
     }
 }
 
+// A sparse file (zeros) read as 8-byte records, a uInt32 length and a
+// uInt32 value each, then length bytes: 8 MiB against 1 TiB, opened with
+// that format and painted once.
+void BM_RecordsLoadAndFirstPaint(benchmark::State& state)
+{
+    const tessary::bench::TBenchFile file(static_cast<std::uint64_t>(state.range(0)));
+    auto form = windowOn(file.path());
+    form->Button1Click();
+    tessary::TFormat format;
+    format.panels = {{"Repeat", "EOF"}, {"uInt32", "1"}, {"uInt32", "1"}, {"uInt8", "=@2"}, {"End", ""}};
+    form->applyFormat(format);
+    settle();
+    for (auto _ : state) form->Button1Click();
+    benchmark::DoNotOptimize(form->sections().size());
+}
+
 void screenSizes(benchmark::internal::Benchmark* b)
 {
     for (int size = 0; size < static_cast<int>(std::size(kWidths)); ++size) b->Args({kScreenFile, size});
@@ -185,6 +201,7 @@ BENCHMARK(BM_ScrollStep)->Arg(kMiB)->Arg(kTiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScreenLoadAndFirstPaint)->Apply(screenSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScreenResizeStep)->Apply(screenSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScreenScrollStep)->Apply(screenSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordsLoadAndFirstPaint)->Arg(8 * kMiB)->Arg(kTiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenFormat)->Arg(600)->Arg(1500)->Arg(3000)->Arg(6000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddAndClosePanel)->Arg(600)->Arg(1500)->Arg(3000)->Arg(6000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateFormat)->Arg(600)->Arg(1500)->Arg(3000)->Arg(6000)->Unit(benchmark::kMillisecond);

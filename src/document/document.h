@@ -21,7 +21,7 @@ class TDocument {
 public:
     // A plan holds every reading: records beyond this many readings are not
     // planned, so that a file of billions of them opens at once.
-    static constexpr std::size_t kMaxRecordReadings = 200'000;
+    static constexpr std::size_t kMaxRecordReadings = 20'000;
 
     TDocument();
     ~TDocument();
