@@ -11,12 +11,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dump/dump_stream.h"
 #include "dump/dump_texts.h"
 #include "dump/find_run.h"
 #include "dump/ordered_work.h"
 #include "dump/progress.h"
 #include "interp/file_source.h"
 #include "interp/read_cursor.h"
+#include "run/format_blocks.h"
 #include "run/format_file.h"
 #include "run/run_texts.h"
 
@@ -267,12 +269,12 @@ void appendEscaped(std::string& out, std::string_view text)
 }
 
 // A dump of values has nothing to say of an unknown type's bytes but that.
-void noteUnknownTypes(const TRunPlan& plan, std::span<const TPanelFormat> format, int errFd)
+// Once per panel, however many records read it: noted says which were.
+void noteUnknownTypes(std::span<const TPanelPlan> readings, std::span<const TPanelFormat> format,
+                      std::vector<bool>& noted, int errFd)
 {
     using namespace dump_texts;
-    // Once per panel, however many records read it.
-    std::vector<bool> noted(format.size());
-    for (const TPanelPlan& panel : plan.panels) {
+    for (const TPanelPlan& panel : readings) {
         if (panel.skip || panel.interpreter != &unknownInterpreter || noted[panel.panel]) continue;
         noted[panel.panel] = true;
         std::string note(kProgram);
@@ -315,41 +317,61 @@ std::string limitErrorText(const TPlanLimitError& error, const TPanelFormat& pan
     return error.text(limit);
 }
 
-int offsetDigits(const TRunPlan& plan)
+int offsetDigits(std::uint64_t largest)
 {
-    std::uint64_t largest = 0;
-    for (const TPanelPlan& panel : plan.panels)
-        if (panel.count > 0) largest = std::max(largest, panel.elementOffset(panel.count - 1));
     int digits = 8;
     while (digits < 16 && (largest >> (4 * digits)) != 0) ++digits;
     return digits;
 }
 
-std::uint64_t plannedBytes(const TRunPlan& plan)
+int offsetDigits(std::span<const TPanelPlan> readings)
+{
+    std::uint64_t largest = 0;
+    for (const TPanelPlan& panel : readings)
+        if (panel.count > 0) largest = std::max(largest, panel.elementOffset(panel.count - 1));
+    return offsetDigits(largest);
+}
+
+int offsetDigits(const TRunPlan& plan) { return offsetDigits(plan.panels); }
+
+std::uint64_t plannedBytes(std::span<const TPanelPlan> readings)
 {
     std::uint64_t bytes = 0;
-    for (const TPanelPlan& panel : plan.panels) bytes += static_cast<std::uint64_t>(panel.count) * panel.elementSize;
+    for (const TPanelPlan& panel : readings) bytes += static_cast<std::uint64_t>(panel.count) * panel.elementSize;
     return bytes;
 }
+
+std::uint64_t plannedBytes(const TRunPlan& plan) { return plannedBytes(plan.panels); }
 
 std::optional<TShortRead> writeSections(const TRunPlan& plan, std::span<const TPanelFormat> format,
                                         const std::shared_ptr<const TByteSource>& file, TTextSink& out,
                                         const TDumpSettings& settings)
 {
-    const TLineStyle style{settings.offsets, settings.offsets ? offsetDigits(plan) : 8};
+    TSectionsPart part;
+    part.offsetDigits = offsetDigits(plan.panels);
+    part.recordColumn = formatBlocks(format).hasRecords;
+    return writeSectionsPart(plan.panels, format, file, out, settings, part);
+}
+
+std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings, std::span<const TPanelFormat> format,
+                                            const std::shared_ptr<const TByteSource>& file, TTextSink& out,
+                                            const TDumpSettings& settings, const TSectionsPart& part)
+{
+    const TLineStyle style{settings.offsets, part.offsetDigits};
     const std::uint64_t chunkBytes = std::max<std::uint64_t>(settings.chunkBytes, 1);
 
-    std::vector<TPanelWork> panels(plan.panels.size());
+    std::vector<TPanelWork> panels(readings.size());
     TByteLinesCache byteLines;
     std::uint64_t chunks = 0, bytes = 0;
     for (std::size_t k = 0; k < panels.size(); ++k) {
         TPanelWork& work = panels[k];
-        const TPanelPlan& panel = plan.panels[k];
+        const TPanelPlan& panel = readings[k];
         work.plan = &panel;
         work.context = panel.context();
         const auto count = static_cast<std::uint64_t>(panel.count);
         if (settings.values) {
-            work.valuesPrefix = valuesPanelPrefix(*settings.values, panel.panel, format[panel.panel].dataType);
+            work.valuesPrefix = valuesPanelPrefix(*settings.values, panel.panel, format[panel.panel].dataType,
+                                                  part.recordColumn, panel.record);
             work.noValues = panel.interpreter == &unknownInterpreter;
         } else {
             work.header = sectionHeader(format[panel.panel], panel) + '\n';
@@ -406,11 +428,14 @@ std::optional<TShortRead> writeSections(const TRunPlan& plan, std::span<const TP
             const TPanelWork& work = panelOf(chunk);
             const std::uint64_t end = std::min((chunk - work.firstChunk + 1) * work.chunkElements,
                                                static_cast<std::uint64_t>(work.plan->count));
-            settings.progress->update(work.bytesBefore + end * work.plan->elementSize);
+            const std::uint64_t read = end * work.plan->elementSize;
+            if (part.progressAtOffsets)
+                settings.progress->update(std::min(work.plan->start + read + work.plan->skipBytes, file->size()));
+            else settings.progress->update(work.bytesBefore + read);
         }
         return !out.failed();
     };
-    if (settings.values) out.write(valuesHeader(*settings.values));
+    if (settings.values && part.first) out.write(valuesHeader(*settings.values, part.recordColumn));
     runInOrder(chunks, threads, kInFlightPerThread, produce, consume);
     return shortRead;
 }
@@ -430,25 +455,28 @@ TDumpStatus runDump(const TFormat& format, const TDumpOptions& options, const st
                                                                             : std::string(openErrorText(error))));
         return dsCannotOpen;
     }
-    const TRunPlan plan =
-        planRun(*file, format.panels, format.userStructs, {format.displayFormat, decimalSeparator, format.byteOrder});
+    TRunPlanner planner(*file, format.panels, format.userStructs,
+                        {format.displayFormat, decimalSeparator, format.byteOrder});
 
     TDumpSettings settings;
     settings.jobs = options.jobs == 0 ? availableProcessors() : options.jobs;
     settings.offsets = options.offsets;
     settings.values = options.values;
-    if (options.values) noteUnknownTypes(plan, format.panels, errFd);
     std::optional<TEraseProgressOnSignals> eraseOnSignals;
     std::optional<TDumpProgress> progress;
     if (options.progress == pmOn || (options.progress == pmAuto && showsProgressByDefault(outFd, errFd))) {
         eraseOnSignals.emplace();
+        // writeRun says the total once it knows it.
         settings.progress = &progress.emplace(
-            errFd, plannedBytes(plan), options.progress == pmOn ? std::chrono::milliseconds{0} : options.progressDelay);
+            errFd, 0, options.progress == pmOn ? std::chrono::milliseconds{0} : options.progressDelay);
     }
-
+    std::vector<bool> noted(format.panels.size());
     TDumpWriter out(outFd);
     // The file source reads with pread, so every thread may read it at once.
-    const std::optional<TShortRead> shortRead = writeSections(plan, format.panels, file, out, settings);
+    const std::optional<TShortRead> shortRead =
+        writeRun(planner, format.panels, file, out, settings, {}, [&](std::span<const TPanelPlan> batch) {
+            if (options.values) noteUnknownTypes(batch, format.panels, noted, errFd);
+        });
     const bool written = out.flush();
     // Nothing may follow the progress line on its own line.
     if (progress) progress->erase();
@@ -470,12 +498,12 @@ TDumpStatus runDump(const TFormat& format, const TDumpOptions& options, const st
                                   std::string(kEndedPromised));
         return dsCannotRead;
     }
-    if (plan.limitError) {
+    if (planner.limitError()) {
         writeError(errFd, std::string(dump_texts::kProgram) +
-                              limitErrorText(*plan.limitError, format.panels[plan.limitError->panel]));
+                              limitErrorText(*planner.limitError(), format.panels[planner.limitError()->panel]));
         return dsUsage;
     }
-    if (plan.limitNotReached) {
+    if (planner.limitNotReached()) {
         writeError(errFd, std::string(dump_texts::kProgram) + std::string(run_texts::kLimitNotReached));
         return dsLimitNotReached;
     }
