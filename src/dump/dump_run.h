@@ -29,6 +29,11 @@ enum TDumpStatus : int {
 // "# panel K: TYPE LIMIT, N bytes skipped from offset O".
 [[nodiscard]] std::string sectionHeader(const TPanelFormat& panel, const TPanelPlan& plan);
 
+// text with its control characters written out, so that a header stays one
+// line however the panel's texts were typed: "\n", "\t", "\r", "\\" and
+// "\xHH" for the others.
+void appendEscaped(std::string& out, std::string_view text);
+
 // "panel 3: limit \"=@2.9\": panel 2 has no entry 9"; panel is the one that failed.
 [[nodiscard]] std::string limitErrorText(const TPlanLimitError& error, const TPanelFormat& panel);
 

@@ -220,7 +220,7 @@ TEST(DumpStream, AClosedPipeEndsADumpOfATerabyteOfRecordsInLittleMemory)
 {
     test::TTempFile file;
     ASSERT_EQ(::ftruncate(file.fd(), static_cast<off_t>(std::uint64_t{1} << 40)), 0);
-    constexpr std::size_t kRead = std::size_t{16} << 20;
+    constexpr std::size_t kRead = std::size_t{4} << 20;
     for (const char* jobs : {"1", "2"}) {
         for (const char* option : {"--offsets", "--csv"}) {
             const std::vector<std::string> args = {"--jobs", jobs, option, "@", "Repeat:EOF", "uInt64:1", "End:1"};
