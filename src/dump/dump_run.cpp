@@ -3,29 +3,21 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <optional>
-#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
 #include "dump/dump_texts.h"
-#include "dump/find_run.h"
 #include "dump/ordered_work.h"
 #include "dump/progress.h"
-#include "interp/file_source.h"
 #include "interp/read_cursor.h"
-#include "run/format_file.h"
-#include "run/run_texts.h"
+#include "run/format_blocks.h"
 
 namespace tessary {
 
 namespace {
-
-// Nowhere is left to complain to when this write fails.
-void writeError(int fd, std::string_view text) { writeFully(fd, std::string(text) + '\n'); }
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
@@ -247,9 +239,8 @@ void formatElements(const TPanelWork& work, std::uint64_t first, std::uint64_t c
     }
 }
 
-// text with its control characters written out, so that a header stays one
-// line however the panel's texts were typed: "\n", "\t", "\r", "\\" and
-// "\xHH" for the others.
+}  // namespace
+
 void appendEscaped(std::string& out, std::string_view text)
 {
     for (const char c : text) {
@@ -265,27 +256,6 @@ void appendEscaped(std::string& out, std::string_view text)
         } else out += c;
     }
 }
-
-// A dump of values has nothing to say of an unknown type's bytes but that.
-void noteUnknownTypes(const TRunPlan& plan, std::span<const TPanelFormat> format, int errFd)
-{
-    using namespace dump_texts;
-    // Once per panel, however many records read it.
-    std::vector<bool> noted(format.size());
-    for (const TPanelPlan& panel : plan.panels) {
-        if (panel.skip || panel.interpreter != &unknownInterpreter || noted[panel.panel]) continue;
-        noted[panel.panel] = true;
-        std::string note(kProgram);
-        note += kNoValuesPanel;
-        note += std::to_string(panel.panel + 1);
-        note += kNoValuesType;
-        appendEscaped(note, format[panel.panel].dataType);
-        note += kNoValuesWritten;
-        writeError(errFd, note);
-    }
-}
-
-}  // namespace
 
 std::string sectionHeader(const TPanelFormat& panel, const TPanelPlan& plan)
 {
@@ -315,41 +285,61 @@ std::string limitErrorText(const TPlanLimitError& error, const TPanelFormat& pan
     return error.text(limit);
 }
 
-int offsetDigits(const TRunPlan& plan)
+int offsetDigits(std::uint64_t largest)
 {
-    std::uint64_t largest = 0;
-    for (const TPanelPlan& panel : plan.panels)
-        if (panel.count > 0) largest = std::max(largest, panel.elementOffset(panel.count - 1));
     int digits = 8;
     while (digits < 16 && (largest >> (4 * digits)) != 0) ++digits;
     return digits;
 }
 
-std::uint64_t plannedBytes(const TRunPlan& plan)
+int offsetDigits(std::span<const TPanelPlan> readings)
+{
+    std::uint64_t largest = 0;
+    for (const TPanelPlan& panel : readings)
+        if (panel.count > 0) largest = std::max(largest, panel.elementOffset(panel.count - 1));
+    return offsetDigits(largest);
+}
+
+int offsetDigits(const TRunPlan& plan) { return offsetDigits(plan.panels); }
+
+std::uint64_t plannedBytes(std::span<const TPanelPlan> readings)
 {
     std::uint64_t bytes = 0;
-    for (const TPanelPlan& panel : plan.panels) bytes += static_cast<std::uint64_t>(panel.count) * panel.elementSize;
+    for (const TPanelPlan& panel : readings) bytes += static_cast<std::uint64_t>(panel.count) * panel.elementSize;
     return bytes;
 }
+
+std::uint64_t plannedBytes(const TRunPlan& plan) { return plannedBytes(plan.panels); }
 
 std::optional<TShortRead> writeSections(const TRunPlan& plan, std::span<const TPanelFormat> format,
                                         const std::shared_ptr<const TByteSource>& file, TTextSink& out,
                                         const TDumpSettings& settings)
 {
-    const TLineStyle style{settings.offsets, settings.offsets ? offsetDigits(plan) : 8};
+    TSectionsPart part;
+    part.offsetDigits = offsetDigits(plan.panels);
+    part.recordColumn = formatBlocks(format).hasRecords;
+    return writeSectionsPart(plan.panels, format, file, out, settings, part);
+}
+
+std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings, std::span<const TPanelFormat> format,
+                                            const std::shared_ptr<const TByteSource>& file, TTextSink& out,
+                                            const TDumpSettings& settings, const TSectionsPart& part)
+{
+    const TLineStyle style{settings.offsets, part.offsetDigits};
     const std::uint64_t chunkBytes = std::max<std::uint64_t>(settings.chunkBytes, 1);
 
-    std::vector<TPanelWork> panels(plan.panels.size());
+    std::vector<TPanelWork> panels(readings.size());
     TByteLinesCache byteLines;
     std::uint64_t chunks = 0, bytes = 0;
     for (std::size_t k = 0; k < panels.size(); ++k) {
         TPanelWork& work = panels[k];
-        const TPanelPlan& panel = plan.panels[k];
+        const TPanelPlan& panel = readings[k];
         work.plan = &panel;
         work.context = panel.context();
         const auto count = static_cast<std::uint64_t>(panel.count);
         if (settings.values) {
-            work.valuesPrefix = valuesPanelPrefix(*settings.values, panel.panel, format[panel.panel].dataType);
+            work.valuesPrefix = valuesPanelPrefix(*settings.values, panel.panel, format[panel.panel].dataType,
+                                                  part.recordColumn, panel.record);
             work.noValues = panel.interpreter == &unknownInterpreter;
         } else {
             work.header = sectionHeader(format[panel.panel], panel) + '\n';
@@ -406,113 +396,18 @@ std::optional<TShortRead> writeSections(const TRunPlan& plan, std::span<const TP
             const TPanelWork& work = panelOf(chunk);
             const std::uint64_t end = std::min((chunk - work.firstChunk + 1) * work.chunkElements,
                                                static_cast<std::uint64_t>(work.plan->count));
-            const std::uint64_t done = work.bytesBefore + end * work.plan->elementSize;
+            const std::uint64_t read = end * work.plan->elementSize;
+            const std::uint64_t done = part.progressAtOffsets
+                                           ? std::min(work.plan->start + read + work.plan->skipBytes, file->size())
+                                           : work.bytesBefore + read;
             if (settings.progress) settings.progress->update(done);
             if (settings.onProgress) settings.onProgress(done);
         }
         return !out.failed();
     };
-    if (settings.values) out.write(valuesHeader(*settings.values));
+    if (settings.values && part.first) out.write(valuesHeader(*settings.values, part.recordColumn));
     runInOrder(chunks, threads, kInFlightPerThread, produce, consume);
     return shortRead;
-}
-
-TDumpStatus runDump(const TFormat& format, const TDumpOptions& options, const std::string& decimalSeparator, int outFd,
-                    int errFd)
-{
-    const std::string& path = options.path;
-    const std::string where = std::string(dump_texts::kProgram) + path + ": ";
-    TOpenError error = TOpenError::None;
-    int cause = 0;
-    // Only reading: others, a window included, may have the file open too.
-    const std::shared_ptr<TFileSource> file = TFileSource::open(path, &error, TFileLock::None, &cause);
-    if (!file) {
-        // Beyond the few causes everyone knows by name, the system's own words.
-        writeError(errFd, where + (error == TOpenError::Other && cause != 0 ? std::strerror(cause)
-                                                                            : std::string(openErrorText(error))));
-        return dsCannotOpen;
-    }
-    const TRunPlan plan =
-        planRun(*file, format.panels, format.userStructs, {format.displayFormat, decimalSeparator, format.byteOrder});
-
-    TDumpSettings settings;
-    settings.jobs = options.jobs == 0 ? availableProcessors() : options.jobs;
-    settings.offsets = options.offsets;
-    settings.values = options.values;
-    if (options.values) noteUnknownTypes(plan, format.panels, errFd);
-    std::optional<TEraseProgressOnSignals> eraseOnSignals;
-    std::optional<TDumpProgress> progress;
-    if (options.progress == pmOn || (options.progress == pmAuto && showsProgressByDefault(outFd, errFd))) {
-        eraseOnSignals.emplace();
-        settings.progress = &progress.emplace(
-            errFd, plannedBytes(plan), options.progress == pmOn ? std::chrono::milliseconds{0} : options.progressDelay);
-    }
-
-    TDumpWriter out(outFd);
-    // The file source reads with pread, so every thread may read it at once.
-    const std::optional<TShortRead> shortRead = writeSections(plan, format.panels, file, out, settings);
-    const bool written = out.flush();
-    // Nothing may follow the progress line on its own line.
-    if (progress) progress->erase();
-    if (!written) {
-        // The reader went away (| head): it has what it wanted.
-        if (out.error() == EPIPE) return dsDone;
-        writeError(errFd, std::string(dump_texts::kProgram) + std::string(dump_texts::kWriteFailed) +
-                              std::strerror(out.error()));
-        return dsWriteFailed;
-    }
-    if (shortRead) {
-        using namespace dump_texts;
-        if (shortRead->error != 0)
-            writeError(errFd, where + std::string(kReadFailed) + std::to_string(shortRead->end) + ": " +
-                                  std::strerror(shortRead->error));
-        else
-            writeError(errFd, where + std::string(kEndedAt) + std::to_string(shortRead->end) +
-                                  std::string(kEndedBefore) + std::to_string(file->size()) +
-                                  std::string(kEndedPromised));
-        return dsCannotRead;
-    }
-    if (plan.limitError) {
-        writeError(errFd, std::string(dump_texts::kProgram) +
-                              limitErrorText(*plan.limitError, format.panels[plan.limitError->panel]));
-        return dsUsage;
-    }
-    if (plan.limitNotReached) {
-        writeError(errFd, std::string(dump_texts::kProgram) + std::string(run_texts::kLimitNotReached));
-        return dsLimitNotReached;
-    }
-    return dsDone;
-}
-
-TDumpStatus runDumpCommand(const TDumpOptions& options, const std::string& decimalSeparator, int outFd, int errFd)
-{
-    std::optional<TFormat> fromFile;
-    if (options.formatFile) {
-        TFormatFileRead read = readFormatFile(*options.formatFile);
-        if (!read.ok()) {
-            writeError(errFd, std::string(dump_texts::kProgram) + read.error.text());
-            return dsUsage;
-        }
-        // Panels that cannot run are refused before anything is saved or
-        // printed, unless the command line replaces them.
-        if (read.limitError && !options.panelsGiven) {
-            writeError(errFd, std::string(dump_texts::kProgram) + read.limitError->text());
-            return dsUsage;
-        }
-        fromFile = std::move(read.format);
-    }
-    const TFormat* const base = fromFile ? &*fromFile : nullptr;
-    if (options.saveFormat) {
-        if (const std::optional<TFormatFileError> error =
-                saveFormatFile(describedFormat(options, base), *options.saveFormat)) {
-            writeError(errFd, std::string(dump_texts::kProgram) + std::string(dump_texts::kSaveFailed) + error->text());
-            return dsWriteFailed;
-        }
-    }
-    if (!options.pathGiven) return dsDone;
-    if (options.find)
-        return static_cast<TDumpStatus>(runFind(options, commandFormat(options, base).byteOrder, outFd, errFd));
-    return runDump(commandFormat(options, base), options, decimalSeparator, outFd, errFd);
 }
 
 }  // namespace tessary

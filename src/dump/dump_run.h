@@ -30,6 +30,11 @@ enum TDumpStatus : int {
 // "# panel K: TYPE LIMIT, N bytes skipped from offset O".
 [[nodiscard]] std::string sectionHeader(const TPanelFormat& panel, const TPanelPlan& plan);
 
+// text with its control characters written out, so that a header stays one
+// line however the panel's texts were typed: "\n", "\t", "\r", "\\" and
+// "\xHH" for the others.
+void appendEscaped(std::string& out, std::string_view text);
+
 // "panel 3: limit \"=@2.9\": panel 2 has no entry 9"; panel is the one that failed.
 [[nodiscard]] std::string limitErrorText(const TPlanLimitError& error, const TPanelFormat& panel);
 
@@ -59,9 +64,12 @@ struct TDumpSettings {
 
 // Hex digits of the offsets of a run: 8, or as many as its largest needs.
 [[nodiscard]] int offsetDigits(const TRunPlan& plan);
+[[nodiscard]] int offsetDigits(std::span<const TPanelPlan> readings);
+[[nodiscard]] int offsetDigits(std::uint64_t largestOffset);
 
 // Bytes that the panels of plan read, missing bytes at the end included.
 [[nodiscard]] std::uint64_t plannedBytes(const TRunPlan& plan);
+[[nodiscard]] std::uint64_t plannedBytes(std::span<const TPanelPlan> readings);
 
 // Where the file stopped delivering the bytes its size promised.
 struct TShortRead {
@@ -81,6 +89,24 @@ struct TShortRead {
 std::optional<TShortRead> writeSections(const TRunPlan& plan, std::span<const TPanelFormat> format,
                                         const std::shared_ptr<const TByteSource>& file, TTextSink& out,
                                         const TDumpSettings& settings = {});
+
+// What writeSectionsPart needs to know of the run that readings are a part of.
+struct TSectionsPart {
+    int offsetDigits = 8;
+    // The first part: a dump of CSV begins with its header.
+    bool first = true;
+    // The format has records: values name theirs (dump/values_out.h).
+    bool recordColumn = false;
+    // Progress is the file offset reached, not the planned bytes written,
+    // of which a part knows only its own.
+    bool progressAtOffsets = false;
+};
+
+// writeSections of some of a run's readings, in order, as one of the parts
+// that together write the run.
+std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings, std::span<const TPanelFormat> format,
+                                            const std::shared_ptr<const TByteSource>& file, TTextSink& out,
+                                            const TDumpSettings& settings, const TSectionsPart& part);
 
 // Opens options.path, dumps it by format to outFd as options ask (threads,
 // offsets, progress) and reports failures on errFd.

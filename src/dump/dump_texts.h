@@ -60,7 +60,8 @@ inline constexpr std::string_view kUsage =
     "                  same. Default: one per processor it may run on\n"
     "  --offsets       starts each value line with the element's byte offset in\n"
     "                  upper-case hexadecimal, 8 digits or as many as the\n"
-    "                  largest offset needs, and \": \", as in \"0000001A: 255\"\n"
+    "                  largest offset needs (with records: the file's size),\n"
+    "                  and \": \", as in \"0000001A: 255\"\n"
     "  --find QUERY    prints the offset of every match of QUERY in FILE, in\n"
     "                  decimal, one a line, ascending, in place of the values.\n"
     "                  QUERY is TYPE:VALUE (a primitive type; an integer in\n"
@@ -81,7 +82,10 @@ inline constexpr std::string_view kUsage =
     "                  in CRLF) instead of the texts: the header\n"
     "                  panel,type,index,offset,entry,value and one row per value\n"
     "                  (offset: the element's; entry: empty for a primitive,\n"
-    "                  from 1 in a struct)\n"
+    "                  from 1 in a struct). A format with records (Repeat ...\n"
+    "                  End) adds the column record after panel: the record's\n"
+    "                  index from 0, empty outside records; in JSON the key\n"
+    "                  \"record\" inside records\n"
     "  --json          prints every value exactly as JSON Lines: one object per\n"
     "                  element, {\"panel\":1,\"type\":\"Rec\",\"index\":0,\n"
     "                  \"offset\":0,\"value\":[-5,0.1,7]}, a lone value for a\n"
@@ -143,6 +147,7 @@ inline constexpr std::string_view kPanelNoColon = "panel without \":\" between T
 
 // The first line of --csv.
 inline constexpr std::string_view kCsvHeader = "panel,type,index,offset,entry,value\r\n";
+inline constexpr std::string_view kCsvRecordsHeader = "panel,record,type,index,offset,entry,value\r\n";
 // "panel K: unknown type "TYPE": no values written", on stderr before the values.
 inline constexpr std::string_view kNoValuesPanel = "panel ";
 inline constexpr std::string_view kNoValuesType = ": unknown type \"";

@@ -35,6 +35,8 @@ public:
 
     // done bytes of the total are written; redraws when the line is due.
     void update(std::uint64_t done, TClock::time_point now = TClock::now());
+    // The total, when it is known only once the dump has begun.
+    void setTotal(std::uint64_t total) { fTotal = total; }
     // Takes the line away, if one shows.
     void erase();
 

@@ -103,22 +103,32 @@ constexpr std::size_t kMaxRowExtra = 72;
 
 }  // namespace
 
-std::string_view valuesHeader(TValuesFormat format)
+std::string_view valuesHeader(TValuesFormat format, bool records)
 {
-    return format == TValuesFormat::Csv ? dump_texts::kCsvHeader : std::string_view{};
+    if (format != TValuesFormat::Csv) return {};
+    return records ? dump_texts::kCsvRecordsHeader : dump_texts::kCsvHeader;
 }
 
-std::string valuesPanelPrefix(TValuesFormat format, std::size_t k, std::string_view type)
+std::string valuesPanelPrefix(TValuesFormat format, std::size_t k, std::string_view type, bool records,
+                              std::int64_t record)
 {
     std::string prefix;
     if (format == TValuesFormat::Csv) {
         prefix += std::to_string(k + 1);
         prefix += ',';
+        if (records) {
+            if (record >= 0) prefix += std::to_string(record);
+            prefix += ',';
+        }
         appendCsvField(prefix, type);
         prefix += ',';
     } else {
         prefix += "{\"panel\":";
         prefix += std::to_string(k + 1);
+        if (records && record >= 0) {
+            prefix += ",\"record\":";
+            prefix += std::to_string(record);
+        }
         prefix += ",\"type\":";
         appendJsonString(prefix, type);
         prefix += ",\"index\":";

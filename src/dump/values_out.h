@@ -4,11 +4,13 @@
 // (interp/exact_text.h); a value whose bytes the file did not deliver is an
 // empty field in CSV and null in JSON, never a number.
 //
-// The columns, and the keys, in order: panel (from 1), type (as typed),
-// index (from 0), offset (the element's, in decimal), entry (CSV only:
-// empty for a primitive, from 1 for a struct's entries), value. Each row or
-// object is put together in exactly one place below, so a column is added
-// there and in the header.
+// The columns, and the keys, in order: panel (from 1), record (only when
+// the format has records: the record's index from 0, empty outside them;
+// a JSON object has the key only inside one), type (as typed), index (from
+// 0), offset (the element's, in decimal), entry (CSV only: empty for a
+// primitive, from 1 for a struct's entries), value. Each row or object is
+// put together in exactly one place below, so a column is added there and
+// in the header.
 
 #include <cstdint>
 #include <span>
@@ -25,12 +27,15 @@ namespace tessary {
 
 enum class TValuesFormat : std::uint8_t { Csv, Json };
 
-// What comes before the first row: the CSV header line; nothing for JSON.
-[[nodiscard]] std::string_view valuesHeader(TValuesFormat format);
+// What comes before the first row: the CSV header line, with the record
+// column when records is set; nothing for JSON.
+[[nodiscard]] std::string_view valuesHeader(TValuesFormat format, bool records = false);
 
-// The part of every row or object that one panel shares, made once per
-// panel: panel (k from 0, written from 1) and its type text, escaped.
-[[nodiscard]] std::string valuesPanelPrefix(TValuesFormat format, std::size_t k, std::string_view type);
+// The part of every row or object that one reading of a panel shares, made
+// once per reading: panel (k from 0, written from 1), with records its
+// record (-1 outside one) and its type text, escaped.
+[[nodiscard]] std::string valuesPanelPrefix(TValuesFormat format, std::size_t k, std::string_view type,
+                                            bool records = false, std::int64_t record = -1);
 
 // The rows (CSV) or the object (JSON) of one element. primitive: the panel's
 // type is a primitive, whose value stands alone (no entry, a JSON scalar);

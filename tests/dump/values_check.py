@@ -7,7 +7,9 @@ that each value's text stands for exactly the value of its bytes (integers
 equal; a float's text rounds to its bits, checked with exact fractions; nan,
 inf and -inf; nothing for a value the file ends inside of). Then compares the
 little-endian output with the big-endian reading and requires the comparison
-to notice, so that a check that cannot fail does not pass.
+to notice, so that a check that cannot fail does not pass. Last, a list of
+records (a count, then that many Doubles) with a panel after it: each value
+names its record in the record column and key, and none outside records.
 
 usage: values_check.py TESSARY_DUMP
 """
@@ -248,6 +250,61 @@ def check_json(text: str, expected) -> list[str]:
     return problems
 
 
+RECORDS = 200
+RECORDS_ARGS = ["Repeat:" + str(RECORDS), "uInt32:1", "Double:=@2", "End:1", "uInt16:EOF"]
+
+
+def make_records() -> bytes:
+    rng = random.Random(20261215)
+    out = bytearray()
+    for _ in range(RECORDS):
+        count = rng.randrange(5)
+        out += struct.pack("<I", count) + bytes(rng.getrandbits(8) for _ in range(8 * count))
+    return bytes(out) + b"\x05\x00\x07"  # the last uInt16 cut short
+
+
+def expected_records(data: bytes, shift: int = 0):
+    """(panel, record, type, index, offset, Expected) of every value; record
+    None outside records. shift miscounts the records, for the check of the
+    check."""
+    rows, at = [], 0
+    for record in range(RECORDS):
+        count = struct.unpack_from("<I", data, at)[0]
+        rows.append((2, record + shift, "uInt32", 0, at, Expected("int", count)))
+        for index in range(count):
+            offset = at + 4 + 8 * index
+            rows.append((3, record + shift, "Double", index, offset, decode("Double", data[offset:offset + 8], "<")))
+        at += 4 + 8 * count
+    for index in range((len(data) - at + 1) // 2):
+        offset = at + 2 * index
+        rows.append((5, None, "uInt16", index, offset, decode("uInt16", data[offset:offset + 2], "<")))
+    return rows
+
+
+def check_records(csv_text: str, json_text: str, expected) -> list[str]:
+    problems = []
+    rows = list(csv.reader(io.StringIO(csv_text, newline="")))
+    if rows[:1] != [["panel", "record", "type", "index", "offset", "entry", "value"]]:
+        problems.append(f"CSV header of records: {rows[:1]}")
+    if len(rows) - 1 != len(expected):
+        problems.append(f"{len(rows) - 1} CSV rows of records, {len(expected)} values")
+    for row, (panel, record, type_name, index, offset, value) in zip(rows[1:], expected):
+        key = [str(panel), "" if record is None else str(record), type_name, str(index), str(offset), ""]
+        if row[:6] != key or len(row) != 7 or not matches(row[6], value, False):
+            problems.append(f"CSV row {row}, expected {key} and {vars(value)}")
+    objects = [json.loads(line, parse_int=Number, parse_float=Number) for line in json_text.splitlines()]
+    if len(objects) != len(expected):
+        problems.append(f"{len(objects)} JSON objects of records, {len(expected)} values")
+    for obj, (panel, record, type_name, index, offset, value) in zip(objects, expected):
+        keys = ["panel", "type", "index", "offset", "value"] if record is None else \
+            ["panel", "record", "type", "index", "offset", "value"]
+        got = [obj.get("panel"), obj.get("record"), obj.get("type"), obj.get("index"), obj.get("offset")]
+        want = [str(panel), None if record is None else str(record), type_name, str(index), str(offset)]
+        if list(obj) != keys or got != want or not matches(obj["value"], value, True):
+            problems.append(f"JSON {obj}, expected {want} and {vars(value)}")
+    return problems
+
+
 def main() -> int:
     program = sys.argv[1]
     data = make_file()
@@ -270,6 +327,22 @@ def main() -> int:
         wrong = expected_values(data, ">")
         if not check_csv(outputs["<"][0], wrong) or not check_json(outputs["<"][1], wrong):
             problems.append("the check did not notice the other byte order")
+    records = make_records()
+    with tempfile.NamedTemporaryFile(prefix="tessary-records-") as file:
+        file.write(records)
+        file.flush()
+        expected = expected_records(records)
+        for jobs in ("1", "3"):
+            texts = [subprocess.run([program, option, "--jobs", jobs, file.name, *RECORDS_ARGS],
+                                    capture_output=True) for option in ("--csv", "--json")]
+            if any(done.returncode != 0 or done.stderr for done in texts):
+                problems.append(f"records --jobs {jobs}: {[(d.returncode, d.stderr) for d in texts]}")
+                continue
+            csv_text, json_text = (done.stdout.decode("utf-8") for done in texts)
+            problems += [f"records --jobs {jobs}: {p}" for p in check_records(csv_text, json_text, expected)]
+        shifted = expected_records(records, 1)
+        if not problems and not check_records(csv_text, json_text, shifted):
+            problems.append("the check did not notice records miscounted")
     for problem in problems[:20]:
         print(problem, file=sys.stderr)
     return 1 if problems else 0

@@ -1,0 +1,111 @@
+// Records, read lazily:
+// - tessary-dump's first 2,000 lines of a sparse 1 TiB file of 8-byte
+//   records against those of a 1 MiB one: the time must not grow with the
+//   file (within 1.5x);
+// - the planner's rate on one core over a cached file of records of a
+//   2-panel header (tag, length) and a data panel of that length: at least
+//   10^6 records a second (the records/s counter).
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <random>
+#include <unistd.h>
+
+#include "bench_file.h"
+#include "dump/dump_stream.h"
+#include "dump/ordered_work.h"
+#include "interp/file_source.h"
+
+namespace tessary {
+namespace {
+
+// Takes lines until it has enough, then fails as a closed pipe would.
+class THeadSink final : public TTextSink {
+public:
+    explicit THeadSink(std::size_t lines)
+        : fLeft(lines)
+    {}
+    void write(std::string_view text) override
+    {
+        for (const char c : text) fLeft -= fLeft > 0 && c == '\n';
+    }
+    [[nodiscard]] bool failed() const override { return fLeft == 0; }
+
+private:
+    std::size_t fLeft;
+};
+
+void dumpFirstLinesOfRecords(benchmark::State& state)
+{
+    const std::uint64_t size = state.range(0) == 0 ? std::uint64_t{1} << 20 : std::uint64_t{1} << 40;
+    const bench::TBenchFile path(size);
+    const std::shared_ptr<TFileSource> file = TFileSource::open(path.path(), nullptr, TFileLock::None);
+    if (!path.written() || !file) {
+        state.SkipWithError("cannot make the file");
+        return;
+    }
+    const std::vector<TPanelFormat> format = {{"Repeat", "EOF"}, {"uInt64", "1"}, {"End", "1"}};
+    TDumpSettings settings;
+    settings.jobs = availableProcessors();
+    settings.offsets = true;
+    for (auto _ : state) {
+        THeadSink head(2000);
+        TRunPlanner planner(*file, format, {}, {});
+        benchmark::DoNotOptimize(writeRun(planner, format, file, head, settings));
+    }
+    state.SetLabel(state.range(0) == 0 ? "1 MiB" : "1 TiB");
+}
+BENCHMARK(dumpFirstLinesOfRecords)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Chunks of a 4-byte tag, a 4-byte length and 0 to 31 bytes of data.
+class TChunkFile {
+public:
+    TChunkFile()
+    {
+        std::mt19937 random(11);
+        std::string bytes;
+        while (bytes.size() < (std::size_t{64} << 20)) {
+            const std::uint32_t tag = random(), length = random() % 32;
+            bytes.append(reinterpret_cast<const char*>(&tag), 4);
+            bytes.append(reinterpret_cast<const char*>(&length), 4);
+            bytes.append(length, static_cast<char>(length));
+            ++records;
+        }
+        char name[] = "/tmp/tessary-bench-XXXXXX";
+        const int fd = ::mkstemp(name);
+        path = name;
+        written = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        if (fd >= 0) ::close(fd);
+    }
+    ~TChunkFile() { ::unlink(path.c_str()); }
+    TChunkFile(const TChunkFile&) = delete;
+    TChunkFile& operator=(const TChunkFile&) = delete;
+
+    std::string path;
+    std::uint64_t records = 0;
+    bool written = false;
+};
+
+void planRecords(benchmark::State& state)
+{
+    static const TChunkFile chunks;
+    const std::shared_ptr<TFileSource> file = TFileSource::open(chunks.path, nullptr, TFileLock::None);
+    if (!chunks.written || !file) {
+        state.SkipWithError("cannot make the file");
+        return;
+    }
+    const std::vector<TPanelFormat> format = {
+        {"Repeat", "EOF"}, {"uInt32", "1"}, {"uInt32", "1"}, {"uInt8", "=@3"}, {"End", "1"}};
+    std::uint64_t readings = 0;
+    for (auto _ : state) {
+        TRunPlanner planner(*file, format, {}, {});
+        while (const std::optional<TPanelPlan> reading = planner.next()) ++readings;
+        if (planner.limitError() || readings % 3 != 0) state.SkipWithError("the run did not plan every record");
+    }
+    state.counters["records"] = benchmark::Counter(static_cast<double>(readings / 3), benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file->size()));
+}
+BENCHMARK(planRecords)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tessary

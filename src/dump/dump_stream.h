@@ -1,0 +1,69 @@
+#pragma once
+// A run planned in batches of readings, one batch ahead on a thread of its
+// own: a format of records may read a file as billions of readings, and the
+// dump holds a batch or two of them at a time, not the whole plan.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "dump/dump_run.h"
+#include "run/run_planner.h"
+
+namespace tessary {
+
+// How large a batch grows. The first ones are small, so that the first
+// lines come out at once however large the file is.
+struct TBatchSizes {
+    std::size_t firstReadings = 256;
+    std::size_t maxReadings = std::size_t{1} << 15;
+    // Bytes of elements (and skipped bytes) a batch plans at most, about.
+    std::uint64_t maxBytes = std::uint64_t{8} << 20;
+};
+
+class TPlanBatches {
+public:
+    // Plans with planner, which it uses from its own thread until the last
+    // batch is taken (or this is destroyed); the planner outlives it.
+    TPlanBatches(TRunPlanner& planner, const TBatchSizes& sizes);
+    ~TPlanBatches();
+    TPlanBatches(const TPlanBatches&) = delete;
+    TPlanBatches& operator=(const TPlanBatches&) = delete;
+
+    // The next batch, never empty while readings remain; empty once the run
+    // is over, and then the planner says why it ended.
+    [[nodiscard]] std::vector<TPanelPlan> next();
+
+private:
+    void planAhead();
+
+    TRunPlanner& fPlanner;
+    TBatchSizes fSizes;
+    std::size_t fReadings;  // of the batch being planned
+    std::future<std::vector<TPanelPlan>> fAhead;
+};
+
+// Plans a batch of at most readings readings and about maxBytes bytes.
+[[nodiscard]] std::vector<TPanelPlan> planBatch(TRunPlanner& planner, std::size_t readings, std::uint64_t maxBytes);
+
+// Called with each batch before it is written.
+using TEachBatch = std::function<void(std::span<const TPanelPlan> batch)>;
+
+// writeSections of the whole run that planner plans, written as it is
+// planned. A format without records is planned whole first, and its output
+// is writeSections' of planRun. With records, memory does not grow with
+// their number, and so: the offsets' digits are chosen by file's size (the
+// largest offset any element may have) and progress counts the file's bytes
+// up to the offset reached. Once it returns the planner says why the run
+// ended, unless the output stopped early.
+std::optional<TShortRead> writeRun(TRunPlanner& planner, std::span<const TPanelFormat> format,
+                                   const std::shared_ptr<const TByteSource>& file, TTextSink& out,
+                                   const TDumpSettings& settings, const TBatchSizes& sizes = {},
+                                   const TEachBatch& eachBatch = {});
+
+}  // namespace tessary
