@@ -136,14 +136,14 @@ inline void addRecordPanels(std::vector<TPanelFormat>& format, int depth, std::m
             }
             continue;
         }
-        // Inside a record mostly types that read, so that records go on.
+        // Mostly types that read and small counts, so that records follow
+        // each other; inside a record, sizes read in it and @rec.
         static constexpr std::string_view kRecordNames[] = {"uInt8", "Int8",  "uInt16", "Byte",
                                                             "Pair",  "Short", "Skip",   "Int32"};
         const std::size_t k = format.size();
         const std::string_view name = random() % 3 != 0 ? kRecordNames[random() % std::size(kRecordNames)]
                                                         : kRandomNames[random() % std::size(kRandomNames)];
         TPanelFormat panel{randomCase(name, random), ""};
-        // Inside a record mostly small counts, so that records follow each other.
         static constexpr const char* kSmallLimits[] = {"0", "1", "1", "2", "3"};
         switch (depth == 0 ? 2 + random() % 2 : random() % 3) {
         case 0: panel.limit = randomLimit(k, {}, kInnerExpressions, random); break;
