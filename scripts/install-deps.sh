@@ -3,7 +3,8 @@
 # checking the code (clang-format, clang-tidy), looking at the GUI and
 # packaging need (help2man makes the man pages; dpkg-shlibdeps, in dpkg-dev,
 # and file find the package's dependencies; python3, ImageMagick and
-# binutils' readelf make the example samples and read them independently).
+# binutils' readelf make the example samples and read them independently;
+# pngcheck reads the PNG sample's chunks).
 # Does nothing (quietly) when all are present.
 set -euo pipefail
 
@@ -15,7 +16,7 @@ packages=(
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth xdotool imagemagick fonts-dejavu-core
   help2man desktop-file-utils dpkg-dev file
-  python3 binutils
+  python3 binutils pngcheck
 )
 
 missing=()

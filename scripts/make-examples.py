@@ -92,12 +92,41 @@ def elf_sections(path: pathlib.Path) -> None:
                        check=True)
 
 
+def png_chunks(path: pathlib.Path) -> None:
+    """A 6 x 4 gradient by ImageMagick: a palette picture of five chunks,
+    IHDR, PLTE, IDAT, a tEXt comment and IEND. The chunks that carry the
+    time of writing are left out, so the file is the same each time."""
+    subprocess.run(["convert", "-size", "6x4", "gradient:red-blue", "-depth", "8", "-set", "comment",
+                    "Tessary example", "-define", "png:exclude-chunks=date,time,bKGD,cHRM,gAMA", f"png:{path}"],
+                   check=True)
+
+
+XMP_PACKET = """\
+<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">\
+<rdf:Description xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>Tessary</dc:title>\
+</rdf:Description></rdf:RDF></x:xmpmeta>
+"""
+
+
+def riff_chunks(path: pathlib.Path) -> None:
+    """A lossless WebP of a 6 x 4 gradient with an XMP packet, by ImageMagick:
+    a RIFF file of a VP8X, a VP8L and an XMP chunk, the last of an odd size
+    and so followed by a pad byte."""
+    with tempfile.TemporaryDirectory() as scratch:
+        xmp = pathlib.Path(scratch) / "title.xmp"
+        xmp.write_text(XMP_PACKET)
+        subprocess.run(["convert", "-size", "6x4", "gradient:red-blue", "-depth", "8", "-profile", str(xmp),
+                        "-define", "webp:lossless=true", f"webp:{path}"], check=True)
+
+
 def main() -> None:
     for name, data in (("bmp-header.bmp", bmp()), ("wav-header.wav", wav()), ("readings.bin", readings())):
         (EXAMPLES / name).write_bytes(data)
     wav_pcm16(EXAMPLES / "wav-pcm16.wav")
     bmp_pixels(EXAMPLES / "bmp-pixels.bmp")
     elf_sections(EXAMPLES / "elf-sections.o")
+    png_chunks(EXAMPLES / "png-chunks.png")
+    riff_chunks(EXAMPLES / "riff-chunks.webp")
 
 
 if __name__ == "__main__":

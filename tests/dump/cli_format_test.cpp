@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "dump/cli_support.h"
+#include "run/resolve_type.h"
 #include "run/run_plan.h"
 
 namespace tessary {
@@ -292,16 +293,23 @@ TEST(DumpCli, TheExamplesReadTheirSamples)
         for (std::size_t at = outcome.out.find("# panel "); at != std::string::npos;
              at = outcome.out.find("# panel ", at + 1))
             ++headers;
-        EXPECT_EQ(headers, read.format->panels.size());
         // The panels read the sample to its end, whether the last one's
-        // limit is EOF or computed from the headers.
+        // limit is EOF or computed from the headers; every panel that holds
+        // values is read, a record's once per record.
         const auto file = TFileSource::open(samples[0].string(), nullptr, TFileLock::None);
         ASSERT_NE(file, nullptr);
         const TRunPlan plan =
             planRun(*file, read.format->panels, read.format->userStructs, {dfBase10, ".", read.format->byteOrder});
         EXPECT_FALSE(plan.limitError.has_value());
         EXPECT_FALSE(plan.limitNotReached);
-        ASSERT_EQ(plan.panels.size(), read.format->panels.size());
+        EXPECT_EQ(headers, plan.panels.size());
+        std::vector<bool> readOnce(read.format->panels.size());
+        for (const TPanelPlan& panel : plan.panels) readOnce[panel.panel] = true;
+        for (std::size_t k = 0; k < readOnce.size(); ++k) {
+            const TPanelKind kind = panelKind(read.format->panels[k].dataType);
+            EXPECT_EQ(readOnce[k], kind != TPanelKind::Repeat && kind != TPanelKind::End) << "panel " << k + 1;
+        }
+        ASSERT_FALSE(plan.panels.empty());
         const TPanelPlan& last = plan.panels.back();
         EXPECT_EQ(last.skip ? last.start + last.skipBytes : last.elementOffset(last.count), file->size());
     }

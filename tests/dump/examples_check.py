@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Dumps an example of examples/ with tessary-dump and compares every value
 that matters with an independent reader of the same file: Python's wave
-module for the WAV, ImageMagick's identify for the BMP, readelf for the ELF.
+module for the WAV, ImageMagick's identify for the BMP, readelf for the ELF,
+pngcheck for the PNG chunk list and Python's chunk module for the RIFF one.
 Then breaks the example's format in small ways (a limit off by one, a skip
 off by some bytes, a wrong type or byte order) and requires the comparison
 to notice each, so that a check that cannot fail does not pass.
 
-usage: examples_check.py TESSARY_DUMP EXAMPLES_DIR {wav|bmp|elf}
+usage: examples_check.py TESSARY_DUMP EXAMPLES_DIR {wav|bmp|elf|png|riff}
 """
 import pathlib
 import re
@@ -14,14 +15,23 @@ import struct
 import subprocess
 import sys
 import tempfile
+import warnings
 import wave
+import zlib
 
-HEADER = re.compile(r"^# panel (\d+): (.*), (\d+) (elements|bytes skipped) from offset (\d+)$")
+with warnings.catch_warnings():
+    # Deprecated, still in the standard library of the Pythons we run on, and
+    # the one RIFF reader at hand that is not ours.
+    warnings.simplefilter("ignore", DeprecationWarning)
+    import chunk
+
+HEADER = re.compile(r"^# panel (\d+)(?:, record (\d+))?: (.*), (\d+) (elements|bytes skipped) from offset (\d+)$")
 
 
 class Panel:
-    def __init__(self, number: int, kind: str, count: int, offset: int) -> None:
+    def __init__(self, number: int, record: int, kind: str, count: int, offset: int) -> None:
         self.number = number
+        self.record = record  # -1 outside any record
         self.kind = kind
         self.count = count
         self.offset = offset
@@ -36,7 +46,8 @@ def dump(program: str, format_path: pathlib.Path, sample: pathlib.Path) -> tuple
     for line in run.stdout.splitlines():
         header = HEADER.match(line)
         if header:
-            panels.append(Panel(int(header[1]), header[2], int(header[3]), int(header[5])))
+            record = -1 if header[2] is None else int(header[2])
+            panels.append(Panel(int(header[1]), record, header[3], int(header[4]), int(header[6])))
         elif not panels:
             problems.append(f"a value before any header: {line!r}")
         elif line.startswith("["):
@@ -163,6 +174,95 @@ def check_elf(program: str, format_path: pathlib.Path, sample: pathlib.Path) -> 
     return problems
 
 
+def records(panels: list[Panel], first: int, last: int, problems: list[str]) -> list[dict[int, Panel]]:
+    """The readings of panels first to last, one dict per record, in order;
+    records numbered 0, 1, 2... and each panel once per record."""
+    found: list[dict[int, Panel]] = []
+    for panel in panels:
+        if not first <= panel.number <= last:
+            continue
+        if panel.record < 0:
+            problems.append(f"panel {panel.number} read outside a record")
+            continue
+        if panel.record == len(found):
+            found.append({})
+        if panel.record != len(found) - 1 or panel.number in found[-1]:
+            problems.append(f"panel {panel.number}, record {panel.record} out of order")
+            continue
+        found[-1][panel.number] = panel
+    for index, record in enumerate(found):
+        if sorted(record) != list(range(first, last + 1)):
+            problems.append(f"record {index} read panels {sorted(record)}")
+    return found
+
+
+PNG_CHUNK = re.compile(r"^\s*chunk (\S{4}) at offset 0x([0-9a-f]+), length (\d+)")
+
+
+def check_png(program: str, format_path: pathlib.Path, sample: pathlib.Path) -> list[str]:
+    checked = subprocess.run(["pngcheck", "-v", str(sample)], capture_output=True, text=True)
+    if checked.returncode != 0:
+        return [f"pngcheck finds the sample broken: {checked.stdout}"]
+    # pngcheck gives the offset of a chunk's type, 4 bytes into the chunk.
+    wanted = [(m[1], int(m[2], 16) - 4, int(m[3])) for m in map(PNG_CHUNK.match, checked.stdout.splitlines()) if m]
+    problems: list[str] = []
+    with tempfile.TemporaryDirectory() as scratch:
+        # Bytes after IEND are no chunk: the End's condition stops there.
+        trailing = pathlib.Path(scratch) / sample.name
+        trailing.write_bytes(sample.read_bytes() + bytes(12))
+        for path in (sample, trailing):
+            panels, found = dump(program, format_path, path)
+            problems += found
+            signature = panel_values(panels, 1, problems)
+            if signature:
+                expect(problems, "signature", signature[0], [137, 80, 78, 71, 13, 10, 26, 10])
+            dumped = []
+            for index, record in enumerate(records(panels, 3, 5, problems)):
+                if len(record) != 3:
+                    continue
+                head, data, crc = record[3], record[4], record[5]
+                length, kind = head.values[0] if head.values else (-1, 0)
+                name = kind.to_bytes(4, "big").decode("latin-1")
+                dumped.append((name, head.offset, length))
+                body = bytes(v[0] for v in data.values)
+                expect(problems, f"record {index} ({name}): data bytes", len(body), length)
+                expect(problems, f"record {index} ({name}): data offset", data.offset, head.offset + 8)
+                expect(problems, f"record {index} ({name}): CRC of type and data",
+                       crc.values[0][0] if crc.values else None, zlib.crc32(kind.to_bytes(4, "big") + body))
+            expect(problems, f"{path.name}: chunks (type, offset, length)", dumped, wanted)
+    return problems
+
+
+def check_riff(program: str, format_path: pathlib.Path, sample: pathlib.Path) -> list[str]:
+    panels, problems = dump(program, format_path, sample)
+    wanted = []
+    with open(sample, "rb") as file:
+        riff = chunk.Chunk(file, bigendian=False)
+        header = [*riff.getname(), riff.getsize(), *riff.read(4)]
+        while True:
+            try:
+                part = chunk.Chunk(riff, bigendian=False)
+            except EOFError:
+                break
+            # offset: where the chunk's data starts, after its 8-byte head,
+            # counted within the RIFF chunk's data, which starts at byte 8.
+            wanted.append((part.getname().decode("latin-1"), part.getsize(), 8 + part.offset - 8))
+            part.skip()
+    dumped_header = panel_values(panels, 1, problems)
+    if dumped_header:
+        expect(problems, "RIFF header (id, size, form type)", dumped_header[0], header)
+    dumped = []
+    for index, record in enumerate(records(panels, 3, 4, problems)):
+        if len(record) != 2 or not record[3].values:
+            continue
+        head, skip = record[3], record[4]
+        *name, size = head.values[0]
+        dumped.append((bytes(name).decode("latin-1"), size, head.offset))
+        expect(problems, f"record {index}: data and pad bytes skipped", skip.count, size + size % 2)
+    expect(problems, "chunks (id, size, offset)", dumped, wanted)
+    return problems
+
+
 # Each example: its files, its check, and formats broken in ways the check must notice.
 EXAMPLES = {
     "wav": ("wav-pcm16", check_wav, [
@@ -180,6 +280,18 @@ EXAMPLES = {
         ('limit = "=@1.22 - @pos"', 'limit = "=@1.22 - @pos + 64"'),
         ('limit = "=@1.28"', 'limit = "=@1.28 - 1"'),
         ('entries = ["uInt32", "uInt32", "uInt64"', 'entries = ["uInt32", "uInt64", "uInt32"'),
+    ]),
+    "png": ("png-chunks", check_png, [
+        ('limit = "=@3.2 == 0x49454E44"', 'limit = "=@3.2 == 0x49454E45"'),
+        ('limit = "=@3.1"', 'limit = "=@3.1 + 1"'),
+        ('byte-order = "big"', 'byte-order = "little"'),
+        ('type = "uInt32"\nlimit = 1', 'type = "uInt16"\nlimit = 1'),
+    ]),
+    "riff": ("riff-chunks", check_riff, [
+        ('limit = "=@3.5 + @3.5 % 2"', 'limit = "=@3.5"'),
+        ('entries = ["uInt8", "uInt8", "uInt8", "uInt8", "uInt32"]', 'entries = ["uInt8", "uInt8", "uInt8", "uInt32"]'),
+        ('display = "base10"', 'display = "base10"\nbyte-order = "big"'),
+        ('type = "Repeat"\nlimit = "EOF"', 'type = "Repeat"\nlimit = 2'),
     ]),
 }
 

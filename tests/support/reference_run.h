@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "interp/interpreters.h"
@@ -27,6 +28,8 @@ namespace tessary::test {
 
 struct TReferenceRun {
     std::vector<TSection> sections;
+    // Of each section: the format's panel (from 0) and its record (-1 outside any).
+    std::vector<std::pair<std::size_t, std::int64_t>> readings;
     bool limitNotReached = false;
     std::optional<TPlanLimitError> limitError;
 };
@@ -49,6 +52,8 @@ inline TReferenceType referenceType(const std::string& dataType, const TUserStru
 // What the literal run kept of a panel it read: every element's bytes as the
 // file delivered them.
 struct TReferencePanel {
+    bool read = false;   // in this record, or last before it
+    bool block = false;  // a Repeat or an End
     bool skip = false;
     bool known = true;  // not the unknown interpreter
     const TDb* userStruct = nullptr;
@@ -56,12 +61,15 @@ struct TReferencePanel {
     std::vector<std::vector<std::uint8_t>> elements;
 };
 
-// Limit values looked up in what the literal run kept.
+// Limit values looked up in what the literal run kept, for the limit of
+// panel `self` (from 0) in record `record` (-1 outside any).
 class TReferenceValues final : public TLimitValues {
 public:
-    TReferenceValues(const std::vector<TReferencePanel>& panels, std::uint64_t position, std::uint64_t size,
-                     TByteOrder order)
+    TReferenceValues(const std::vector<TReferencePanel>& panels, std::size_t self, std::int64_t record,
+                     std::uint64_t position, std::uint64_t size, TByteOrder order)
         : fPanels(panels)
+        , fSelf(static_cast<std::int64_t>(self) + 1)
+        , fRecord(record)
         , fPosition(position)
         , fSize(size)
         , fOrder(order)
@@ -70,10 +78,12 @@ public:
     [[nodiscard]] TLimitValue value(const TLimitReference& r) const override
     {
         using namespace limit_texts;
-        const std::int64_t self = static_cast<std::int64_t>(fPanels.size()) + 1;
         const std::string panel = std::string(kPanel) + std::to_string(r.panel);
-        if (r.panel >= self) return fail(panel + std::string(r.panel == self ? kIsThisPanel : kIsLaterPanel), r.column);
+        if (r.panel >= fSelf)
+            return fail(panel + std::string(r.panel == fSelf ? kIsThisPanel : kIsLaterPanel), r.column);
         const TReferencePanel& p = fPanels[static_cast<std::size_t>(r.panel - 1)];
+        if (p.block) return fail(panel + std::string(kIsBlock));
+        if (!p.read) return fail(panel + std::string(kNotReached));
         if (p.skip) return fail(panel + std::string(kIsSkip));
         if (!p.known) return fail(panel + std::string(kUnknownType));
         if (r.element >= static_cast<std::int64_t>(p.elements.size()))
@@ -118,11 +128,13 @@ public:
     }
     [[nodiscard]] std::int64_t position() const override { return static_cast<std::int64_t>(fPosition); }
     [[nodiscard]] std::int64_t fileSize() const override { return static_cast<std::int64_t>(fSize); }
+    [[nodiscard]] std::int64_t record() const override { return fRecord; }
 
 private:
     static TLimitValue fail(std::string message, std::int32_t column = 0) { return {0, TLimitError{message, column}}; }
 
     const std::vector<TReferencePanel>& fPanels;
+    std::int64_t fSelf, fRecord;
     std::uint64_t fPosition, fSize;
     TByteOrder fOrder;
 };
@@ -145,78 +157,224 @@ inline std::string skipLine(std::uint64_t first, std::uint64_t skipped)
     return "skips " + count + (skipped == 1 ? " byte" : " bytes") + hex;
 }
 
-inline TReferenceRun referenceRun(const std::shared_ptr<const TByteSource>& file, std::span<const TPanelFormat> format,
-                                  const TUserStructs& structs, TDisplayFormat displayFormat, TByteOrder byteOrder,
-                                  const TTextMetrics& metrics, TTextPainter* canvas, std::int32_t width)
+// The panel that ends the block a Repeat at `repeat` begins, counting
+// nested blocks on the way; none when the format ends first.
+inline std::optional<std::size_t> referenceEnd(const std::vector<std::string>& kinds, std::size_t repeat)
 {
-    TReferenceRun run;
-    TReadCursor stream(file, 0);
-    std::vector<TReferencePanel> kept;
-    for (const TPanelFormat& panel : format) {
-        const bool skip = asciiUpper(panel.dataType) == "SKIP";
-        TLimit limit;
-        std::uint64_t skipCount = 0;
-        if (panel.limit.starts_with('=')) {
-            const auto parsed = TLimitExpression::parse(panel.limit);
-            const TReferenceValues values(kept, stream.Position(), stream.Size(), byteOrder);
-            const TLimitValue value = !parsed.expression ? TLimitValue{0, parsed.error}
-                                      : skip             ? expressionSkip(*parsed.expression, values)
-                                                         : expressionCount(*parsed.expression, values);
-            if (!value.ok()) {
-                run.limitError = TPlanLimitError{kept.size(), *value.error};
-                break;
-            }
-            if (skip) skipCount = static_cast<std::uint64_t>(value.value);
-            else limit.count = static_cast<std::int32_t>(value.value);
-        } else {
-            limit = readLimit(panel.limit);
-            skipCount = static_cast<std::uint64_t>(limit.count);
+    std::size_t depth = 0;
+    for (std::size_t j = repeat + 1; j < kinds.size(); ++j) {
+        if (kinds[j] == "REPEAT") ++depth;
+        if (kinds[j] == "END" && depth-- == 0) return j;
+    }
+    return std::nullopt;
+}
+
+// The Repeat an End at `end` closes, looking back.
+inline std::optional<std::size_t> referenceRepeat(const std::vector<std::string>& kinds, std::size_t end)
+{
+    std::size_t depth = 0;
+    for (std::size_t j = end; j-- > 0;) {
+        if (kinds[j] == "END") ++depth;
+        if (kinds[j] == "REPEAT" && depth-- == 0) return j;
+    }
+    return std::nullopt;
+}
+
+// The format read from the start, a block's panels walked once per record
+// by recursion.
+class TReferenceWalk {
+public:
+    TReferenceWalk(const std::shared_ptr<const TByteSource>& file, std::span<const TPanelFormat> format,
+                   const TUserStructs& structs, TDisplayFormat displayFormat, TByteOrder byteOrder,
+                   const TTextMetrics& metrics, TTextPainter* canvas, std::int32_t width)
+        : fFile(file)
+        , fFormat(format)
+        , fStructs(structs)
+        , fDisplayFormat(displayFormat)
+        , fByteOrder(byteOrder)
+        , fMetrics(metrics)
+        , fCanvas(canvas)
+        , fWidth(width)
+        , fStream(file, 0)
+        , fKept(format.size())
+    {
+        for (const TPanelFormat& panel : format) {
+            const std::string upper = asciiUpper(panel.dataType);
+            fKinds.push_back(upper == "REPEAT" || upper == "END" || upper == "SKIP" ? upper : "");
         }
-        TSection& section = run.sections.emplace_back(canvas, width);
-        TReferencePanel& record = kept.emplace_back();
+        for (std::size_t k = 0; k < format.size(); ++k) fKept[k].block = fKinds[k] == "REPEAT" || fKinds[k] == "END";
+    }
+
+    TReferenceRun run()
+    {
+        walk(0, fFormat.size());
+        return std::move(fRun);
+    }
+
+private:
+    std::int64_t record() const { return fRecords.empty() ? -1 : fRecords.back(); }
+
+    void fail(std::size_t panel, TLimitError error, std::int64_t record, bool structure = false)
+    {
+        fRun.limitError = TPlanLimitError{panel, std::move(error), record, structure};
+    }
+
+    // Panel k's limit as a count, or nothing when the run stopped on it.
+    std::optional<TLimit> limitOf(std::size_t k, bool skip)
+    {
+        const std::string& text = fFormat[k].limit;
+        if (!text.starts_with('=')) return readLimit(text);
+        const auto parsed = TLimitExpression::parse(text);
+        const TReferenceValues values(fKept, k, record(), fStream.Position(), fStream.Size(), fByteOrder);
+        const TLimitValue value = !parsed.expression ? TLimitValue{0, parsed.error}
+                                  : skip             ? expressionSkip(*parsed.expression, values)
+                                                     : expressionCount(*parsed.expression, values);
+        if (!value.ok()) {
+            fail(k, *value.error, record());
+            return std::nullopt;
+        }
+        // A Skip's bytes do not fit a 32-bit count: kept aside.
+        fSkipCount = static_cast<std::uint64_t>(value.value);
+        TLimit limit;
+        limit.count = skip ? 0 : static_cast<std::int32_t>(value.value);
+        return limit;
+    }
+
+    // Reads panels [from, to); false once the run is over.
+    bool walk(std::size_t from, std::size_t to)
+    {
+        for (std::size_t k = from; k < to; ++k) {
+            const std::string& kind = fKinds[k];
+            if (kind == "END" && !referenceRepeat(fKinds, k)) {
+                fail(k, {std::string(limit_texts::kEndWithoutRepeat), 0}, record(), true);
+                return false;
+            }
+            if (kind == "REPEAT") {
+                const std::optional<std::size_t> end = referenceEnd(fKinds, k);
+                if (!end) {
+                    fail(k, {std::string(limit_texts::kRepeatWithoutEnd), 0}, record(), true);
+                    return false;
+                }
+                if (!repeat(k, *end)) return false;
+                k = *end;
+                continue;
+            }
+            if (!readPanel(k)) return false;
+        }
+        return true;
+    }
+
+    // The records of the block from repeat to end.
+    bool repeat(std::size_t repeat, std::size_t end)
+    {
+        // Whatever a block's panels read before, they have not read now.
+        for (std::size_t j = repeat + 1; j < end; ++j) fKept[j].read = false;
+        const std::optional<TLimit> limit = limitOf(repeat, false);
+        if (!limit) return false;
+        for (std::int64_t r = 0;; ++r) {
+            const bool more = limit->untilEnd ? fStream.Position() < fStream.Size() : r < limit->count;
+            if (!more) return true;
+            const std::uint64_t recordStart = fStream.Position();
+            fRecords.push_back(r);
+            if (!walk(repeat + 1, end)) return false;
+            if (limit->untilEnd && fStream.Position() == recordStart) {
+                fail(repeat, {std::string(limit_texts::kEmptyRecord), 0}, r);
+                return false;
+            }
+            const bool another = limit->untilEnd ? fStream.Position() < fStream.Size() : r + 1 < limit->count;
+            if (another && fFormat[end].limit.starts_with('=')) {
+                // The block ends once its End's expression is true.
+                const std::optional<TLimit> until = limitOf(end, false);
+                if (!until) return false;
+                if (until->count != 0) {
+                    fRecords.pop_back();
+                    return true;
+                }
+            }
+            fRecords.pop_back();
+        }
+    }
+
+    bool readPanel(std::size_t k)
+    {
+        const TPanelFormat& panel = fFormat[k];
+        const bool skip = fKinds[k] == "SKIP";
+        const std::optional<TLimit> read = limitOf(k, skip);
+        if (!read) return false;
+        const TLimit limit = *read;
+        const std::uint64_t skipCount =
+            panel.limit.starts_with('=') ? fSkipCount : static_cast<std::uint64_t>(limit.count);
+        TSection& section = fRun.sections.emplace_back(fCanvas, fWidth);
+        fRun.readings.push_back({k, record()});
+        TReferencePanel& kept = fKept[k];
+        kept = {};
+        kept.read = true;
         if (skip) {
             // Byte by byte, as far as the file goes.
-            record.skip = true;
-            const std::uint64_t first = stream.Position();
+            kept.skip = true;
+            const std::uint64_t first = fStream.Position();
             std::uint64_t skipped = 0;
-            while (stream.Position() < stream.Size() && (limit.untilEnd || skipped < skipCount)) {
-                stream.setPosition(stream.Position() + 1);
+            while (fStream.Position() < fStream.Size() && (limit.untilEnd || skipped < skipCount)) {
+                fStream.setPosition(fStream.Position() + 1);
                 ++skipped;
             }
             section.setCaption(skipLine(first, skipped));
             section.calcHeight();
             if (!limit.untilEnd && skipped < skipCount) {
-                run.limitNotReached = true;
-                break;
+                fRun.limitNotReached = true;
+                return false;
             }
-            continue;
+            return true;
         }
-        const TReferenceType type = referenceType(panel.dataType, structs);
-        record.known = type.interpreter != &unknownInterpreter;
-        record.userStruct = type.userStruct;
-        if (!type.userStruct && record.known)
-            record.type = static_cast<TTypeIndex>(type.interpreter - typeInterpreters.data());
+        const TReferenceType type = referenceType(panel.dataType, fStructs);
+        kept.known = type.interpreter != &unknownInterpreter;
+        kept.userStruct = type.userStruct;
+        if (!type.userStruct && kept.known)
+            kept.type = static_cast<TTypeIndex>(type.interpreter - typeInterpreters.data());
         TInterpContext context;
-        context.displayFormat = displayFormat;
-        context.byteOrder = byteOrder;
+        context.displayFormat = fDisplayFormat;
+        context.byteOrder = fByteOrder;
         if (type.userStruct) context.currentStruct = type.userStruct->Value;
         std::int32_t counter = 0;
-        while (stream.Position() < stream.Size() && (limit.untilEnd || counter < limit.count)) {
+        while (fStream.Position() < fStream.Size() && (limit.untilEnd || counter < limit.count)) {
             ++counter;
-            const std::int32_t w = type.interpreter->maxWidth(metrics, context);
-            std::vector<std::uint8_t>& bytes = record.elements.emplace_back(type.interpreter->elementSize(context));
-            bytes.resize(file->readAt(stream.Position(), bytes.data(), bytes.size()));
+            const std::int32_t w = type.interpreter->maxWidth(fMetrics, context);
+            std::vector<std::uint8_t>& bytes = kept.elements.emplace_back(type.interpreter->elementSize(context));
+            bytes.resize(fFile->readAt(fStream.Position(), bytes.data(), bytes.size()));
             std::string t;
-            type.interpreter->readText(stream, context, t);
+            type.interpreter->readText(fStream, context, t);
             section.addElement(t, w);
         }
         section.calcHeight();
         if (!limit.untilEnd && counter < limit.count) {
-            run.limitNotReached = true;
-            break;
+            fRun.limitNotReached = true;
+            return false;
         }
+        return true;
     }
-    return run;
+
+    std::shared_ptr<const TByteSource> fFile;
+    std::span<const TPanelFormat> fFormat;
+    const TUserStructs& fStructs;
+    TDisplayFormat fDisplayFormat;
+    TByteOrder fByteOrder;
+    const TTextMetrics& fMetrics;
+    TTextPainter* fCanvas;
+    std::int32_t fWidth;
+    TReadCursor fStream;
+    // "SKIP", "REPEAT", "END" or "" for a panel of values.
+    std::vector<std::string> fKinds;
+    std::vector<TReferencePanel> fKept;
+    std::vector<std::int64_t> fRecords;  // the records being read, innermost last
+    std::uint64_t fSkipCount = 0;
+    TReferenceRun fRun;
+};
+
+inline TReferenceRun referenceRun(const std::shared_ptr<const TByteSource>& file, std::span<const TPanelFormat> format,
+                                  const TUserStructs& structs, TDisplayFormat displayFormat, TByteOrder byteOrder,
+                                  const TTextMetrics& metrics, TTextPainter* canvas, std::int32_t width)
+{
+    return TReferenceWalk(file, format, structs, displayFormat, byteOrder, metrics, canvas, width).run();
 }
 
 }  // namespace tessary::test
