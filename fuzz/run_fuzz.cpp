@@ -154,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::int64_t j = 0; j <= e.LinesCount(); ++j) check(sections[k].lineEntry(j) == e.lineEntry(j));
         referencePainter.texts.clear();
         e.draw(0, 0, e.LinesCount());
-        expected += sectionHeader(format[k], plan.panels[k]) + '\n';
+        expected += sectionHeader(format[plan.panels[k].panel], plan.panels[k]) + '\n';
         painter.texts.clear();
         sections[k].draw(0, 0, sections[k].LinesCount());
         check(painter.texts == referencePainter.texts);

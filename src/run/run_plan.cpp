@@ -55,8 +55,9 @@ TRunPlan planRun(const TByteSource& file, std::span<const TPanelFormat> format, 
     TRunPlanner planner(file, format, userStructs, settings, cache);
     while (std::optional<TPanelPlan> panel = planner.next()) {
         run.panels.push_back(std::move(*panel));
-        if (run.panels.size() >= maxReadings && !planner.done()) {
-            run.cut = true;
+        // Cut only when another reading would follow.
+        if (run.panels.size() >= maxReadings) {
+            run.cut = planner.next().has_value();
             break;
         }
     }

@@ -341,6 +341,10 @@ TEST(PlanRecords, ATerabyteOfRecordsIsCut)
         EXPECT_EQ(plan.panels[i].record, static_cast<std::int64_t>(i / 2)) << i;
         EXPECT_EQ(plan.panels[i].start, 4 * i) << i;
     }
+    // A cap that the run just reaches cuts nothing.
+    const TRunPlan whole = planRun(test::sizeOnly(32), format, {}, {}, nullptr, 8);
+    EXPECT_EQ(whole.panels.size(), 8u);
+    EXPECT_FALSE(whole.cut);
 }
 
 }  // namespace
