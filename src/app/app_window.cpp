@@ -33,6 +33,8 @@ namespace tessary {
 
 namespace {
 
+constexpr int kNoteMilliseconds = 8000;
+
 const QString kFormatFilter = QStringLiteral("Tessary formats (*.toml);;All files (*)");
 
 [[nodiscard]] bool isFormatFile(const QString& path)
@@ -57,6 +59,7 @@ TAppWindow::TAppWindow(QWidget* parent)
     setAcceptDrops(true);
     fForm->onViewChanged = [this](TViewChange change) { viewChanged(change); };
     fForm->onContextMenu = [this](QPoint point, QPoint global) { contextMenuFor(point)->popup(global); };
+    fForm->onNote = [this](const QString& text) { statusBar()->showMessage(text, kNoteMilliseconds); };
     chooseFile = [this](const QString& caption, const QString& filter, bool save) {
         return save ? QFileDialog::getSaveFileName(this, caption, fFormatPath, filter)
                     : QFileDialog::getOpenFileName(this, caption, openFolder(filter), filter);
@@ -140,6 +143,7 @@ void TAppWindow::buildMenus()
     fPlot->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
     fInspect = view->addAction(QStringLiteral("&Inspect Element..."), this, &TAppWindow::inspectElement);
     fInspect->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
+    buildFind(view);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->addAction(QStringLiteral("&Keyboard Shortcuts"), this, &TAppWindow::showShortcuts);
@@ -222,7 +226,10 @@ void TAppWindow::goToOffset(std::uint64_t offset)
     }
     const TOffsetLocation location = fForm->viewer().locate(offset);
     switch (location.place) {
-    case TOffsetPlace::Shown: fForm->scrollToLine(location.spot.line); break;
+    case TOffsetPlace::Shown:
+        fForm->scrollToLine(location.spot.line);
+        fForm->showElement({location.spot.section, location.spot.element});
+        break;
     case TOffsetPlace::PastEnd:
         showMessage(QStringLiteral("Offset %1 is past the end of the file (%2 bytes).")
                         .arg(toQString(offsetText(offset)), toQString(groupedDigits(document.fileStream()->size()))));
@@ -262,10 +269,13 @@ void TAppWindow::viewChanged(TViewChange change)
     scheduleTitle();
     // An edit of the format changes nothing else the window shows.
     if (change == TViewChange::FormatEdited) return;
-    checkDisk();
+    // A cursor's move touches nothing on disk.
+    if (change != TViewChange::Cursor) checkDisk();
     fStatus->setText(statusText());
     const bool open = fForm->document().fileStream() != nullptr;
     for (QAction* action : {fGoTo, fPlot, fInspect, fExportValues}) action->setEnabled(open);
+    // A new run or another file: the last match means nothing there.
+    if (change == TViewChange::Ran || change == TViewChange::Closed) fLastMatch.reset();
     const TFormat& format = fForm->document().format();
     fDisplay[std::min<std::size_t>(displayFormatIndex(format.displayFormat), 2)]->setChecked(true);
     (format.byteOrder == TByteOrder::Big ? fBigEndian : fLittleEndian)->setChecked(true);
@@ -335,6 +345,14 @@ void TAppWindow::showShortcuts()
                                             "Ctrl+Shift+P\tPlot a panel\n"
                                             "Ctrl+I\tInspect the element under the pointer, or the first shown\n"
                                             "Menu, Shift+F10\tThe element's menu (on the display)\n"
+                                            "Arrows, Page Up/Down\tMove the cursor (on the display)\n"
+                                            "Ctrl+Home, Ctrl+End\tThe first, the last element\n"
+                                            "Shift+move, Shift+click\tSelect elements\n"
+                                            "Ctrl+A\tSelect the cursor's panel\n"
+                                            "Ctrl+C\tCopy the values selected\n"
+                                            "Ctrl+Shift+C\tCopy the cursor's offset\n"
+                                            "Ctrl+F\tFind\n"
+                                            "F3, Shift+F3\tFind next, previous\n"
                                             "Ctrl+Q\tQuit"));
 }
 

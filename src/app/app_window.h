@@ -11,6 +11,7 @@
 
 #include "app/values_export.h"
 #include "app/viewer.h"
+#include "find/find_search.h"
 #include "run/format.h"
 
 class QAction;
@@ -23,7 +24,10 @@ class QToolButton;
 
 namespace tessary {
 
+class TFindBar;
 class TForm1;
+struct TFindJob;
+struct TFindHit;
 struct TFormatSavePlan;
 
 // An answer to one of the window's questions about the format.
@@ -69,6 +73,14 @@ public:
     void plotTopPanel();
 
     [[nodiscard]] QString statusText() const;
+    // The find bar below the display (Ctrl+F), and a step of the find from
+    // the cursor; an empty query opens the bar.
+    void openFind();
+    void findStep(TFindDirection direction);
+    [[nodiscard]] TFindBar* findBar() const { return fFindBar; }
+    [[nodiscard]] QAction* actionFind() const { return fFind; }
+    [[nodiscard]] QAction* actionFindNext() const { return fFindNext; }
+    [[nodiscard]] QAction* actionFindPrevious() const { return fFindPrevious; }
     // The inspector of the element the keyboard speaks of, in a box.
     void inspectElement();
 
@@ -115,6 +127,8 @@ protected:
 
 private:
     void buildMenus();
+    void buildFind(QMenu* view);
+    void showFound(const TFindHit& hit, const TFindJob& job);
     void showMessage(const QString& text) const;
     void viewChanged(TViewChange change);
     void showShortcuts();
@@ -158,6 +172,14 @@ private:
     QAction* fPlot;
     QAction* fInspect;
     QMenu* fContextMenu = nullptr;
+    TFindBar* fFindBar = nullptr;
+    QAction* fFind = nullptr;
+    QAction* fFindNext = nullptr;
+    QAction* fFindPrevious = nullptr;
+    // The last match shown, and the runs made when the search started: a
+    // result that comes after another run is dropped.
+    std::optional<std::uint64_t> fLastMatch;
+    std::uint64_t fFindRuns = 0;
 };
 
 }  // namespace tessary

@@ -117,6 +117,9 @@ void TForm1::buildDisplay()
     fImageDisplay = new TImageDisplay(fPanelDisplay);
     layout->addWidget(fImageDisplay, 1);
     fImageDisplay->onClick = [this] { ImageDisplayClick(); };
+    fImageDisplay->onClickAt = [this](QPoint point, Qt::KeyboardModifiers modifiers) {
+        ImageDisplayClickAt(point, modifiers);
+    };
     fImageDisplay->installEventFilter(this);
     fImageDisplay->setMouseTracking(true);
     fViewer.attachDisplay({&fImageDisplay->metrics(), fImageDisplay->canvas(), [this] {
@@ -315,11 +318,18 @@ void TForm1::parseFile()
 void TForm1::viewerChanged(TViewChange change)
 {
     switch (change) {
-    case TViewChange::Ran: presentRun(); break;
-    case TViewChange::Scrolled: redrawDisplay(); break;
+    case TViewChange::Ran:
+        presentRun();
+        showCursorFrame();
+        break;
+    case TViewChange::Scrolled:
+        redrawDisplay();
+        showCursorFrame();
+        break;
     case TViewChange::Settings: showDisplayFormat(); break;
-    case TViewChange::FormatEdited:
-    case TViewChange::Closed: break;
+    case TViewChange::Cursor: showCursorFrame(); break;
+    case TViewChange::Closed: showCursorFrame(); break;
+    case TViewChange::FormatEdited: break;
     }
     if (onViewChanged) onViewChanged(change);
 }
@@ -413,6 +423,15 @@ void TForm1::ScrollBarDisplayScroll() { fViewer.setTopLine(fScrollBarDisplay->Po
 void TForm1::ImageDisplayClick()
 {
     if (fScrollBarDisplay && fScrollBarDisplay->isEnabled()) fScrollBarDisplay->setFocus();
+    // With everything in view the bar is disabled: the image takes the
+    // cursor's keys itself.
+    else if (fViewer.cursor()) fImageDisplay->setFocus(Qt::MouseFocusReason);
+}
+
+void TForm1::focusDisplay()
+{
+    if (fScrollBarDisplay && fScrollBarDisplay->isEnabled()) fScrollBarDisplay->setFocus(Qt::OtherFocusReason);
+    else fImageDisplay->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace tessary

@@ -13,6 +13,7 @@
 #include "app/viewer.h"
 
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -40,6 +41,20 @@ public:
     // The display's context menu is asked for at a point of the display image
     // (the mouse's, or the keyboard's element), shown at global.
     std::function<void(QPoint point, QPoint global)> onContextMenu;
+
+    // A passing note for the status bar (a copy that was cut short).
+    std::function<void(const QString& text)> onNote;
+
+    // Puts the cursor on place and scrolls as little as brings it into view.
+    void showElement(TElementPlace place);
+    // Gives the keyboard focus to the display: its scroll bar while it can
+    // take it, else the image.
+    void focusDisplay();
+    // Pixels at the bottom of the display that a bar covers: the cursor
+    // is kept above them.
+    void setCoveredBottom(int pixels) { fCoveredBottom = pixels; }
+    // The most values one copy gathers.
+    static constexpr std::uint64_t kCopyCap = 1'000'000;
 
     // Replaces the format as a whole (panels, structs, display format, byte
     // order) and runs it once.
@@ -114,6 +129,12 @@ private:
     [[nodiscard]] TDescribeLimits inspectorLimits() const;
     // The display's tooltip (the inspector) and context menu, by mouse or key.
     bool displayEvent(QObject* watched, QEvent* event);
+    // The cursor's keys and copies while the display has the focus.
+    bool displayKey(const QKeyEvent& key);
+    void followCursor();
+    void showCursorFrame();
+    void copyValues();
+    void ImageDisplayClickAt(QPoint point, Qt::KeyboardModifiers modifiers);
     void popupElementMenu();
     void placePanel1Children();
     void placePanel5Children();
@@ -122,6 +143,7 @@ private:
     std::int32_t fDisplayLinesCount = 0;
     bool fCreated = false;
     bool fResizeRunPosted = false;
+    int fCoveredBottom = 0;
 
     QFrame* fPanel1;
     QLineEdit* fEditFile;

@@ -1,6 +1,8 @@
 // The display's side of the client area: the value inspector as its tooltip,
-// and its context menu asked for by mouse, by the Menu key or by Shift+F10.
+// its context menu asked for by mouse, by the Menu key or by Shift+F10, and
+// the cursor moved and copied by key.
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QFontMetrics>
@@ -11,6 +13,8 @@
 #include <algorithm>
 
 #include "app/main_window.h"
+#include "app/window_texts.h"
+#include "interp/number_text.h"
 #include "layout/geometry.h"
 #include "view/display_scroll_bar.h"
 #include "view/display_view.h"
@@ -31,6 +35,9 @@ namespace {
 
 bool TForm1::displayEvent(QObject* watched, QEvent* event)
 {
+    if ((watched == fImageDisplay || watched == fScrollBarDisplay) && event->type() == QEvent::KeyPress &&
+        displayKey(*static_cast<QKeyEvent*>(event)))
+        return true;
     if (watched == fImageDisplay) {
         if (event->type() == QEvent::ToolTip) {
             auto* help = static_cast<QHelpEvent*>(event);
@@ -62,6 +69,86 @@ bool TForm1::displayEvent(QObject* watched, QEvent* event)
     return false;
 }
 
+bool TForm1::displayKey(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+    const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    if (modifiers & ~(Qt::ShiftModifier | Qt::ControlModifier)) return false;
+    if (!document().fileStream()) return false;
+    std::optional<TCursorMove> move;
+    switch (key.key()) {
+    case Qt::Key_Left: move = TCursorMove::Left; break;
+    case Qt::Key_Right: move = TCursorMove::Right; break;
+    case Qt::Key_Up: move = TCursorMove::Up; break;
+    case Qt::Key_Down: move = TCursorMove::Down; break;
+    case Qt::Key_PageUp: move = TCursorMove::PageUp; break;
+    case Qt::Key_PageDown: move = TCursorMove::PageDown; break;
+    case Qt::Key_Home:
+        if (ctrl) move = TCursorMove::First;
+        break;
+    case Qt::Key_End:
+        if (ctrl) move = TCursorMove::Last;
+        break;
+    case Qt::Key_C:
+        if (!ctrl) return false;
+        if (shift) {
+            const std::string offset = fViewer.cursorOffsetText();
+            if (!offset.empty()) QApplication::clipboard()->setText(toQString(offset));
+        } else {
+            copyValues();
+        }
+        return true;
+    case Qt::Key_A:
+        if (!ctrl || shift) return false;
+        if (!fViewer.cursor()) fViewer.moveCursor(TCursorMove::Left, false, fDisplayLinesCount);
+        fViewer.selectReading();
+        return true;
+    default: return false;
+    }
+    if (!move) return false;
+    // Ctrl goes with Home and End only; the scroll bar keeps Ctrl+arrows.
+    if (ctrl && move != TCursorMove::First && move != TCursorMove::Last) return false;
+    if (fViewer.moveCursor(*move, shift, fDisplayLinesCount)) followCursor();
+    return true;
+}
+
+void TForm1::copyValues()
+{
+    const TCopiedValues copied = fViewer.copyValues(kCopyCap);
+    if (copied.copied == 0) return;
+    QApplication::clipboard()->setText(toQString(copied.text));
+    if (copied.copied < copied.total && onNote)
+        onNote(QString::fromLatin1(window_texts::kCopyCapped)
+                   .arg(toQString(groupedDigits(copied.copied)), toQString(groupedDigits(copied.total))));
+}
+
+void TForm1::followCursor()
+{
+    using namespace geometry;
+    const std::int64_t covered = (fCoveredBottom + kLineHeight - 1) / kLineHeight;
+    const std::int64_t top = fViewer.topLineShowingCursor(std::max<std::int64_t>(fDisplayLinesCount - covered, 1));
+    if (top != fViewer.topLine()) scrollToLine(top);
+}
+
+void TForm1::showElement(TElementPlace place)
+{
+    if (fViewer.placeCursor(place)) followCursor();
+}
+
+void TForm1::showCursorFrame()
+{
+    const std::optional<TElementBox> box = document().fileStream() ? fViewer.cursorBox() : std::nullopt;
+    if (!box) fImageDisplay->setCursorFrame(std::nullopt);
+    else fImageDisplay->setCursorFrame(TImageDisplay::TCursorFrame{box->line, box->left, box->width});
+}
+
+void TForm1::ImageDisplayClickAt(QPoint point, Qt::KeyboardModifiers modifiers)
+{
+    const std::optional<TElementSpot> spot = fViewer.elementAt(point.x(), point.y());
+    if (spot) fViewer.placeCursor({spot->section, spot->element}, modifiers.testFlag(Qt::ShiftModifier));
+}
+
 void TForm1::popupElementMenu()
 {
     const QPoint point = keyboardPoint().value_or(QPoint(0, 0));
@@ -70,6 +157,11 @@ void TForm1::popupElementMenu()
 
 std::optional<QPoint> TForm1::keyboardPoint() const
 {
+    // The cursor, while it is in view.
+    if (const std::optional<QRect> frame = fImageDisplay->cursorFrameRect(); frame) {
+        const QPoint centre = frame->center();
+        if (fImageDisplay->rect().contains(centre) && fViewer.elementAt(centre.x(), centre.y())) return centre;
+    }
     const QPoint hovered = fImageDisplay->mapFromGlobal(QCursor::pos());
     if (fImageDisplay->rect().contains(hovered) && fViewer.elementAt(hovered.x(), hovered.y())) return hovered;
     using namespace geometry;

@@ -64,6 +64,8 @@ TOpenError TViewer::load(const std::string& path)
 void TViewer::close()
 {
     fDocument.close();
+    fCursor.reset();
+    fAnchor.reset();
     // No file is open now, whatever the display still shows.
     report(TViewChange::Closed);
 }
@@ -90,6 +92,7 @@ TRunStatus TViewer::run()
         fLayout.build(plan, fDocument.fileStream(), fDocument.plannedSize(),
                       fPort.metrics ? *fPort.metrics : kNoMetrics, fPort.canvas, size);
         fTopLine = 0;
+        keepCursorAfterRun();
         report(TViewChange::Ran);
     }
     return TRunStatus::Done;
@@ -199,6 +202,26 @@ std::string TViewer::statusText() const
         text += kDash + filledIn(kCut, {groupedDigits(fDocument.plan().panels.size()),
                                         "0x" + uInt64ToHex(fDocument.plan().panels.back().start)});
     if (const std::string limitError = limitErrorText(); !limitError.empty()) text += kDash + limitError;
+    if (const std::string cursorText = cursorStatusText(); !cursorText.empty()) text += kDash + cursorText;
+    return text;
+}
+
+std::string TViewer::cursorStatusText() const
+{
+    using namespace viewer_texts;
+    const std::optional<std::uint64_t> offset = cursorOffset();
+    if (!offset || !fDocument.fileStream()) return {};
+    const TPanelPlan& reading = fDocument.plan().panels[fCursor->section];
+    const std::string panel = std::to_string(reading.panel + 1);
+    const std::string element = std::to_string(fCursor->element);
+    const std::string at = "0x" + uInt64ToHex(*offset);
+    std::string text = reading.record >= 0
+                           ? filledIn(kCursorRecord, {std::to_string(reading.record), panel, element, at})
+                           : filledIn(kCursor, {panel, element, at});
+    if (fAnchor) {
+        const auto [count, bytes] = selectionSize();
+        text += kDash + filledIn(kSelected, {groupedDigits(count), sizeText(bytes)});
+    }
     return text;
 }
 

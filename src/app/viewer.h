@@ -13,6 +13,7 @@
 
 #include "document/document.h"
 #include "document/element_info.h"
+#include "layout/display_cursor.h"
 #include "layout/display_layout.h"
 #include "layout/display_locate.h"
 
@@ -24,6 +25,7 @@ enum class TViewChange {
     Settings,      // the display format or the byte order changed (a run follows)
     FormatEdited,  // the panels or the structs were edited (no run of its own)
     Closed,        // the file was closed
+    Cursor,        // the cursor or the selection changed
 };
 
 // What the display offers a run: how texts measure, where they are painted
@@ -32,6 +34,23 @@ struct TDisplayPort {
     const TTextMetrics* metrics = nullptr;
     TTextPainter* canvas = nullptr;
     std::function<TDisplaySize()> size;
+};
+
+// The cursor's moves by key: element before and after, the line above and
+// below, a screen of lines, the first and the last element.
+enum class TCursorMove { Left, Right, Up, Down, PageUp, PageDown, First, Last };
+
+// The elements selected, from the first to the last of the display's order.
+struct TSelectionSpan {
+    TElementPlace first;
+    TElementPlace last;
+};
+
+// What a copy gathered: the texts one per line, and how many of all.
+struct TCopiedValues {
+    std::string text;
+    std::uint64_t copied = 0;
+    std::uint64_t total = 0;
 };
 
 enum class TRunStatus {
@@ -91,8 +110,41 @@ public:
     // The inspector's text for the element at (x, y); empty over none.
     [[nodiscard]] std::string inspectorText(std::int64_t x, std::int64_t y, const TDescribeLimits& limits) const;
 
+    // The cursor: an element of the sections shown, none before the first
+    // click or key. A run keeps it while its element still stands.
+    [[nodiscard]] std::optional<TElementPlace> cursor() const { return fCursor; }
+    // Where the other end of a selection lies; none while just the cursor is.
+    [[nodiscard]] std::optional<TElementPlace> anchor() const { return fAnchor; }
+    // Puts the cursor on place; extend keeps (or starts) a selection from
+    // where the cursor was. False when place holds no element.
+    bool placeCursor(TElementPlace place, bool extend = false);
+    // Moves the cursor; a cursor that is not yet anywhere lands on the first
+    // element shown (or the first or last of all). pageLines is a screen.
+    bool moveCursor(TCursorMove move, bool extend, std::int64_t pageLines);
+    // Selects every element of the cursor's reading.
+    bool selectReading();
+    // The cursor's box on the display, none without a cursor.
+    [[nodiscard]] std::optional<TElementBox> cursorBox() const;
+    // The top line that brings the cursor's line into a view of pageLines
+    // lines with as little movement as possible.
+    [[nodiscard]] std::int64_t topLineShowingCursor(std::int64_t pageLines) const;
+    // The selection, or the cursor alone; none without a cursor.
+    [[nodiscard]] std::optional<TSelectionSpan> selection() const;
+    // Elements and bytes of the selection (one step per section).
+    [[nodiscard]] std::pair<std::uint64_t, std::uint64_t> selectionSize() const;
+    // The selection's values as shown, one per line, at most cap of them.
+    [[nodiscard]] TCopiedValues copyValues(std::uint64_t cap) const;
+    // Where the cursor's element starts in the file, as 0x hex; empty without one.
+    [[nodiscard]] std::string cursorOffsetText() const;
+    // The cursor's reading, element and offset and the selection's size,
+    // as the status line ends; empty without a cursor.
+    [[nodiscard]] std::string cursorStatusText() const;
+    // The file offset of the cursor's element.
+    [[nodiscard]] std::optional<std::uint64_t> cursorOffset() const;
+
 private:
     void report(TViewChange change);
+    void keepCursorAfterRun();
 
     // The layout before the document: at shutdown the file goes first, then
     // the sections that read it.
@@ -102,6 +154,8 @@ private:
     std::int64_t fTopLine = 0;
     bool fRunning = false;
     bool fRunPending = false;
+    std::optional<TElementPlace> fCursor;
+    std::optional<TElementPlace> fAnchor;
 };
 
 }  // namespace tessary

@@ -19,4 +19,11 @@ inline constexpr const char* kCut = "records planned for the first %1 readings, 
 inline constexpr const char* kShrank = "%1 changed on disk: now %2, was %3; lost bytes show as ??";
 inline constexpr const char* kGrew = "%1 changed on disk: now %2, was %3; run again to read it all";
 
+// The cursor. %1: the panel (from 1), %2: the element, %3: its offset.
+inline constexpr const char* kCursor = "panel %1, element %2 at %3";
+// The same inside a record; %1: the record.
+inline constexpr const char* kCursorRecord = "record %1, panel %2, element %3 at %4";
+// %1: the elements selected, %2: their bytes.
+inline constexpr const char* kSelected = "%1 selected, %2";
+
 }  // namespace tessary::viewer_texts

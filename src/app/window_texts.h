@@ -13,4 +13,7 @@ inline constexpr const char* kExactBytesNote =
 inline constexpr const char* kByteOrderNote = "Packed little-endian values";
 inline constexpr const char* kBigEndianNote = "Packed big-endian values";
 
+// A copy of more values than it takes. %1: the values copied, %2: all selected.
+inline constexpr const char* kCopyCapped = "Copied the first %1 of %2 values selected.";
+
 }  // namespace tessary::window_texts

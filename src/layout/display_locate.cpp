@@ -4,9 +4,6 @@
 
 namespace tessary {
 
-namespace {
-
-// The line of section s that holds element e (0 <= e < elementCount).
 std::int64_t lineOfElement(const TSection& s, std::int64_t e)
 {
     std::int64_t low = 0;
@@ -18,8 +15,6 @@ std::int64_t lineOfElement(const TSection& s, std::int64_t e)
     }
     return low;
 }
-
-}  // namespace
 
 std::int64_t firstLineOf(std::span<const TSection> sections, std::size_t k)
 {

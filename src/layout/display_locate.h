@@ -21,6 +21,9 @@ struct TElementSpot {
 
 // The display line at which section k starts: the lines of those before it.
 [[nodiscard]] std::int64_t firstLineOf(std::span<const TSection> sections, std::size_t k);
+// The line of section s that holds element e (0 <= e < elementCount), by
+// a search of its line table.
+[[nodiscard]] std::int64_t lineOfElement(const TSection& s, std::int64_t e);
 // Every section's lines.
 [[nodiscard]] std::int64_t totalLines(std::span<const TSection> sections);
 

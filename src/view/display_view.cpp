@@ -126,6 +126,8 @@ void TImageDisplay::redrawDisplay(std::span<const TSection> sections, qint64 pos
     }
     fPainted = std::move(state);
     if (fImage.isNull()) fPainted.valid = false;
+    // A scroll moved the frame with the pixels under it; drawn again where it stands.
+    if (const std::optional<QRect> frame = cursorFrameRect()) update(*frame);
 
     if (colourPanel) {
         // Sections left over from an earlier run may outnumber the panels.
@@ -289,6 +291,30 @@ void TImageDisplay::paintEvent(QPaintEvent* event)
             top += rows;
         }
     }
+    if (const std::optional<QRect> frame = cursorFrameRect(); frame && event->region().intersects(*frame)) {
+        painter.setPen(palette().color(QPalette::Highlight));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(frame->adjusted(0, 0, -1, -1));
+    }
+}
+
+void TImageDisplay::setCursorFrame(std::optional<TCursorFrame> frame)
+{
+    if (frame == fCursorFrame) return;
+    if (const std::optional<QRect> old = cursorFrameRect()) update(*old);
+    fCursorFrame = frame;
+    if (const std::optional<QRect> now = cursorFrameRect()) update(*now);
+}
+
+std::optional<QRect> TImageDisplay::cursorFrameRect() const
+{
+    if (!fCursorFrame || !fPainted.valid) return std::nullopt;
+    const std::int64_t y = kMargin + (fCursorFrame->line - fPainted.position) * kLineHeight;
+    if (y + kLineHeight < 0 || y > height()) return std::nullopt;
+    // Two pixels out of the text on each side, inside the gap to the next
+    // element, and one line high.
+    return QRect(static_cast<int>(fCursorFrame->left - 2), static_cast<int>(y - 1),
+                 static_cast<int>(fCursorFrame->width + 4), static_cast<int>(kLineHeight));
 }
 
 void TImageDisplay::mousePressEvent(QMouseEvent* event)
@@ -302,6 +328,7 @@ void TImageDisplay::mouseReleaseEvent(QMouseEvent* event)
     // A click: pressed and released on the image.
     const bool click = fPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     fPressed = false;
+    if (click && onClickAt) onClickAt(event->position().toPoint(), event->modifiers());
     if (click && onClick) onClick();
     QWidget::mouseReleaseEvent(event);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -49,8 +50,23 @@ public:
     // Texts the canvas keeps ready for painting.
     [[nodiscard]] std::size_t cachedTexts() const { return fCanvas.cachedTexts(); }
 
+    // The cursor's frame: drawn on screen over the image, round the text
+    // reserved at left (width pixels) on column line `line`, wherever the
+    // painted lines stand; none hides it.
+    struct TCursorFrame {
+        std::int64_t line = 0;
+        std::int64_t left = 0;
+        std::int64_t width = 0;
+        bool operator==(const TCursorFrame&) const = default;
+    };
+    void setCursorFrame(std::optional<TCursorFrame> frame);
+    // Where the frame stands on the widget now; none when hidden or out of view.
+    [[nodiscard]] std::optional<QRect> cursorFrameRect() const;
+
     // A left click on the image.
     std::function<void()> onClick;
+    // The same click with its point and the keys held, told before onClick.
+    std::function<void(QPoint point, Qt::KeyboardModifiers modifiers)> onClickAt;
     // A vertical wheel turn over the image, in eighths of a degree.
     std::function<void(int angleDelta)> onWheel;
 
@@ -106,6 +122,7 @@ private:
     TQtTextMetrics fMetrics;
     TQtTextPainter fCanvas;
     bool fPressed = false;
+    std::optional<TCursorFrame> fCursorFrame;
 };
 
 }  // namespace tessary

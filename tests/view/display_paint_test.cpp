@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -111,6 +112,22 @@ QImage onScreen(QWidget& window, TImageDisplay& display)
     return whole.copy(QRectF(QPointF(at) * ratio, QSizeF(display.size()) * ratio).toRect());
 }
 
+constexpr std::int64_t kFrameLine = 5;
+
+// image with the cursor's frame drawn where a display scrolled to position shows it.
+QImage withFrame(const QImage& image, const TImageDisplay::TCursorFrame& frame, qint64 position,
+                 const QPalette& palette)
+{
+    QImage framed = image.copy();
+    QPainter painter(&framed);
+    painter.setPen(palette.color(QPalette::Highlight));
+    painter.setBrush(Qt::NoBrush);
+    const auto y = static_cast<int>(10 + (frame.line - position) * 15);
+    painter.drawRect(
+        QRect(static_cast<int>(frame.left - 2), y - 1, static_cast<int>(frame.width + 4), 15).adjusted(0, 0, -1, -1));
+    return framed;
+}
+
 // The shown display moves its lines where it can; a second display, never
 // shown, paints every state afresh.
 TEST(DisplayPaint, MovedLinesShowWhatAFullRepaintShows)
@@ -141,6 +158,10 @@ TEST(DisplayPaint, MovedLinesShowWhatAFullRepaintShows)
                 TShownRun run(*display, format, file);
                 TShownRun fresh(reference, format, file);
                 run.redraw();
+                // The cursor's frame goes with the lines: drawn over them on
+                // screen, never into the image.
+                const TImageDisplay::TCursorFrame frame{kFrameLine, 10, 30};
+                display->setCursorFrame(frame);
                 int moves = 0;
                 for (std::size_t s = 0; s < std::size(kSteps); ++s) {
                     const TStep& step = kSteps[s];
@@ -178,7 +199,8 @@ TEST(DisplayPaint, MovedLinesShowWhatAFullRepaintShows)
                         ASSERT_FALSE(screen.isNull()) << what;
                     }
                     if (!screen.isNull()) {
-                        EXPECT_TRUE(screen == full) << what << " on screen";
+                        EXPECT_TRUE(screen == withFrame(full, frame, run.position(), display->palette()))
+                            << what << " on screen";
                     }
                 }
                 // The one-line steps moved the lines rather than painting them

@@ -1,0 +1,128 @@
+// The find in the window: the bar below the display, the query read by the
+// same parser as tessary-dump's, the search on the bar's worker thread, and
+// the cursor placed on the element that holds a match's first byte.
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "app/app_window.h"
+#include "app/find_bar.h"
+#include "app/find_bar_texts.h"
+#include "app/main_window.h"
+#include "find/element_ranges.h"
+#include "find/find_query.h"
+#include "interp/number_text.h"
+#include "view/display_view.h"
+#include "view/qt_text.h"
+
+namespace tessary {
+
+void TAppWindow::buildFind(QMenu* view)
+{
+    fFindBar = new TFindBar(fForm->ImageDisplay());
+    fFindBar->onFind = [this](TFindDirection direction) { findStep(direction); };
+    fFindBar->onFound = [this](const TFindHit& hit, const TFindJob& job) { showFound(hit, job); };
+    fFindBar->onClosed = [this] {
+        fForm->setCoveredBottom(0);
+        fForm->focusDisplay();
+    };
+    view->addSeparator();
+    fFind = view->addAction(QStringLiteral("&Find..."), this, &TAppWindow::openFind);
+    fFind->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+    fFindNext = view->addAction(QStringLiteral("Find &Next"), this, [this] { findStep(TFindDirection::Forward); });
+    fFindNext->setShortcut(QKeySequence(QStringLiteral("F3")));
+    fFindPrevious =
+        view->addAction(QStringLiteral("Find Pre&vious"), this, [this] { findStep(TFindDirection::Backward); });
+    fFindPrevious->setShortcut(QKeySequence(QStringLiteral("Shift+F3")));
+}
+
+void TAppWindow::openFind()
+{
+    fFindBar->open();
+    fForm->setCoveredBottom(fFindBar->height());
+}
+
+void TAppWindow::findStep(TFindDirection direction)
+{
+    using namespace find_bar_texts;
+    if (!fFindBar->isVisible() || fFindBar->field()->text().isEmpty()) {
+        openFind();
+        if (fFindBar->field()->text().isEmpty()) return;
+    }
+    const TDocument& document = fForm->document();
+    if (!document.fileStream()) {
+        showMessage(QStringLiteral("No file is open."));
+        return;
+    }
+    const TFindQueryParse parse = parseFindQuery(fFindBar->field()->text().toStdString());
+    if (!parse.ok()) {
+        fFindBar->setNote(toQString(parse.errorText()), true);
+        return;
+    }
+    const TFindQuery& query = *parse.query;
+    const bool whole = fFindBar->wholeElements()->isChecked();
+    if (whole && query.kind != TFindQueryKind::Typed) {
+        fFindBar->setNote(QString::fromLatin1(kWholeNeedsType), true);
+        return;
+    }
+    const std::uint64_t size = document.fileStream()->size();
+    TFindJob job;
+    job.source = document.fileStream();
+    job.pattern = std::make_shared<const TBytePattern>(query.pattern(document.format().byteOrder));
+    job.ranges =
+        whole ? elementRanges(document.plan(), query.type, size) : wholeSourceRanges(size, job.pattern->size());
+    job.direction = direction;
+    // From the match shown while the cursor still holds it (a match may
+    // start inside an element), else from the cursor's element.
+    const std::optional<std::uint64_t> cursor = fForm->viewer().cursorOffset();
+    std::optional<std::uint64_t> from = cursor;
+    if (fLastMatch && cursor) {
+        const TOffsetLocation last = fForm->viewer().locate(*fLastMatch);
+        const std::optional<TElementPlace> place = fForm->viewer().cursor();
+        if (last.place == TOffsetPlace::Shown && place && last.spot.section == place->section &&
+            last.spot.element == place->element)
+            from = fLastMatch;
+    } else if (fLastMatch && !cursor) {
+        from = fLastMatch;
+    }
+    if (direction == TFindDirection::Forward) job.at = from ? *from + 1 : 0;
+    else job.at = from ? *from : size;
+    fFindRuns = fForm->runCount();
+    fFindBar->start(std::move(job));
+}
+
+void TAppWindow::showFound(const TFindHit& hit, const TFindJob& job)
+{
+    using namespace find_bar_texts;
+    if (fForm->runCount() != fFindRuns || fForm->document().fileStream() != job.source) {
+        fFindBar->setNote(QString::fromLatin1(kChanged), true);
+        return;
+    }
+    if (hit.end.cancelled) {
+        fFindBar->setNote(QString::fromLatin1(kCancelled));
+        return;
+    }
+    if (!hit.offset) {
+        if (hit.end.readError)
+            fFindBar->setNote(
+                QString::fromLatin1(kReadError).arg(toQString("0x" + uInt64ToHex(hit.end.readError->end))), true);
+        else fFindBar->setNote(QString::fromLatin1(kNoMatch));
+        return;
+    }
+    fLastMatch = hit.offset;
+    const QString at = toQString("0x" + uInt64ToHex(*hit.offset));
+    const TOffsetLocation location = fForm->viewer().locate(*hit.offset);
+    if (location.place != TOffsetPlace::Shown) {
+        fFindBar->setNote(QString::fromLatin1(kNotShown).arg(at));
+        return;
+    }
+    fForm->showElement({location.spot.section, location.spot.element});
+    if (hit.wrapped)
+        fFindBar->setNote(
+            QString::fromLatin1(job.direction == TFindDirection::Forward ? kWrappedForward : kWrappedBackward));
+    else fFindBar->setNote(at);
+}
+
+}  // namespace tessary

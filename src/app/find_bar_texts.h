@@ -1,0 +1,21 @@
+#pragma once
+// The find bar's texts.
+
+namespace tessary::find_bar_texts {
+
+inline constexpr const char* kPlaceholder = "TYPE:VALUE, bytes:HEX or text:STRING";
+inline constexpr const char* kWholeElements = "Only whole elements of panels";
+inline constexpr const char* kCancel = "Cancel";
+inline constexpr const char* kClose = "Close";
+inline constexpr const char* kNoMatch = "No match.";
+inline constexpr const char* kCancelled = "Search cancelled.";
+inline constexpr const char* kWrappedForward = "Passed the end of the file: found from the start.";
+inline constexpr const char* kWrappedBackward = "Passed the start of the file: found from the end.";
+// %1: where the file stopped delivering bytes.
+inline constexpr const char* kReadError = "The file could not be read from offset %1 on.";
+// %1: the match's offset.
+inline constexpr const char* kNotShown = "Match at %1, outside the elements the format reads.";
+inline constexpr const char* kWholeNeedsType = "Only whole elements of panels takes a TYPE:VALUE query.";
+inline constexpr const char* kChanged = "The file or the format changed: search again.";
+
+}  // namespace tessary::find_bar_texts

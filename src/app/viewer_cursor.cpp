@@ -1,0 +1,147 @@
+// The viewer's cursor and selection: places of elements in the sections
+// shown, moved by key and click, and what a copy of them gathers. Every
+// move costs one step per section at most, never one per element.
+#include <algorithm>
+
+#include "app/viewer.h"
+#include "document/element_info.h"
+#include "interp/number_text.h"
+#include "layout/display_locate.h"
+
+namespace tessary {
+
+void TViewer::keepCursorAfterRun()
+{
+    const auto& sections = fLayout.sections();
+    if (fCursor && !holdsElement(sections, *fCursor)) fCursor.reset();
+    if (!fCursor || (fAnchor && !holdsElement(sections, *fAnchor))) fAnchor.reset();
+}
+
+bool TViewer::placeCursor(TElementPlace place, bool extend)
+{
+    if (!fDocument.fileStream() || !holdsElement(fLayout.sections(), place)) return false;
+    if (!extend) fAnchor.reset();
+    else if (!fAnchor) fAnchor = fCursor.value_or(place);
+    fCursor = place;
+    report(TViewChange::Cursor);
+    return true;
+}
+
+bool TViewer::moveCursor(TCursorMove move, bool extend, std::int64_t pageLines)
+{
+    if (!fDocument.fileStream()) return false;
+    const auto& sections = fLayout.sections();
+    std::optional<TElementPlace> to;
+    if (move == TCursorMove::First) to = firstElement(sections);
+    else if (move == TCursorMove::Last) to = lastElement(sections);
+    else if (!fCursor) to = elementOnLine(sections, fTopLine, 0, +1);
+    else {
+        const TElementBox box = elementBox(sections, *fCursor);
+        const std::int64_t page = std::max<std::int64_t>(pageLines, 1);
+        const std::int64_t last = totalLines(sections) - 1;
+        switch (move) {
+        case TCursorMove::Left: to = stepElement(sections, *fCursor, -1); break;
+        case TCursorMove::Right: to = stepElement(sections, *fCursor, +1); break;
+        case TCursorMove::Up: to = elementOnLine(sections, box.line - 1, box.left, -1); break;
+        case TCursorMove::Down: to = elementOnLine(sections, box.line + 1, box.left, +1); break;
+        case TCursorMove::PageUp:
+            to = elementOnLine(sections, std::max<std::int64_t>(box.line - page, 0), box.left, -1);
+            break;
+        case TCursorMove::PageDown: to = elementOnLine(sections, std::min(box.line + page, last), box.left, +1); break;
+        case TCursorMove::First:
+        case TCursorMove::Last: break;
+        }
+        // Past a caption at the very top or bottom: the other way.
+        if (!to && (move == TCursorMove::PageUp || move == TCursorMove::PageDown))
+            to = elementOnLine(sections, move == TCursorMove::PageUp ? 0 : last, box.left,
+                               move == TCursorMove::PageUp ? +1 : -1);
+    }
+    if (!to) return false;
+    return placeCursor(*to, extend);
+}
+
+bool TViewer::selectReading()
+{
+    if (!fCursor) return false;
+    const std::int64_t count = fLayout.sections()[fCursor->section].elementCount();
+    fAnchor = TElementPlace{fCursor->section, 0};
+    fCursor = TElementPlace{fCursor->section, count - 1};
+    report(TViewChange::Cursor);
+    return true;
+}
+
+std::optional<TElementBox> TViewer::cursorBox() const
+{
+    if (!fCursor || !holdsElement(fLayout.sections(), *fCursor)) return std::nullopt;
+    return elementBox(fLayout.sections(), *fCursor);
+}
+
+std::int64_t TViewer::topLineShowingCursor(std::int64_t pageLines) const
+{
+    const std::optional<TElementBox> box = cursorBox();
+    if (!box) return fTopLine;
+    const std::int64_t page = std::max<std::int64_t>(pageLines, 1);
+    if (box->line < fTopLine) return box->line;
+    if (box->line >= fTopLine + page) return box->line - page + 1;
+    return fTopLine;
+}
+
+std::optional<TSelectionSpan> TViewer::selection() const
+{
+    if (!fCursor) return std::nullopt;
+    const TElementPlace other = fAnchor.value_or(*fCursor);
+    return TSelectionSpan{std::min(other, *fCursor), std::max(other, *fCursor)};
+}
+
+std::pair<std::uint64_t, std::uint64_t> TViewer::selectionSize() const
+{
+    const std::optional<TSelectionSpan> span = selection();
+    if (!span) return {0, 0};
+    const auto& sections = fLayout.sections();
+    const auto& readings = fDocument.plan().panels;
+    std::uint64_t count = 0;
+    std::uint64_t bytes = 0;
+    for (std::size_t k = span->first.section; k <= span->last.section && k < sections.size(); ++k) {
+        const std::int64_t from = k == span->first.section ? span->first.element : 0;
+        const std::int64_t to = k == span->last.section ? span->last.element + 1 : sections[k].elementCount();
+        if (to <= from) continue;
+        const auto n = static_cast<std::uint64_t>(to - from);
+        count += n;
+        if (k < readings.size()) bytes += n * readings[k].elementSize;
+    }
+    return {count, bytes};
+}
+
+TCopiedValues TViewer::copyValues(std::uint64_t cap) const
+{
+    TCopiedValues copied;
+    const std::optional<TSelectionSpan> span = selection();
+    if (!span) return copied;
+    copied.total = selectionSize().first;
+    const auto& readings = fDocument.plan().panels;
+    const auto& sections = fLayout.sections();
+    for (std::size_t k = span->first.section; k <= span->last.section && k < readings.size(); ++k) {
+        const std::int64_t from = k == span->first.section ? span->first.element : 0;
+        const std::int64_t to = k == span->last.section ? span->last.element + 1 : sections[k].elementCount();
+        for (std::int64_t e = from; e < to && copied.copied < cap; ++e) {
+            if (copied.copied > 0) copied.text += '\n';
+            copied.text += elementText(readings[k], *fDocument.fileStream(), e);
+            ++copied.copied;
+        }
+    }
+    return copied;
+}
+
+std::optional<std::uint64_t> TViewer::cursorOffset() const
+{
+    if (!fCursor || fCursor->section >= fDocument.plan().panels.size()) return std::nullopt;
+    return fDocument.plan().panels[fCursor->section].elementOffset(fCursor->element);
+}
+
+std::string TViewer::cursorOffsetText() const
+{
+    const std::optional<std::uint64_t> offset = cursorOffset();
+    return offset ? "0x" + uInt64ToHex(*offset) : std::string();
+}
+
+}  // namespace tessary

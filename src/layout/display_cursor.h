@@ -1,0 +1,52 @@
+#pragma once
+// The geometry behind the display's cursor: where an element's text stands
+// on its line, which element a line holds at an x, and the elements before
+// and after one across sections. Costs one step per section plus a search
+// of one section's line table (and one line's elements where they differ
+// in width), never a step per element of the file.
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "layout/section.h"
+
+namespace tessary {
+
+struct TElementPlace {
+    std::size_t section = 0;  // also the reading's index in the plan
+    std::int64_t element = 0;
+
+    auto operator<=>(const TElementPlace&) const = default;
+};
+
+// Where element place's text is reserved: its column line, left edge and width.
+struct TElementBox {
+    std::int64_t line = 0;
+    std::int64_t left = 0;
+    std::int64_t width = 0;
+
+    bool operator==(const TElementBox&) const = default;
+};
+
+// Whether place names an element that the sections have laid out.
+[[nodiscard]] bool holdsElement(std::span<const TSection> sections, TElementPlace place);
+// The box of an element that holdsElement.
+[[nodiscard]] TElementBox elementBox(std::span<const TSection> sections, TElementPlace place);
+
+// The element of column line `line` nearest x: the one under x, else the
+// last that starts left of x, else the line's first. A line without
+// elements (a caption) passes on to the nearest line in direction step
+// (+1 down, -1 up) that has some; none past the ends.
+[[nodiscard]] std::optional<TElementPlace> elementOnLine(std::span<const TSection> sections, std::int64_t line,
+                                                         std::int64_t x, int step);
+
+// The element after (step +1) or before (step -1) place, across sections;
+// none past the ends.
+[[nodiscard]] std::optional<TElementPlace> stepElement(std::span<const TSection> sections, TElementPlace place,
+                                                       int step);
+[[nodiscard]] std::optional<TElementPlace> firstElement(std::span<const TSection> sections);
+[[nodiscard]] std::optional<TElementPlace> lastElement(std::span<const TSection> sections);
+
+}  // namespace tessary

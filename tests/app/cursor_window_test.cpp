@@ -1,0 +1,216 @@
+// The display's cursor in the window: a click puts it on an element, the
+// keys move it and the view follows, Shift selects, Ctrl+A takes a panel,
+// Ctrl+C and Ctrl+Shift+C copy, the status line tells where it is, the
+// frame is drawn round it, and Go to Offset lands on it.
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTest>
+
+#include <string>
+
+#include "layout/geometry.h"
+#include "support/app_window_fixture.h"
+#include "view/display_scroll_bar.h"
+#include "view/display_view.h"
+
+namespace tessary {
+namespace {
+
+using namespace geometry;
+
+// Byte i is i % 256; the default format reads a uInt32, then every byte.
+std::string countingBytes(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i % 256);
+    return bytes;
+}
+
+class CursorWindow : public test::TAppWindowTest {
+protected:
+    void loadBytes(std::size_t size)
+    {
+        fFile = std::make_unique<test::TTempFile>(countingBytes(size));
+        load(fFile->path());
+    }
+    // A click on the middle of element place's text.
+    void clickElement(TElementPlace place, Qt::KeyboardModifiers modifiers = {})
+    {
+        const TElementBox box = elementBox(form()->sections(), place);
+        const QPoint point(static_cast<int>(box.left + box.width / 2),
+                           static_cast<int>(kMargin + (box.line - form()->viewer().topLine()) * kLineHeight + 6));
+        QTest::mouseClick(form()->ImageDisplay(), Qt::LeftButton, modifiers, point);
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(QApplication::focusWidget(), k, modifiers);
+    }
+    [[nodiscard]] TElementPlace cursor() const { return form()->viewer().cursor().value_or(TElementPlace{99, -1}); }
+    [[nodiscard]] std::int64_t cursorLine() const { return form()->viewer().cursorBox()->line; }
+    [[nodiscard]] bool cursorInView() const
+    {
+        const std::int64_t top = form()->viewer().topLine();
+        return cursorLine() >= top && cursorLine() < top + form()->DisplayLinesCount();
+    }
+    std::unique_ptr<test::TTempFile> fFile;
+};
+
+TEST_F(CursorWindow, AClickPutsTheCursorAndGivesTheScrollBarTheFocus)
+{
+    loadBytes(4000);
+    EXPECT_FALSE(form()->viewer().cursor());
+    clickElement({1, 30});
+    EXPECT_EQ(cursor(), (TElementPlace{1, 30}));
+    EXPECT_EQ(QApplication::focusWidget(), form()->ScrollBarDisplay());
+    EXPECT_TRUE(fWindow->statusLabel()->text().endsWith(QStringLiteral("panel 2, element 30 at 0x22")))
+        << fWindow->statusLabel()->text().toStdString();
+}
+
+TEST_F(CursorWindow, KeysMoveTheCursorAndTheViewFollows)
+{
+    loadBytes(4000);
+    clickElement({0, 0});
+    const std::int64_t perLine = form()->sections()[1].lineEntry(1);
+    ASSERT_GT(perLine, 2);
+    const std::int64_t page = form()->DisplayLinesCount();
+    const std::int64_t last = 4000 - 4 - 1;
+    struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        TElementPlace expected;
+    } const steps[] = {
+        {Qt::Key_Right, {}, {1, 0}},  // across panels
+        {Qt::Key_Right, {}, {1, 1}},
+        {Qt::Key_Down, {}, {1, perLine + 1}},
+        {Qt::Key_Left, {}, {1, perLine}},
+        {Qt::Key_Up, {}, {1, 0}},
+        {Qt::Key_Up, {}, {0, 0}},    // the uInt32's line
+        {Qt::Key_Left, {}, {0, 0}},  // nothing before the first
+        {Qt::Key_PageDown, {}, {1, (page - 1) * perLine}},
+        {Qt::Key_PageDown, {}, {1, (2 * page - 1) * perLine}},
+        {Qt::Key_PageUp, {}, {1, (page - 1) * perLine}},
+        {Qt::Key_End, Qt::ControlModifier, {1, last}},
+        {Qt::Key_Right, {}, {1, last}},  // nothing after the last
+        {Qt::Key_Home, Qt::ControlModifier, {0, 0}},
+    };
+    for (const auto& step : steps) {
+        key(step.key, step.modifiers);
+        EXPECT_EQ(cursor(), step.expected) << "key " << step.key;
+        EXPECT_TRUE(cursorInView()) << "key " << step.key << ": line " << cursorLine() << ", top "
+                                    << form()->viewer().topLine();
+    }
+    EXPECT_EQ(form()->viewer().topLine(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), form()->ScrollBarDisplay()) << "the keys never took the focus away";
+}
+
+TEST_F(CursorWindow, AKeyWithoutACursorPutsItOnTheFirstElementShown)
+{
+    loadBytes(4000);
+    form()->scrollToLine(5);
+    form()->focusDisplay();
+    key(Qt::Key_Down);
+    const std::int64_t perLine = form()->sections()[1].lineEntry(1);
+    EXPECT_EQ(cursor(), (TElementPlace{1, 4 * perLine})) << "line 5 is the fifth of panel 2";
+    EXPECT_EQ(form()->viewer().topLine(), 5);
+}
+
+TEST_F(CursorWindow, TheFrameIsDrawnRoundTheCursorOnlyAndMovesWithIt)
+{
+    loadBytes(4000);
+    const QColor highlight = form()->ImageDisplay()->palette().color(QPalette::Highlight);
+    clickElement({1, 2});
+    const QRect first = form()->ImageDisplay()->cursorFrameRect().value();
+    QImage shown = form()->ImageDisplay()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(first.topLeft()), highlight);
+    EXPECT_EQ(shown.pixelColor(first.bottomRight()), highlight);
+    EXPECT_NE(shown.pixelColor(first.center()), highlight) << "a frame, not a filled box";
+    key(Qt::Key_Right);
+    const QRect second = form()->ImageDisplay()->cursorFrameRect().value();
+    EXPECT_EQ(second.top(), first.top());
+    EXPECT_GT(second.left(), first.right() - 4);
+    shown = form()->ImageDisplay()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(second.topRight()), highlight);
+    EXPECT_NE(shown.pixelColor(first.topLeft()), highlight) << "the old frame is gone";
+    // A scroll moves the frame with its element.
+    key(Qt::Key_PageDown);
+    key(Qt::Key_PageDown);
+    const QRect scrolled = form()->ImageDisplay()->cursorFrameRect().value();
+    shown = form()->ImageDisplay()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(scrolled.topLeft()), highlight);
+    EXPECT_GT(form()->viewer().topLine(), 0);
+}
+
+TEST_F(CursorWindow, ShiftSelectsAndCtrlCCopiesTheValuesOnePerLine)
+{
+    loadBytes(4000);
+    clickElement({1, 10});
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(form()->viewer().selectionSize(), (std::pair<std::uint64_t, std::uint64_t>{3, 3}));
+    EXPECT_TRUE(fWindow->statusLabel()->text().endsWith(QStringLiteral("3 selected, 3 bytes")))
+        << fWindow->statusLabel()->text().toStdString();
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("14\n15\n16"));
+    key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("0x10")) << "the cursor's element, at the end";
+    // Back across the anchor and over the panel's start into the uInt32.
+    key(Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().split(QLatin1Char('\n')).size(), 12);
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("50462976\n4\n5\n")));
+    // A move without Shift drops the selection.
+    key(Qt::Key_Right);
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("4"));
+}
+
+TEST_F(CursorWindow, ShiftClickSelectsFromTheCursorAndCtrlASelectsItsPanel)
+{
+    loadBytes(4000);
+    clickElement({1, 3});
+    clickElement({1, 7}, Qt::ShiftModifier);
+    EXPECT_EQ(form()->viewer().selectionSize().first, 5U);
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(form()->viewer().selectionSize(), (std::pair<std::uint64_t, std::uint64_t>{3996, 3996}));
+    EXPECT_TRUE(fWindow->statusLabel()->text().endsWith(QStringLiteral("3,996 selected, 3,996 bytes")))
+        << fWindow->statusLabel()->text().toStdString();
+}
+
+TEST_F(CursorWindow, ACopyOfMoreThanItTakesStopsAtTheCapAndSaysSo)
+{
+    const std::size_t values = TForm1::kCopyCap + 6;
+    loadBytes(values + 4);
+    clickElement({1, 0});
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_EQ(static_cast<std::uint64_t>(copied.count(QLatin1Char('\n'))) + 1, TForm1::kCopyCap);
+    EXPECT_EQ(fWindow->statusBar()->currentMessage(),
+              QStringLiteral("Copied the first 1,000,000 of 1,000,006 values selected."));
+}
+
+TEST_F(CursorWindow, GoToOffsetPutsTheCursorOnTheElementHoldingTheByte)
+{
+    loadBytes(4000);
+    fWindow->goToOffset(2);
+    EXPECT_EQ(cursor(), (TElementPlace{0, 0})) << "inside the uInt32";
+    fWindow->goToOffset(3000);
+    EXPECT_EQ(cursor(), (TElementPlace{1, 2996}));
+    EXPECT_TRUE(cursorInView());
+}
+
+TEST_F(CursorWindow, ARunKeepsTheCursorWhileItsElementStandsAndACloseDropsIt)
+{
+    loadBytes(4000);
+    clickElement({1, 5});
+    fWindow->form()->viewer().setDisplayFormat(dfHex);
+    EXPECT_EQ(cursor(), (TElementPlace{1, 5}));
+    fWindow->form()->viewer().close();
+    EXPECT_FALSE(form()->viewer().cursor());
+    EXPECT_FALSE(form()->ImageDisplay()->cursorFrameRect());
+}
+
+}  // namespace
+}  // namespace tessary

@@ -1,0 +1,92 @@
+// The cursor's geometry over sections of every kind: uniform runs, a
+// caption between them, elements of different widths, an empty section.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "layout/display_cursor.h"
+
+namespace tessary {
+namespace {
+
+// Width 100: a uniform run of 7 elements 20 wide takes 3 per line (lines 0-2);
+// the caption is line 3; elements 30, 10, 40, 20 wide wrap as [0 1] [2 3]
+// (lines 4-5); an empty run ends the column.
+std::vector<TSection> column()
+{
+    std::vector<TSection> sections;
+    sections.emplace_back(nullptr, 100);
+    sections.back().setUniformRun(7, 20, [](std::int64_t i) { return std::to_string(i); });
+    sections.emplace_back(nullptr, 100);
+    sections.back().setCaption("skips 2 bytes");
+    sections.emplace_back(nullptr, 100);
+    for (const std::int32_t width : {30, 10, 40, 20}) sections.back().addElement("x", width);
+    sections.emplace_back(nullptr, 100);
+    sections.back().setUniformRun(0, 20, [](std::int64_t) { return std::string(); });
+    for (TSection& s : sections) s.calcHeight();
+    return sections;
+}
+
+TEST(DisplayCursor, BoxesOfUniformAndExplicitElements)
+{
+    const std::vector<TSection> sections = column();
+    struct {
+        TElementPlace place;
+        TElementBox box;
+    } const cases[] = {
+        {{0, 0}, {0, 10, 20}}, {{0, 4}, {1, 35, 20}}, {{0, 6}, {2, 10, 20}},
+        {{2, 1}, {4, 45, 10}}, {{2, 2}, {5, 10, 40}}, {{2, 3}, {5, 55, 20}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(elementBox(sections, c.place), c.box) << c.place.section << "/" << c.place.element;
+}
+
+TEST(DisplayCursor, ElementOnALineNearestX)
+{
+    const std::vector<TSection> sections = column();
+    struct {
+        std::int64_t line;
+        std::int64_t x;
+        int step;
+        std::optional<TElementPlace> expected;
+    } const cases[] = {
+        {1, 40, +1, TElementPlace{0, 4}},                               // under x
+        {1, 33, +1, TElementPlace{0, 3}},                               // in the gap: the one to the left
+        {1, 1000, +1, TElementPlace{0, 5}},                             // past the line's end: its last
+        {1, 0, -1, TElementPlace{0, 3}},                                // before the margin: its first
+        {2, 60, +1, TElementPlace{0, 6}},                               // a short last line
+        {3, 45, +1, TElementPlace{2, 1}},                               // the caption: on down
+        {3, 45, -1, TElementPlace{0, 6}},                               // the caption: on up
+        {5, 50, +1, TElementPlace{2, 2}},                               // elements of their own widths
+        {5, 60, +1, TElementPlace{2, 3}},   {6, 10, +1, std::nullopt},  // past the last line
+        {-1, 10, -1, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(elementOnLine(sections, c.line, c.x, c.step), c.expected) << "line " << c.line << " x " << c.x;
+}
+
+TEST(DisplayCursor, StepsAcrossSectionsPassOverThoseWithoutElements)
+{
+    const std::vector<TSection> sections = column();
+    struct {
+        TElementPlace from;
+        int step;
+        std::optional<TElementPlace> expected;
+    } const cases[] = {
+        {{0, 2}, +1, TElementPlace{0, 3}}, {{0, 6}, +1, TElementPlace{2, 0}}, {{2, 0}, -1, TElementPlace{0, 6}},
+        {{2, 3}, +1, std::nullopt},        {{0, 0}, -1, std::nullopt},        {{1, 0}, +1, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(stepElement(sections, c.from, c.step), c.expected) << c.from.section << "/" << c.from.element;
+    EXPECT_EQ(firstElement(sections), (TElementPlace{0, 0}));
+    EXPECT_EQ(lastElement(sections), (TElementPlace{2, 3}));
+    EXPECT_FALSE(holdsElement(sections, {1, 0})) << "a caption holds none";
+    EXPECT_FALSE(holdsElement(sections, {0, 7}));
+    EXPECT_FALSE(holdsElement(sections, {4, 0}));
+    EXPECT_EQ(firstElement(std::vector<TSection>{}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tessary
