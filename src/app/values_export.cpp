@@ -23,10 +23,15 @@ constexpr const char* kAllPanels = "All panels";
 // %1: the panel's number, from 1.
 constexpr const char* kTopPanel = "The panel at the top line (panel %1)";
 constexpr const char* kTopRecordPanel = "The panel at the top line (record %2, panel %1)";
+constexpr const char* kCursorPanel = "The cursor's panel (panel %1)";
+constexpr const char* kCursorRecordPanel = "The cursor's panel (record %2, panel %1)";
 
-// The reading whose section holds the display's top line.
+// The reading of the cursor's element, else the one whose section holds the
+// display's top line.
 std::optional<std::size_t> topReading(const TViewer& viewer)
 {
+    if (const auto cursor = viewer.cursor(); cursor && cursor->section < viewer.document().plan().panels.size())
+        return cursor->section;
     const auto& sections = viewer.layout().sections();
     std::int64_t first = 0;
     for (std::size_t k = 0; k < sections.size(); ++k) {
@@ -97,9 +102,10 @@ std::optional<TExportRequest> askExportRequest(QWidget* parent, const TViewer& v
     const TRunPlan& plan = viewer.document().plan();
     if (const std::optional<std::size_t> top = topReading(viewer); top && plan.panels.size() > 1) {
         const TPanelPlan& reading = plan.panels[*top];
-        const QString one = QString::fromLatin1(reading.record >= 0 ? kTopRecordPanel : kTopPanel)
-                                .arg(reading.panel + 1)
-                                .arg(reading.record);
+        const bool cursor = viewer.cursor().has_value();
+        const char* text = cursor ? (reading.record >= 0 ? kCursorRecordPanel : kCursorPanel)
+                                  : (reading.record >= 0 ? kTopRecordPanel : kTopPanel);
+        const QString one = QString::fromLatin1(text).arg(reading.panel + 1).arg(reading.record);
         bool ok = false;
         const QString item = QInputDialog::getItem(parent, QString::fromLatin1(kTitle), QStringLiteral("Values of:"),
                                                    {QString::fromLatin1(kAllPanels), one}, 0, false, &ok);

@@ -1,5 +1,5 @@
 #pragma once
-// File > Export Values: the values of all panels, or of one reading, as CSV
+// File > Export Values: the values of all panels, or of the cursor's reading, as CSV
 // or JSON Lines (by the file's suffix), written on a worker thread while a
 // dialog shows the progress and offers Cancel. The destination is replaced
 // whole or not at all.
@@ -16,7 +16,9 @@ class TViewer;
 // What to export and where.
 struct TExportRequest {
     QString path;
-    bool topPanelOnly = false;  // the reading at the display's top line, else every reading
+    // The reading of the cursor's element (without a cursor, the one at the
+    // display's top line), else every reading.
+    bool topPanelOnly = false;
 };
 
 // Asks with a choice of panels (when there is one to make) and a save

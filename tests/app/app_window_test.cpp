@@ -120,6 +120,11 @@ TEST_F(AppWindow, ExportValuesWritesTheChosenPanels)
     request = TExportRequest{QString::fromStdString(json), true};
     fWindow->actionExportValues()->trigger();
     EXPECT_EQ(read(json), "{\"panel\":1,\"type\":\"uInt32\",\"index\":0,\"offset\":0,\"value\":1}\n");
+    // With a cursor, its reading.
+    ASSERT_TRUE(form()->viewer().placeCursor({1, 1}));
+    fWindow->actionExportValues()->trigger();
+    EXPECT_EQ(read(json), "{\"panel\":2,\"type\":\"uInt8\",\"index\":0,\"offset\":4,\"value\":7}\n"
+                          "{\"panel\":2,\"type\":\"uInt8\",\"index\":1,\"offset\":5,\"value\":255}\n");
     // Cancelled in the dialogs: nothing happens.
     request.reset();
     fWindow->actionExportValues()->trigger();
