@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <cerrno>
 #include <exception>
 
@@ -28,9 +29,16 @@ TFindBar::TFindBar(QWidget* over)
     using namespace find_bar_texts;
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
-    auto* layout = new QHBoxLayout(this);
+    // Two rows: the query gets the whole width of a narrow display.
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 3, 4, 3);
-    layout->setSpacing(6);
+    layout->setSpacing(2);
+    auto* queryRow = new QHBoxLayout;
+    auto* stateRow = new QHBoxLayout;
+    queryRow->setSpacing(6);
+    stateRow->setSpacing(6);
+    layout->addLayout(queryRow);
+    layout->addLayout(stateRow);
     fField = new QLineEdit(this);
     fField->setPlaceholderText(QString::fromLatin1(kPlaceholder));
     fField->setClearButtonEnabled(true);
@@ -43,12 +51,12 @@ TFindBar::TFindBar(QWidget* over)
     fProgress->setMaximumWidth(90);
     fCancel = new QPushButton(QString::fromLatin1(kCancel), this);
     fClose = new QPushButton(QString::fromLatin1(kClose), this);
-    layout->addWidget(fField, 2);
-    layout->addWidget(fWholeElements);
-    layout->addWidget(fNote, 1);
-    layout->addWidget(fProgress);
-    layout->addWidget(fCancel);
-    layout->addWidget(fClose);
+    queryRow->addWidget(fField, 1);
+    queryRow->addWidget(fClose);
+    stateRow->addWidget(fWholeElements);
+    stateRow->addWidget(fNote, 1);
+    stateRow->addWidget(fProgress);
+    stateRow->addWidget(fCancel);
     showSearching(false);
     fField->installEventFilter(this);
     fWholeElements->installEventFilter(this);
