@@ -13,6 +13,7 @@
 #include "support/random_format.h"
 #include "support/recording_painter.h"
 #include "support/reference_run.h"
+#include "support/section_compare.h"
 
 namespace tessary {
 namespace {
@@ -57,14 +58,7 @@ TEST(RecordsReference, SectionsEqualTheElementByElementRun)
         for (std::size_t k = 0; k < actual.size(); ++k) {
             ASSERT_EQ(plan.panels[k].panel, expected.readings[k].first) << "section " << k;
             ASSERT_EQ(plan.panels[k].record, expected.readings[k].second) << "section " << k;
-            const TSection& a = actual[k];
-            const TSection& e = expected.sections[k];
-            ASSERT_EQ(a.elementCount(), e.elementCount()) << "section " << k;
-            ASSERT_EQ(a.Height(), e.Height()) << "section " << k;
-            ASSERT_EQ(a.LinesCount(), e.LinesCount()) << "section " << k;
-            for (std::int64_t j = 0; j <= e.LinesCount(); ++j) ASSERT_EQ(a.lineEntry(j), e.lineEntry(j));
-            const std::int64_t lines = e.LinesCount();
-            EXPECT_EQ(a.draw(0, 3, lines + 1), e.draw(0, 3, lines + 1));
+            ASSERT_NO_FATAL_FAILURE(test::expectSameSection(actual[k], expected.sections[k], k));
         }
         ASSERT_EQ(actualPainter.calls, expectedPainter.calls);
         for (const TPanelPlan& p : plan.panels) records += p.record > 0;
