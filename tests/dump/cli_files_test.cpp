@@ -172,24 +172,8 @@ TEST(DumpCli, AClosedPipeEndsATerabyteDumpQuietlyInLittleMemory)
                                                  {"--jobs", "1", "@", "Double:EOF"},
                                                  {"--jobs", "2", "@", "uInt8:EOF"},
                                                  {"--jobs=7", "@", "Int32:EOF"}}) {
-        SCOPED_TRACE(describe(args));
-        TDumpProcess process(args, file.path());
-        std::size_t got = 0;
-        char buffer[65536];
-        while (got < kRead) {
-            const ssize_t n = ::read(process.out, buffer, sizeof buffer);
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        ASSERT_GE(got, kRead);
-        process.closeOut();
-        rusage usage{};
-        const TOutcome outcome = process.finish(&usage);
-        EXPECT_EQ(outcome.err, "");
-        EXPECT_EQ(outcome.status, 0);
-        // In KiB. The texts of the elements printed alone would take some
-        // hundreds of MiB; a streaming dump holds its buffers and no more.
-        EXPECT_LT(usage.ru_maxrss, 64 * 1024);
+        // The texts of the elements printed alone would take some hundreds of MiB.
+        expectStreamsInLittleMemory(args, file.path(), kRead);
     }
 }
 

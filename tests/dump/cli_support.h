@@ -167,6 +167,30 @@ inline std::string bytesOf(std::string_view hex)
     return {bytes.begin(), bytes.end()};
 }
 
+// Reads the first readBytes of a dump of path, then closes the pipe as
+// "| head" does: the dump ends quietly with status 0, having held little
+// memory (a streaming dump holds its buffers and no more).
+inline void expectStreamsInLittleMemory(const std::vector<std::string>& args, const std::string& path,
+                                        std::size_t readBytes)
+{
+    SCOPED_TRACE(describe(args));
+    TDumpProcess process(args, path);
+    std::size_t got = 0;
+    char buffer[65536];
+    while (got < readBytes) {
+        const ssize_t n = ::read(process.out, buffer, sizeof buffer);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ASSERT_GE(got, readBytes);
+    process.closeOut();
+    rusage usage{};
+    const TOutcome outcome = process.finish(&usage);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_LT(usage.ru_maxrss, 64 * 1024);  // in KiB
+}
+
 // A dump of a small file and what it must print: a table row.
 struct TDumpCase {
     const char* file;  // the fixture's bytes in hexadecimal

@@ -16,6 +16,7 @@ namespace {
 
 using test_cli::bytesOf;
 using test_cli::describe;
+using test_cli::expectStreamsInLittleMemory;
 using test_cli::kLimitMessage;
 using test_cli::TDumpProcess;
 using test_cli::TOutcome;
@@ -223,24 +224,9 @@ TEST(DumpStream, AClosedPipeEndsADumpOfATerabyteOfRecordsInLittleMemory)
     constexpr std::size_t kRead = std::size_t{4} << 20;
     for (const char* jobs : {"1", "2"}) {
         for (const char* option : {"--offsets", "--csv"}) {
-            const std::vector<std::string> args = {"--jobs", jobs, option, "@", "Repeat:EOF", "uInt64:1", "End:1"};
-            SCOPED_TRACE(describe(args));
-            TDumpProcess process(args, file.path());
-            std::size_t got = 0;
-            char buffer[65536];
-            while (got < kRead) {
-                const ssize_t n = ::read(process.out, buffer, sizeof buffer);
-                if (n <= 0) break;
-                got += static_cast<std::size_t>(n);
-            }
-            ASSERT_GE(got, kRead);
-            process.closeOut();
-            rusage usage{};
-            const TOutcome outcome = process.finish(&usage);
-            EXPECT_EQ(outcome.err, "");
-            EXPECT_EQ(outcome.status, 0);
-            // In KiB. The plan of 2^37 records alone would take terabytes.
-            EXPECT_LT(usage.ru_maxrss, 64 * 1024);
+            // The plan of 2^37 records alone would take terabytes.
+            expectStreamsInLittleMemory({"--jobs", jobs, option, "@", "Repeat:EOF", "uInt64:1", "End:1"}, file.path(),
+                                        kRead);
         }
     }
 }
