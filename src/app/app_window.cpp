@@ -302,6 +302,13 @@ QMenu* TAppWindow::contextMenuFor(QPoint point)
                                 [bytes] { QApplication::clipboard()->setText(bytes); });
         fContextMenu->addAction(QStringLiteral("Copy Reference"), this,
                                 [reference] { QApplication::clipboard()->setText(reference); });
+        // The selection's elements (or the cursor's), one per line.
+        if (fForm->viewer().selection()) {
+            fContextMenu->addAction(QStringLiteral("Copy as Hex Bytes"), this,
+                                    [this] { fForm->copyValues(TViewer::TCopyForm::HexBytes); });
+            fContextMenu->addAction(QStringLiteral("Copy as CSV"), this,
+                                    [this] { fForm->copyValues(TViewer::TCopyForm::Csv); });
+        }
         fContextMenu->addSeparator();
         const std::size_t section = spot->section;
         fContextMenu->addAction(QStringLiteral("Plot This Panel"), this, [this, section] { plotPanel(section); });

@@ -108,6 +108,9 @@ public:
     [[nodiscard]] QWidget* PanelDisplay() const { return fPanelDisplay; }
     [[nodiscard]] TImageDisplay* ImageDisplay() const { return fImageDisplay; }
     [[nodiscard]] TMyScrollBar* ScrollBarDisplay() const { return fScrollBarDisplay; }
+    // Copies the selection (or the cursor's element) in form to the
+    // clipboard; a copy of more than the cap says so in a note.
+    void copyValues(TViewer::TCopyForm form = TViewer::TCopyForm::Shown);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -133,7 +136,6 @@ private:
     bool displayKey(const QKeyEvent& key);
     void followCursor();
     void showCursorFrame();
-    void copyValues();
     void ImageDisplayClickAt(QPoint point, Qt::KeyboardModifiers modifiers);
     void popupElementMenu();
     void placePanel1Children();

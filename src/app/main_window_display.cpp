@@ -113,9 +113,9 @@ bool TForm1::displayKey(const QKeyEvent& key)
     return true;
 }
 
-void TForm1::copyValues()
+void TForm1::copyValues(TViewer::TCopyForm form)
 {
-    const TCopiedValues copied = fViewer.copyValues(kCopyCap);
+    const TCopiedValues copied = fViewer.copyValues(kCopyCap, form);
     if (copied.copied == 0) return;
     QApplication::clipboard()->setText(toQString(copied.text));
     if (copied.copied < copied.total && onNote)

@@ -132,8 +132,11 @@ public:
     [[nodiscard]] std::optional<TSelectionSpan> selection() const;
     // Elements and bytes of the selection (one step per section).
     [[nodiscard]] std::pair<std::uint64_t, std::uint64_t> selectionSize() const;
-    // The selection's values as shown, one per line, at most cap of them.
-    [[nodiscard]] TCopiedValues copyValues(std::uint64_t cap) const;
+    // How a copy writes each element: as shown, its bytes in hex, or its
+    // values exactly as CSV rows (under the header of tessary-dump --csv).
+    enum class TCopyForm : std::uint8_t { Shown, HexBytes, Csv };
+    // The selection's elements, one per line, at most cap of them.
+    [[nodiscard]] TCopiedValues copyValues(std::uint64_t cap, TCopyForm form = TCopyForm::Shown) const;
     // Where the cursor's element starts in the file, as 0x hex; empty without one.
     [[nodiscard]] std::string cursorOffsetText() const;
     // The cursor's reading, element and offset and the selection's size,

@@ -5,8 +5,10 @@
 
 #include "app/viewer.h"
 #include "document/element_info.h"
+#include "dump/values_out.h"
 #include "interp/number_text.h"
 #include "layout/display_locate.h"
+#include "run/format_blocks.h"
 
 namespace tessary {
 
@@ -112,7 +114,7 @@ std::pair<std::uint64_t, std::uint64_t> TViewer::selectionSize() const
     return {count, bytes};
 }
 
-TCopiedValues TViewer::copyValues(std::uint64_t cap) const
+TCopiedValues TViewer::copyValues(std::uint64_t cap, TCopyForm form) const
 {
     TCopiedValues copied;
     const std::optional<TSelectionSpan> span = selection();
@@ -120,15 +122,38 @@ TCopiedValues TViewer::copyValues(std::uint64_t cap) const
     copied.total = selectionSize().first;
     const auto& readings = fDocument.plan().panels;
     const auto& sections = fLayout.sections();
+    const auto& file = fDocument.fileStream();
+    const bool records = formatBlocks(fDocument.format().panels).hasRecords;
+    TTextBuffer csv;
+    if (form == TCopyForm::Csv) csv.append(valuesHeader(TValuesFormat::Csv, records));
+    std::vector<TValue> values;
     for (std::size_t k = span->first.section; k <= span->last.section && k < readings.size(); ++k) {
+        const TPanelPlan& reading = readings[k];
         const std::int64_t from = k == span->first.section ? span->first.element : 0;
-        const std::int64_t to = k == span->last.section ? span->last.element + 1 : sections[k].elementCount();
-        for (std::int64_t e = from; e < to && copied.copied < cap; ++e) {
+        const std::int64_t to = std::min(k == span->last.section ? span->last.element + 1 : sections[k].elementCount(),
+                                         from + static_cast<std::int64_t>(cap - copied.copied));
+        if (to <= from) continue;
+        if (form == TCopyForm::Csv) {
+            if (reading.interpreter == &unknownInterpreter) continue;
+            const auto& panels = fDocument.format().panels;
+            const std::string type = reading.panel < panels.size() ? panels[reading.panel].dataType : std::string();
+            const std::string prefix =
+                valuesPanelPrefix(TValuesFormat::Csv, reading.panel, type, records, reading.record);
+            TReadCursor stream(file);
+            appendPanelValues(csv, TValuesFormat::Csv, prefix, reading, reading.context(), stream,
+                              static_cast<std::uint64_t>(from), static_cast<std::uint64_t>(to - from), values);
+            copied.copied += static_cast<std::uint64_t>(to - from);
+            continue;
+        }
+        for (std::int64_t e = from; e < to; ++e) {
             if (copied.copied > 0) copied.text += '\n';
-            copied.text += elementText(readings[k], *fDocument.fileStream(), e);
+            copied.text += form == TCopyForm::HexBytes
+                               ? rawBytesText(*file, reading.elementOffset(e), reading.elementSize)
+                               : elementText(reading, *file, e);
             ++copied.copied;
         }
     }
+    if (form == TCopyForm::Csv) copied.text = std::string(csv.view());
     return copied;
 }
 

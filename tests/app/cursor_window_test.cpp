@@ -166,6 +166,22 @@ TEST_F(CursorWindow, ShiftSelectsAndCtrlCCopiesTheValuesOnePerLine)
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("4"));
 }
 
+// The context menu's other copies: the selection's bytes in hex, and its
+// values exactly as CSV rows under tessary-dump's header, across panels.
+TEST_F(CursorWindow, ASelectionCopiesAsHexBytesAndAsCsv)
+{
+    loadBytes(4000);
+    clickElement({0, 0});
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    form()->copyValues(TViewer::TCopyForm::HexBytes);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("00 01 02 03\n04\n05"));
+    form()->copyValues(TViewer::TCopyForm::Csv);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("panel,type,index,offset,entry,value\r\n1,uInt32,0,0,,50462976\r\n"
+                             "2,uInt8,0,4,,4\r\n2,uInt8,1,5,,5\r\n"));
+}
+
 TEST_F(CursorWindow, ShiftClickSelectsFromTheCursorAndCtrlASelectsItsPanel)
 {
     loadBytes(4000);
