@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -143,6 +144,20 @@ void TAppWindow::buildMenus()
     fPlot->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
     fInspect = view->addAction(QStringLiteral("&Inspect Element..."), this, &TAppWindow::inspectElement);
     fInspect->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
+    fInspectorText = new QLabel;
+    fInspectorText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    fInspectorText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    fInspectorText->setMargin(6);
+    fInspectorDock = new QDockWidget(QStringLiteral("Inspector"), this);
+    fInspectorDock->setObjectName(QStringLiteral("inspector"));
+    fInspectorDock->setWidget(fInspectorText);
+    fInspectorDock->hide();
+    addDockWidget(Qt::RightDockWidgetArea, fInspectorDock);
+    fShowInspector = fInspectorDock->toggleViewAction();
+    fShowInspector->setText(QStringLiteral("I&nspector"));
+    fShowInspector->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+I")));
+    view->addAction(fShowInspector);
+    connect(fInspectorDock, &QDockWidget::visibilityChanged, this, [this] { updateInspectorDock(); });
     buildFind(view);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -276,9 +291,18 @@ void TAppWindow::viewChanged(TViewChange change)
     for (QAction* action : {fGoTo, fPlot, fInspect, fExportValues}) action->setEnabled(open);
     // A new run or another file: the last match means nothing there.
     if (change == TViewChange::Ran || change == TViewChange::Closed) fLastMatch.reset();
+    updateInspectorDock();
     const TFormat& format = fForm->document().format();
     fDisplay[std::min<std::size_t>(displayFormatIndex(format.displayFormat), 2)]->setChecked(true);
     (format.byteOrder == TByteOrder::Big ? fBigEndian : fLittleEndian)->setChecked(true);
+}
+
+void TAppWindow::updateInspectorDock()
+{
+    if (!fInspectorDock->isVisible()) return;
+    const std::string text = fForm->viewer().cursorInspectorText(fForm->inspectorLimits());
+    fInspectorText->setText(text.empty() ? QStringLiteral("Click a value or move the cursor with the arrow keys.")
+                                         : QString::fromStdString(text));
 }
 
 QMenu* TAppWindow::contextMenuFor(QPoint point)

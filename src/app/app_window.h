@@ -16,6 +16,7 @@
 
 class QAction;
 class QActionGroup;
+class QDockWidget;
 class QKeyEvent;
 class QLabel;
 class QMenu;
@@ -103,6 +104,8 @@ public:
     [[nodiscard]] QAction* actionSaveFormat() const { return fSaveFormat; }
     [[nodiscard]] QAction* actionSaveFormatAs() const { return fSaveFormatAs; }
     [[nodiscard]] QAction* actionExportValues() const { return fExportValues; }
+    [[nodiscard]] QAction* actionShowInspector() const { return fShowInspector; }
+    [[nodiscard]] QLabel* inspectorDockText() const { return fInspectorText; }
     [[nodiscard]] QAction* actionQuit() const { return fQuit; }
     [[nodiscard]] QAction* actionDisplay(TDisplayFormat format) const { return fDisplay[displayFormatIndex(format)]; }
     [[nodiscard]] QAction* actionBigEndian() const { return fBigEndian; }
@@ -163,6 +166,12 @@ private:
     QAction* fSaveFormat;
     QAction* fSaveFormatAs;
     QAction* fExportValues;
+    // View > Inspector: the inspector of the cursor's element, kept beside
+    // the display as the cursor moves.
+    QAction* fShowInspector;
+    QDockWidget* fInspectorDock;
+    QLabel* fInspectorText;
+    void updateInspectorDock();
     QAction* fQuit;
     QAction* fDisplay[3];
     QAction* fLittleEndian;

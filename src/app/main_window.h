@@ -111,6 +111,8 @@ public:
     // Copies the selection (or the cursor's element) in form to the
     // clipboard; a copy of more than the cap says so in a note.
     void copyValues(TViewer::TCopyForm form = TViewer::TCopyForm::Shown);
+    // How much of a struct's entries and bytes the inspector shows on this screen.
+    [[nodiscard]] TDescribeLimits inspectorLimits() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -129,7 +131,6 @@ private:
     void viewerChanged(TViewChange change);
     void presentRun();
     void showDisplayFormat();
-    [[nodiscard]] TDescribeLimits inspectorLimits() const;
     // The display's tooltip (the inspector) and context menu, by mouse or key.
     bool displayEvent(QObject* watched, QEvent* event);
     // The cursor's keys and copies while the display has the focus.

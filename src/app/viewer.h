@@ -137,6 +137,8 @@ public:
     enum class TCopyForm : std::uint8_t { Shown, HexBytes, Csv };
     // The selection's elements, one per line, at most cap of them.
     [[nodiscard]] TCopiedValues copyValues(std::uint64_t cap, TCopyForm form = TCopyForm::Shown) const;
+    // The inspector's text of the cursor's element; empty without a cursor.
+    [[nodiscard]] std::string cursorInspectorText(const TDescribeLimits& limits) const;
     // Where the cursor's element starts in the file, as 0x hex; empty without one.
     [[nodiscard]] std::string cursorOffsetText() const;
     // The cursor's reading, element and offset and the selection's size,

@@ -157,6 +157,16 @@ TCopiedValues TViewer::copyValues(std::uint64_t cap, TCopyForm form) const
     return copied;
 }
 
+std::string TViewer::cursorInspectorText(const TDescribeLimits& limits) const
+{
+    const auto& readings = fDocument.plan().panels;
+    if (!fCursor || fCursor->section >= readings.size() || !fDocument.fileStream()) return {};
+    const TPanelPlan& reading = readings[fCursor->section];
+    const auto& panels = fDocument.format().panels;
+    const TPanelFormat typed = reading.panel < panels.size() ? panels[reading.panel] : TPanelFormat{};
+    return describeElement(reading, typed, reading.panel, fCursor->element, fDocument.fileStream(), limits);
+}
+
 std::optional<std::uint64_t> TViewer::cursorOffset() const
 {
     if (!fCursor || fCursor->section >= fDocument.plan().panels.size()) return std::nullopt;

@@ -182,6 +182,25 @@ TEST_F(CursorWindow, ASelectionCopiesAsHexBytesAndAsCsv)
                              "2,uInt8,0,4,,4\r\n2,uInt8,1,5,,5\r\n"));
 }
 
+// View > Inspector keeps the inspector of the cursor's element in view as
+// the keys move it: everything the tooltip tells, without a mouse.
+TEST_F(CursorWindow, TheInspectorDockFollowsTheCursor)
+{
+    loadBytes(4000);
+    fWindow->actionShowInspector()->trigger();
+    ASSERT_TRUE(fWindow->actionShowInspector()->isChecked());
+    EXPECT_FALSE(fWindow->inspectorDockText()->text().contains(QStringLiteral("Element")));
+    clickElement({1, 10});
+    EXPECT_TRUE(fWindow->inspectorDockText()->text().startsWith(
+        QStringLiteral("Panel 2: uInt8\nElement 10 at offset 0xE (14), 1 byte\nBytes: 0E\n")))
+        << fWindow->inspectorDockText()->text().toStdString();
+    key(Qt::Key_Right);
+    EXPECT_TRUE(fWindow->inspectorDockText()->text().contains(QStringLiteral("Element 11 at offset 0xF (15)")))
+        << fWindow->inspectorDockText()->text().toStdString();
+    fWindow->actionShowInspector()->trigger();
+    EXPECT_FALSE(fWindow->actionShowInspector()->isChecked());
+}
+
 TEST_F(CursorWindow, ShiftClickSelectsFromTheCursorAndCtrlASelectsItsPanel)
 {
     loadBytes(4000);
