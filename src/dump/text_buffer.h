@@ -22,6 +22,8 @@ public:
 
     void append(std::string_view text)
     {
+        // An empty buffer has no storage to copy nothing into.
+        if (text.empty()) return;
         char* p = reserveTail(text.size());
         std::memcpy(p, text.data(), text.size());
         fSize += text.size();

@@ -188,7 +188,15 @@ inline void expectStreamsInLittleMemory(const std::vector<std::string>& args, co
     const TOutcome outcome = process.finish(&usage);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_LT(usage.ru_maxrss, 64 * 1024);  // in KiB
+    // In KiB. AddressSanitizer's shadow and quarantine cost some hundreds of
+    // MiB of their own; a dump that held what it printed would still exceed
+    // either bound by far.
+#ifdef __SANITIZE_ADDRESS__
+    constexpr long kMaxKiB = 512 * 1024;
+#else
+    constexpr long kMaxKiB = 64 * 1024;
+#endif
+    EXPECT_LT(usage.ru_maxrss, kMaxKiB);
 }
 
 // A dump of a small file and what it must print: a table row.
