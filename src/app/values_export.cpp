@@ -26,19 +26,12 @@ constexpr const char* kTopRecordPanel = "The panel at the top line (record %2, p
 constexpr const char* kCursorPanel = "The cursor's panel (panel %1)";
 constexpr const char* kCursorRecordPanel = "The cursor's panel (record %2, panel %1)";
 
-// The reading of the cursor's element, else the one whose section holds the
-// display's top line.
+// The reading of the cursor's element, else the one at the top line.
 std::optional<std::size_t> topReading(const TViewer& viewer)
 {
     if (const auto cursor = viewer.cursor(); cursor && cursor->section < viewer.document().plan().panels.size())
         return cursor->section;
-    const auto& sections = viewer.layout().sections();
-    std::int64_t first = 0;
-    for (std::size_t k = 0; k < sections.size(); ++k) {
-        first += std::max<std::int64_t>(sections[k].LinesCount(), 0);
-        if (first > viewer.topLine()) return k;
-    }
-    return std::nullopt;
+    return viewer.topSection();
 }
 
 // Runs the export on a worker thread; the dialog's Cancel stops it at its

@@ -143,28 +143,39 @@ TOffsetLocation TViewer::locate(std::uint64_t offset) const
     return locateOffset(fDocument.plan(), fLayout.sections(), fDocument.fileStream()->size(), offset);
 }
 
-std::optional<std::size_t> TViewer::topPlottablePanel() const
+std::optional<std::size_t> TViewer::topSection() const
 {
     const auto& sections = fLayout.sections();
-    // The last section that starts at or above the top line, in one pass.
-    std::int64_t section = 0;
-    std::int64_t first = 0;
-    for (std::size_t k = 0; k < sections.size() && first <= fTopLine; ++k) {
-        section = static_cast<std::int64_t>(k);
-        first += std::max<std::int64_t>(sections[k].LinesCount(), 0);
+    if (sections.empty()) return std::nullopt;
+    // The first section that ends below the top line, in one pass.
+    std::int64_t end = 0;
+    for (std::size_t k = 0; k < sections.size(); ++k) {
+        end += std::max<std::int64_t>(sections[k].LinesCount(), 0);
+        if (end > fTopLine) return k;
     }
-    return firstNumericPanel(fDocument.plan(), section);
+    return sections.size() - 1;
+}
+
+std::optional<std::size_t> TViewer::topPlottablePanel() const
+{
+    return firstNumericPanel(fDocument.plan(), static_cast<std::int64_t>(topSection().value_or(0)));
+}
+
+std::string TViewer::describeReading(std::size_t section, std::int64_t element, const TDescribeLimits& limits) const
+{
+    const auto& readings = fDocument.plan().panels;
+    if (section >= readings.size() || !fDocument.fileStream()) return {};
+    // The panels may have been edited since the run that shows.
+    const auto& panels = fDocument.format().panels;
+    const TPanelPlan& reading = readings[section];
+    const TPanelFormat typed = reading.panel < panels.size() ? panels[reading.panel] : TPanelFormat{};
+    return describeElement(reading, typed, reading.panel, element, fDocument.fileStream(), limits);
 }
 
 std::string TViewer::inspectorText(std::int64_t x, std::int64_t y, const TDescribeLimits& limits) const
 {
     const std::optional<TElementSpot> spot = elementAt(x, y);
-    if (!spot) return {};
-    // The panels may have been edited since the run that shows.
-    const auto& panels = fDocument.format().panels;
-    const TPanelPlan& reading = fDocument.plan().panels[spot->section];
-    const TPanelFormat typed = reading.panel < panels.size() ? panels[reading.panel] : TPanelFormat{};
-    return describeElement(reading, typed, reading.panel, spot->element, fDocument.fileStream(), limits);
+    return spot ? describeReading(spot->section, spot->element, limits) : std::string();
 }
 
 std::string TViewer::limitErrorText() const

@@ -102,6 +102,9 @@ public:
     [[nodiscard]] TOffsetLocation locate(std::uint64_t offset) const;
     // The panel of the first line shown, if it has numbers to plot.
     [[nodiscard]] std::optional<std::size_t> topPlottablePanel() const;
+    // The section that holds the top line (the last one when the view is
+    // past every line); none without sections.
+    [[nodiscard]] std::optional<std::size_t> topSection() const;
     // Ends with limitErrorText when the last run stopped at a limit.
     [[nodiscard]] std::string statusText() const;
     // Why the last run stopped at a panel's limit, naming the panel (from 1)
@@ -148,6 +151,9 @@ public:
     [[nodiscard]] std::optional<std::uint64_t> cursorOffset() const;
 
 private:
+    // The inspector's text of element `element` of reading `section`.
+    [[nodiscard]] std::string describeReading(std::size_t section, std::int64_t element,
+                                              const TDescribeLimits& limits) const;
     void report(TViewChange change);
     void keepCursorAfterRun();
 

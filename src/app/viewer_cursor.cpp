@@ -159,12 +159,7 @@ TCopiedValues TViewer::copyValues(std::uint64_t cap, TCopyForm form) const
 
 std::string TViewer::cursorInspectorText(const TDescribeLimits& limits) const
 {
-    const auto& readings = fDocument.plan().panels;
-    if (!fCursor || fCursor->section >= readings.size() || !fDocument.fileStream()) return {};
-    const TPanelPlan& reading = readings[fCursor->section];
-    const auto& panels = fDocument.format().panels;
-    const TPanelFormat typed = reading.panel < panels.size() ? panels[reading.panel] : TPanelFormat{};
-    return describeElement(reading, typed, reading.panel, fCursor->element, fDocument.fileStream(), limits);
+    return fCursor ? describeReading(fCursor->section, fCursor->element, limits) : std::string();
 }
 
 std::optional<std::uint64_t> TViewer::cursorOffset() const
