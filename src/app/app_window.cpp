@@ -234,12 +234,19 @@ void TAppWindow::goToOffsetDialog()
 
 void TAppWindow::goToOffset(std::uint64_t offset)
 {
+    fAwaited.reset();
     const TDocument& document = fForm->document();
     if (!document.fileStream()) {
         showMessage(QStringLiteral("No file is open."));
         return;
     }
     const TOffsetLocation location = fForm->viewer().locate(offset);
+    if (location.place == TOffsetPlace::NotShown && fForm->viewer().indexing()) {
+        // Records are still being planned: the offset may lie in a later one.
+        fAwaited = TAwaitedOffset{offset, false};
+        statusBar()->showMessage(QString::fromLatin1(window_texts::kAwaitingOffset).arg(toQString(offsetText(offset))));
+        return;
+    }
     switch (location.place) {
     case TOffsetPlace::Shown:
         fForm->scrollToLine(location.spot.line);
@@ -290,11 +297,28 @@ void TAppWindow::viewChanged(TViewChange change)
     const bool open = fForm->document().fileStream() != nullptr;
     for (QAction* action : {fGoTo, fPlot, fInspect, fExportValues}) action->setEnabled(open);
     // A new run or another file: the last match means nothing there.
-    if (change == TViewChange::Ran || change == TViewChange::Closed) fLastMatch.reset();
+    if (change == TViewChange::Ran || change == TViewChange::Closed) {
+        fLastMatch.reset();
+        fAwaited.reset();
+    }
+    if (change == TViewChange::Indexed) reachAwaited();
     updateInspectorDock();
     const TFormat& format = fForm->document().format();
     fDisplay[std::min<std::size_t>(displayFormatIndex(format.displayFormat), 2)]->setChecked(true);
     (format.byteOrder == TByteOrder::Big ? fBigEndian : fLittleEndian)->setChecked(true);
+}
+
+// Goes where a go-to or a find could not yet go, once the records planned
+// reach it or the planning is over.
+void TAppWindow::reachAwaited()
+{
+    if (!fAwaited) return;
+    const TAwaitedOffset awaited = *fAwaited;
+    if (fForm->viewer().locate(awaited.offset).place == TOffsetPlace::NotShown && fForm->viewer().indexing()) return;
+    fAwaited.reset();
+    statusBar()->clearMessage();
+    if (awaited.match) showMatch(awaited.offset);
+    else goToOffset(awaited.offset);
 }
 
 void TAppWindow::updateInspectorDock()

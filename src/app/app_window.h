@@ -188,6 +188,17 @@ private:
     // The last match shown, and the runs made when the search started: a
     // result that comes after another run is dropped.
     std::optional<std::uint64_t> fLastMatch;
+    // An offset to go to once the records planned on a thread reach it: from
+    // Go to Offset, or a find's match.
+    struct TAwaitedOffset {
+        std::uint64_t offset = 0;
+        bool match = false;
+    };
+    std::optional<TAwaitedOffset> fAwaited;
+    void reachAwaited();
+    // Puts the cursor on the element that holds a match at offset, with the
+    // offset as the find bar's note; false when no element holds it.
+    bool showMatch(std::uint64_t offset);
     std::uint64_t fFindRuns = 0;
 };
 

@@ -89,6 +89,7 @@ void TAppWindow::findStep(TFindDirection direction)
     }
     if (direction == TFindDirection::Forward) job.at = from ? *from + 1 : 0;
     else job.at = from ? *from : size;
+    fAwaited.reset();
     fFindRuns = fForm->runCount();
     fFindBar->start(std::move(job));
 }
@@ -112,17 +113,30 @@ void TAppWindow::showFound(const TFindHit& hit, const TFindJob& job)
         return;
     }
     fLastMatch = hit.offset;
-    const QString at = toQString("0x" + uInt64ToHex(*hit.offset));
     const TOffsetLocation location = fForm->viewer().locate(*hit.offset);
-    if (location.place != TOffsetPlace::Shown) {
-        fFindBar->setNote(QString::fromLatin1(kNotShown).arg(at));
+    if (location.place == TOffsetPlace::NotShown && fForm->viewer().indexing()) {
+        fAwaited = TAwaitedOffset{*hit.offset, true};
+        fFindBar->setNote(QString::fromLatin1(kAwaitingIndex).arg(toQString("0x" + uInt64ToHex(*hit.offset))));
         return;
     }
-    fForm->showElement({location.spot.section, location.spot.element});
+    if (!showMatch(*hit.offset)) return;
     if (hit.wrapped)
         fFindBar->setNote(
             QString::fromLatin1(job.direction == TFindDirection::Forward ? kWrappedForward : kWrappedBackward));
-    else fFindBar->setNote(at);
+}
+
+bool TAppWindow::showMatch(std::uint64_t offset)
+{
+    using namespace find_bar_texts;
+    const QString at = toQString("0x" + uInt64ToHex(offset));
+    const TOffsetLocation location = fForm->viewer().locate(offset);
+    if (location.place != TOffsetPlace::Shown) {
+        fFindBar->setNote(QString::fromLatin1(kNotShown).arg(at));
+        return false;
+    }
+    fForm->showElement({location.spot.section, location.spot.element});
+    fFindBar->setNote(at);
+    return true;
 }
 
 }  // namespace tessary

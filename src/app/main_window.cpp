@@ -122,8 +122,14 @@ void TForm1::buildDisplay()
     };
     fImageDisplay->installEventFilter(this);
     fImageDisplay->setMouseTracking(true);
-    fViewer.attachDisplay({&fImageDisplay->metrics(), fImageDisplay->canvas(), [this] {
+    fViewer.attachDisplay({&fImageDisplay->metrics(), fImageDisplay->canvas(),
+                           [this] {
                                return TDisplaySize{fImageDisplay->width(), fPanelDisplay->height()};
+                           },
+                           // Called from the indexer's thread; the task runs on this one,
+                           // and not at all once the window is gone.
+                           [this](std::function<void()> task) {
+                               QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
                            }});
     fImageDisplay->onWheel = [this](int delta) {
         if (fScrollBarDisplay) fScrollBarDisplay->applyWheel(delta);
@@ -330,6 +336,7 @@ void TForm1::viewerChanged(TViewChange change)
     case TViewChange::Cursor: showCursorFrame(); break;
     case TViewChange::Closed: showCursorFrame(); break;
     case TViewChange::FormatEdited: break;
+    case TViewChange::Indexed: presentIndexed(); break;
     }
     if (onViewChanged) onViewChanged(change);
 }
@@ -338,7 +345,16 @@ void TForm1::viewerChanged(TViewChange change)
 // back at line 0, its range, the repaint.
 void TForm1::presentRun()
 {
-    // The panel whose limit stopped the run is marked; the mark of an earlier run goes.
+    presentRunEnd();
+    fScrollBarDisplay->setPosition(0);
+    showScrollRange();
+    redrawDisplay();
+}
+
+// How the run ended: the panel whose limit stopped it is marked (the mark of
+// an earlier run goes), and a limit the file did not reach is said.
+void TForm1::presentRunEnd()
+{
     const std::optional<TPlanLimitError>& limitError = document().plan().limitError;
     const auto& panels = fPanelStack->stPanels();
     for (std::size_t i = 0; i < panels.size(); ++i)
@@ -349,8 +365,20 @@ void TForm1::presentRun()
         fSplitter1->interruptDrag();
         ShowMessage(toQString(run_texts::kLimitNotReached));
     }
+}
 
-    fScrollBarDisplay->setPosition(0);
+// Later readings of records below the others: the range grows, the lines
+// shown stay, and only a screen not yet full is painted again.
+void TForm1::presentIndexed()
+{
+    const std::int64_t shownBefore = fShownLines;
+    showScrollRange();
+    if (!fViewer.indexing()) presentRunEnd();
+    if (shownBefore < fViewer.topLine() + fDisplayLinesCount) redrawDisplay();
+}
+
+void TForm1::showScrollRange()
+{
     const TDisplayScroll& scroll = fViewer.layout().scroll();
     fDisplayLinesCount = scroll.DisplayLinesCount;
     if (scroll.enabled()) {
@@ -360,7 +388,7 @@ void TForm1::presentRun()
     } else {
         fScrollBarDisplay->setEnabled(false);
     }
-    redrawDisplay();
+    fShownLines = fViewer.layout().totalLines();
 }
 
 void TForm1::redrawDisplay()

@@ -130,6 +130,9 @@ private:
     void ScrollBarDisplayScroll();
     void viewerChanged(TViewChange change);
     void presentRun();
+    void presentRunEnd();
+    void presentIndexed();
+    void showScrollRange();
     void showDisplayFormat();
     // The display's tooltip (the inspector) and context menu, by mouse or key.
     bool displayEvent(QObject* watched, QEvent* event);
@@ -144,6 +147,8 @@ private:
 
     TViewer fViewer;
     std::int32_t fDisplayLinesCount = 0;
+    // The lines the scroll range was last set for.
+    std::int64_t fShownLines = 0;
     bool fCreated = false;
     bool fResizeRunPosted = false;
     int fCoveredBottom = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "app/viewer_texts.h"
 #include "interp/number_text.h"
@@ -63,6 +64,7 @@ TOpenError TViewer::load(const std::string& path)
 
 void TViewer::close()
 {
+    fIndexer.reset();
     fDocument.close();
     fCursor.reset();
     fAnchor.reset();
@@ -86,6 +88,8 @@ TRunStatus TViewer::run()
     } running(fRunning);
     while (fRunPending && fDocument.fileStream()) {
         fRunPending = false;
+        // The readings it plans belong to the run before.
+        fIndexer.reset();
         const TRunPlan& plan = fDocument.replan();
         const TDisplaySize size = fPort.size ? fPort.size() : TDisplaySize{};
         static const TNoMetrics kNoMetrics;
@@ -93,9 +97,32 @@ TRunStatus TViewer::run()
                       fPort.metrics ? *fPort.metrics : kNoMetrics, fPort.canvas, size);
         fTopLine = 0;
         keepCursorAfterRun();
+        if (fPort.post) {
+            // Posted from the indexer's thread, run here; the indexer may be
+            // gone by then, and takeIndexed asks the one there is.
+            fIndexer = fDocument.continueRun([post = fPort.post, this] { post([this] { takeIndexed(); }); });
+        }
         report(TViewChange::Ran);
     }
+    if (std::exchange(fTakePending, false) && fPort.post) fPort.post([this] { takeIndexed(); });
     return TRunStatus::Done;
+}
+
+void TViewer::takeIndexed()
+{
+    if (!fIndexer) return;
+    if (fRunning) {
+        // A run's message is up; its sections are not to change under it.
+        fTakePending = true;
+        return;
+    }
+    TIndexedReadings indexed = fIndexer->take();
+    const bool finished = indexed.finished;
+    static const TNoMetrics kNoMetrics;
+    fLayout.append(indexed.readings, fPort.metrics ? *fPort.metrics : kNoMetrics, fPort.canvas);
+    fDocument.appendReadings(std::move(indexed));
+    if (finished) fIndexer.reset();
+    report(TViewChange::Indexed);
 }
 
 void TViewer::setDisplayFormat(TDisplayFormat format)
@@ -196,9 +223,8 @@ std::string TViewer::statusText() const
         return filledIn(*now < was ? kShrank : kGrew, {name, sizeText(*now), sizeText(was)});
     }
     const std::uint64_t size = fDocument.fileStream()->size();
-    std::uint64_t elements = 0;
-    for (const TPanelPlan& panel : fDocument.plan().panels) elements += static_cast<std::uint64_t>(panel.count);
-    const std::int64_t lines = totalLines(fLayout.sections());
+    const std::uint64_t elements = fDocument.elementCount();
+    const std::int64_t lines = fLayout.totalLines();
     const std::int64_t first = fTopLine;
     const std::int64_t last = std::min<std::int64_t>(first + fLayout.scroll().DisplayLinesCount, lines);
     std::string text = name + kDash + sizeText(size);
@@ -209,9 +235,14 @@ std::string TViewer::statusText() const
         text += filledIn(kLines, {groupedDigits(static_cast<std::uint64_t>(first + 1)),
                                   groupedDigits(static_cast<std::uint64_t>(last)),
                                   groupedDigits(static_cast<std::uint64_t>(lines))});
-    if (fDocument.plan().cut)
+    if (fIndexer) {
+        const std::uint64_t reached = std::min(fIndexer->position(), size);
+        text += kDash + filledIn(kIndexing, {groupedDigits(fDocument.plan().panels.size()),
+                                             std::to_string(size == 0 ? 100 : reached * 100 / size)});
+    } else if (fDocument.plan().cut) {
         text += kDash + filledIn(kCut, {groupedDigits(fDocument.plan().panels.size()),
                                         "0x" + uInt64ToHex(fDocument.plan().panels.back().start)});
+    }
     if (const std::string limitError = limitErrorText(); !limitError.empty()) text += kDash + limitError;
     if (const std::string cursorText = cursorStatusText(); !cursorText.empty()) text += kDash + cursorText;
     return text;

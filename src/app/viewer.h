@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,7 @@ enum class TViewChange {
     FormatEdited,  // the panels or the structs were edited (no run of its own)
     Closed,        // the file was closed
     Cursor,        // the cursor or the selection changed
+    Indexed,       // readings of records planned on the indexer's thread were laid out below the others
 };
 
 // What the display offers a run: how texts measure, where they are painted
@@ -34,6 +36,9 @@ struct TDisplayPort {
     const TTextMetrics* metrics = nullptr;
     TTextPainter* canvas = nullptr;
     std::function<TDisplaySize()> size;
+    // Runs a task on the display's thread soon; without it the window shows
+    // only a run's first readings of records.
+    std::function<void(std::function<void()> task)> post;
 };
 
 // The cursor's moves by key: element before and after, the line above and
@@ -81,6 +86,12 @@ public:
     // (its message may run an event loop) starts once that run is over.
     TRunStatus run();
     [[nodiscard]] bool running() const { return fRunning; }
+
+    // Whether readings of records are still being planned on a thread.
+    [[nodiscard]] bool indexing() const { return fIndexer != nullptr; }
+    // Lays out the readings the indexer planned since last asked and reports
+    // Indexed; the display's port posts it whenever some wait.
+    void takeIndexed();
 
     // The settings: one setter each, reported as Settings and followed by a run.
     void setDisplayFormat(TDisplayFormat format);
@@ -165,8 +176,11 @@ private:
     std::int64_t fTopLine = 0;
     bool fRunning = false;
     bool fRunPending = false;
+    bool fTakePending = false;
     std::optional<TElementPlace> fCursor;
     std::optional<TElementPlace> fAnchor;
+    // After the document: stopped before the file goes.
+    std::unique_ptr<TRunIndexer> fIndexer;
 };
 
 }  // namespace tessary

@@ -13,6 +13,9 @@ inline constexpr const char* kNoLines = "no lines";
 // %1 to %2: the first and the last line shown; %3: every line.
 inline constexpr const char* kLines = "lines %1\u2013%2 of %3";
 
+// Records being planned on a thread. %1: the readings so far, %2: the
+// percentage of the file they reach.
+inline constexpr const char* kIndexing = "indexing records: %1 readings, %2% of the file";
 // %1: the readings planned, %2: where the last one starts.
 inline constexpr const char* kCut = "records planned for the first %1 readings, up to offset %2";
 // %1: the file's name, %2: its size now, %3: the size the run read.

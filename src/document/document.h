@@ -4,11 +4,13 @@
 // tessary-dump and the plot open and plan files through it too.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "document/run_indexer.h"
 #include "interp/cached_source.h"
 #include "interp/file_source.h"
 #include "interp/text_metrics.h"
@@ -19,9 +21,13 @@ namespace tessary {
 
 class TDocument {
 public:
-    // A plan holds every reading: records beyond this many readings are not
-    // planned, so that a file of billions of them opens at once.
-    static constexpr std::size_t kMaxRecordReadings = 20'000;
+    // A run of records plans this many readings at once, enough for the
+    // first screens; the rest is planned on a thread (continueRun), so that
+    // a file of billions of them opens at once.
+    static constexpr std::size_t kFirstReadings = 4096;
+    // The window holds at most this many readings of records: about 400
+    // bytes each with their sections.
+    static constexpr std::size_t kMaxRecordReadings = 1'000'000;
 
     TDocument();
     ~TDocument();
@@ -50,12 +56,22 @@ public:
     void setDecimalSeparator(std::string separator) { fDecimalSeparator = std::move(separator); }
 
     // Plans the format against the open file's size as it is now (the file
-    // may have changed since it was loaded). Needs an open file.
+    // may have changed since it was loaded); of records, the first
+    // kFirstReadings readings. Needs an open file.
     [[nodiscard]] TRunPlan planFormat() const;
 
     // The run's plan: plans the format against the open file as it is now
     // and keeps the plan and the size it planned with. Needs an open file.
     const TRunPlan& replan();
+
+    // The readings after the last run's first ones, planned on a thread of
+    // their own that calls ready when some wait to be taken (appendReadings);
+    // none when the run is complete. The indexer shares the open file.
+    [[nodiscard]] std::unique_ptr<TRunIndexer> continueRun(std::function<void()> ready) const;
+    // Readings of the last run that the indexer planned, in order.
+    void appendReadings(TIndexedReadings&& indexed);
+    // The elements of every reading planned so far.
+    [[nodiscard]] std::uint64_t elementCount() const { return fElementCount; }
 
     // The open file's size on disk now, when it is not the size the last
     // run planned with: another program changed the file behind the window.
@@ -78,6 +94,7 @@ private:
     TRunPlan fPlan;
     // The limit expressions of earlier plans, parsed (planning itself is const).
     mutable TLimitCache fLimitCache;
+    std::uint64_t fElementCount = 0;
     std::uint64_t fRunCount = 0;
     std::uint64_t fPlannedSize = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "interp/byte_source.h"
@@ -35,7 +36,12 @@ public:
     void build(const TRunPlan& plan, std::shared_ptr<const TByteSource> file, std::uint64_t size,
                const TTextMetrics& metrics, TTextPainter* canvas, TDisplaySize display);
 
+    // Sections for readings planned after those of build, laid out as they were.
+    void append(std::span<const TPanelPlan> readings, const TTextMetrics& metrics, TTextPainter* canvas);
+
     [[nodiscard]] const std::vector<TSection>& sections() const { return fSections; }
+    // The lines of every section.
+    [[nodiscard]] std::int64_t totalLines() const { return fTotalLines; }
     [[nodiscard]] const TDisplayScroll& scroll() const { return fScroll; }
     // The sections read the file through a window of it kept in memory;
     // before a repaint the view drops it, so the repaint shows the file as
@@ -46,6 +52,11 @@ private:
     std::shared_ptr<const TCachedSource> fDisplaySource;
     std::vector<TSection> fSections;
     TDisplayScroll fScroll;
+    TDisplaySize fDisplay;
+    std::int64_t fTotalHeight = 0;
+    std::int64_t fTotalLines = 0;
+
+    void addUp(std::size_t from);
 };
 
 }  // namespace tessary

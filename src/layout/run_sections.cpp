@@ -56,24 +56,37 @@ std::string skipText(const TPanelPlan& panel)
     return text;
 }
 
-std::vector<TSection> buildSections(const TRunPlan& plan, std::shared_ptr<const TByteSource> file,
-                                    const TTextMetrics& metrics, TTextPainter* canvas, std::int32_t width)
+void appendSections(std::vector<TSection>& sections, std::span<const TPanelPlan> readings,
+                    const std::shared_ptr<const TByteSource>& file, const TTextMetrics& metrics, TTextPainter* canvas,
+                    std::int32_t width)
 {
     const TRememberedWidths widths(metrics);
-    std::vector<TSection> sections;
-    sections.reserve(plan.panels.size());
-    for (const TPanelPlan& panel : plan.panels) {
+    // The readings of one panel share its context and its width: a run of
+    // records has a million readings of a few panels.
+    struct TPanelLook {
+        std::shared_ptr<const TInterpContext> context;
+        // What the context's span refers to.
+        std::shared_ptr<const std::vector<TTypeIndex>> entries;
+        std::int32_t elementWidth = 0;
+    };
+    std::vector<TPanelLook> looks;
+    sections.reserve(sections.size() + readings.size());
+    for (const TPanelPlan& panel : readings) {
         TSection& section = sections.emplace_back(canvas, width);
         if (panel.skip) {
             section.setCaption(skipText(panel));
             section.calcHeight();
             continue;
         }
-        auto context = std::make_shared<const TInterpContext>(panel.context());
-        const std::int32_t elementWidth = panel.interpreter->maxWidth(widths, *context);
-        // The lambda owns what the context's span refers to.
-        section.setUniformRun(panel.count, elementWidth,
-                              [file, context, entries = panel.structEntries, interpreter = panel.interpreter,
+        if (panel.panel >= looks.size()) looks.resize(panel.panel + 1);
+        TPanelLook& look = looks[panel.panel];
+        if (!look.context) {
+            look.context = std::make_shared<const TInterpContext>(panel.context());
+            look.entries = panel.structEntries;
+            look.elementWidth = panel.interpreter->maxWidth(widths, *look.context);
+        }
+        section.setUniformRun(panel.count, look.elementWidth,
+                              [file, context = look.context, entries = look.entries, interpreter = panel.interpreter,
                                start = panel.start, size = panel.elementSize](std::int64_t index) {
                                   const std::uint64_t offset = start + static_cast<std::uint64_t>(index) * size;
                                   // The file shrank since the run planned it.
@@ -85,6 +98,13 @@ std::vector<TSection> buildSections(const TRunPlan& plan, std::shared_ptr<const 
                               });
         section.calcHeight();
     }
+}
+
+std::vector<TSection> buildSections(const TRunPlan& plan, std::shared_ptr<const TByteSource> file,
+                                    const TTextMetrics& metrics, TTextPainter* canvas, std::int32_t width)
+{
+    std::vector<TSection> sections;
+    appendSections(sections, plan.panels, file, metrics, canvas, width);
     return sections;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,10 @@ namespace tessary {
 [[nodiscard]] std::vector<TSection> buildSections(const TRunPlan& plan, std::shared_ptr<const TByteSource> file,
                                                   const TTextMetrics& metrics, TTextPainter* canvas,
                                                   std::int32_t width);
+
+// The sections of later readings of a plan, appended to those of the earlier.
+void appendSections(std::vector<TSection>& sections, std::span<const TPanelPlan> readings,
+                    const std::shared_ptr<const TByteSource>& file, const TTextMetrics& metrics, TTextPainter* canvas,
+                    std::int32_t width);
 
 }  // namespace tessary

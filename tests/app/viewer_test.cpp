@@ -19,7 +19,7 @@ class Viewer : public ::testing::Test {
 protected:
     Viewer()
     {
-        fViewer.attachDisplay({&fMetrics, &fPainter, [] { return kDisplay; }});
+        fViewer.attachDisplay({&fMetrics, &fPainter, [] { return kDisplay; }, {}});
         fViewer.onChange = [this](TViewChange change) {
             fChanges.push_back(change);
             if (onChange) onChange(change);
