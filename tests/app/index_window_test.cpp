@@ -1,0 +1,103 @@
+// A file of records far larger than the window's first plan: the rest is
+// planned on a thread while the window goes on working.
+#include <QCoreApplication>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "support/app_window_fixture.h"
+#include "view/display_scroll_bar.h"
+
+namespace tessary {
+namespace {
+
+class IndexWindow : public test::TAppWindowTest {
+protected:
+    static constexpr std::uint32_t kRecords = 60'000;
+
+    void SetUp() override
+    {
+        test::TAppWindowTest::SetUp();
+        // Records of two 32-bit values: the record's index and three times it.
+        std::string bytes;
+        for (std::uint32_t r = 0; r < kRecords; ++r)
+            for (const std::uint32_t value : {r, 3 * r}) bytes.append(reinterpret_cast<const char*>(&value), 4);
+        fData = std::make_unique<test::TTempFile>(bytes);
+        load(fData->path());
+        openRecords();
+    }
+
+    void openRecords()
+    {
+        ASSERT_TRUE(fWindow->openFormat(QString::fromStdString(
+            writeText("[[panel]]\ntype = \"Repeat\"\nlimit = \"EOF\"\n[[panel]]\ntype = \"uInt32\"\nlimit = \"1\"\n"
+                      "[[panel]]\ntype = \"uInt32\"\nlimit = \"1\"\n[[panel]]\ntype = \"End\"\nlimit = \"\"\n"))));
+    }
+
+    [[nodiscard]] const TViewer& viewer() const { return form()->viewer(); }
+    [[nodiscard]] const TDocument& document() const { return form()->document(); }
+    [[nodiscard]] QString status() const { return fWindow->statusLabel()->text(); }
+
+    // Every reading is planned, taking the indexer's batches as they come.
+    void waitForTheIndex() const { QTRY_VERIFY_WITH_TIMEOUT(!viewer().indexing(), 120'000); }
+
+    std::unique_ptr<test::TTempFile> fData;
+};
+
+TEST_F(IndexWindow, TheRangeGrowsWhileTheLinesShownStayAndGoToWaitsForItsOffset)
+{
+    ASSERT_TRUE(viewer().indexing());
+    EXPECT_LT(document().plan().panels.size(), 2u * kRecords);
+    EXPECT_TRUE(status().contains("indexing records: ")) << status().toStdString();
+
+    // Scrolled to the end of what is planned so far, then past it by Go to Offset.
+    TMyScrollBar* bar = form()->ScrollBarDisplay();
+    const qint64 firstMax = bar->Max();
+    bar->setPosition(firstMax);
+    const std::int64_t top = viewer().topLine();
+    EXPECT_EQ(top, firstMax);
+    const std::uint64_t late = 8ull * (kRecords - 10) + 4;
+    fWindow->goToOffset(late);
+    EXPECT_TRUE(fMessages.empty());
+
+    waitForTheIndex();
+    EXPECT_EQ(document().plan().panels.size(), 2u * kRecords);
+    EXPECT_FALSE(document().plan().cut);
+    EXPECT_GT(bar->Max(), firstMax);
+    EXPECT_FALSE(status().contains("indexing")) << status().toStdString();
+    EXPECT_TRUE(fMessages.empty()) << fMessages.front().toStdString();
+    // The go-to went where it was asked once the records reached it.
+    ASSERT_TRUE(viewer().cursorOffset());
+    EXPECT_EQ(*viewer().cursorOffset(), late);
+    const TPanelPlan& reading = document().plan().panels[viewer().cursor()->section];
+    EXPECT_EQ(reading.record, kRecords - 10);
+    EXPECT_EQ(reading.panel, 2u);
+    EXPECT_GT(viewer().topLine(), top);
+}
+
+TEST_F(IndexWindow, ANewFormatOrAClosedFileStopsTheIndexing)
+{
+    ASSERT_TRUE(viewer().indexing());
+    fWindow->goToOffset(8ull * (kRecords - 1));
+    ASSERT_TRUE(
+        fWindow->openFormat(QString::fromStdString(writeText("[[panel]]\ntype = \"uInt16\"\nlimit = \"EOF\"\n"))));
+    EXPECT_FALSE(viewer().indexing());
+    // Batches of the old run that were on their way change nothing.
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(document().plan().panels.size(), 1u);
+    EXPECT_EQ(document().plan().panels[0].count, 4 * kRecords);
+    // The go-to asked for under the old run is forgotten.
+    EXPECT_FALSE(viewer().cursor());
+
+    openRecords();
+    ASSERT_TRUE(viewer().indexing());
+    const std::size_t planned = document().plan().panels.size();
+    form()->viewer().close();
+    EXPECT_FALSE(viewer().indexing());
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(document().plan().panels.size(), planned);
+}
+
+}  // namespace
+}  // namespace tessary
