@@ -4,17 +4,24 @@
 //   file (within 1.5x);
 // - the planner's rate on one core over a cached file of records of a
 //   2-panel header (tag, length) and a data panel of that length: at least
-//   10^6 records a second (the records/s counter).
+//   10^6 records a second (the records/s counter);
+// - the window's index of the same file: its rate and memory per reading.
 #include <benchmark/benchmark.h>
 
+#include <condition_variable>
 #include <fcntl.h>
+#include <malloc.h>
+#include <mutex>
 #include <random>
 #include <unistd.h>
 
 #include "bench_file.h"
+#include "document/run_indexer.h"
 #include "dump/dump_stream.h"
 #include "dump/ordered_work.h"
 #include "interp/file_source.h"
+#include "layout/display_layout.h"
+#include "support/fixed_pitch_metrics.h"
 
 namespace tessary {
 namespace {
@@ -106,6 +113,56 @@ void planRecords(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file->size()));
 }
 BENCHMARK(planRecords)->Unit(benchmark::kMillisecond);
+
+// The window's index: readings planned on the indexer's thread and laid out
+// as sections on this one, as the window takes them. Counts records a second
+// and the memory each reading holds (plan and section, by mallinfo2).
+void indexRecordsForTheWindow(benchmark::State& state)
+{
+    static const TChunkFile chunks;
+    const std::shared_ptr<TFileSource> file = TFileSource::open(chunks.path, nullptr, TFileLock::None);
+    if (!chunks.written || !file) {
+        state.SkipWithError("cannot make the file");
+        return;
+    }
+    TFormat format;
+    format.panels = {{"Repeat", "EOF"}, {"uInt32", "1"}, {"uInt32", "1"}, {"uInt8", "=@3"}, {"End", "1"}};
+    const std::size_t maxReadings = static_cast<std::size_t>(state.range(0));
+    const test::TFixedPitchMetrics metrics(6);
+    std::uint64_t readings = 0;
+    double bytesPerReading = 0;
+    for (auto _ : state) {
+        const std::size_t before = (::mallinfo2().uordblks + ::mallinfo2().hblkhd);
+        TRunPlan plan = planRun(*file, format.panels, {}, {}, nullptr, 4096);
+        TDisplayLayout layout;
+        layout.build(plan, file, file->size(), metrics, nullptr, {1000, 800});
+        std::mutex mutex;
+        std::condition_variable called;
+        bool waiting = false;
+        TRunIndexer indexer(file, format, {}, plan.panels.size(), maxReadings, [&] {
+            const std::lock_guard lock(mutex);
+            waiting = true;
+            called.notify_all();
+        });
+        for (bool finished = false; !finished;) {
+            {
+                std::unique_lock lock(mutex);
+                called.wait(lock, [&] { return waiting; });
+                waiting = false;
+            }
+            TIndexedReadings indexed = indexer.take();
+            finished = indexed.finished;
+            layout.append(indexed.readings, metrics, nullptr);
+            plan.panels.insert(plan.panels.end(), indexed.readings.begin(), indexed.readings.end());
+        }
+        readings += plan.panels.size();
+        bytesPerReading = static_cast<double>((::mallinfo2().uordblks + ::mallinfo2().hblkhd) - before) /
+                          static_cast<double>(plan.panels.size());
+    }
+    state.counters["records"] = benchmark::Counter(static_cast<double>(readings / 3), benchmark::Counter::kIsRate);
+    state.counters["bytes/reading"] = bytesPerReading;
+}
+BENCHMARK(indexRecordsForTheWindow)->Arg(500'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tessary

@@ -25,9 +25,9 @@ public:
     // first screens; the rest is planned on a thread (continueRun), so that
     // a file of billions of them opens at once.
     static constexpr std::size_t kFirstReadings = 4096;
-    // The window holds at most this many readings of records: about 400
-    // bytes each with their sections.
-    static constexpr std::size_t kMaxRecordReadings = 1'000'000;
+    // The window holds at most this many readings of records: about 380
+    // bytes each with their sections (bench/records_bench).
+    static constexpr std::size_t kMaxRecordReadings = 500'000;
 
     TDocument();
     ~TDocument();

@@ -61,16 +61,22 @@ void appendSections(std::vector<TSection>& sections, std::span<const TPanelPlan>
                     std::int32_t width)
 {
     const TRememberedWidths widths(metrics);
-    // The readings of one panel share its context and its width: a run of
-    // records has a million readings of a few panels.
+    // The readings of one panel share how they read and their width: a run
+    // of records has a million readings of a few panels, and each section's
+    // text function holds no more than its reading's start and this.
     struct TPanelLook {
-        std::shared_ptr<const TInterpContext> context;
+        std::shared_ptr<const TByteSource> file;
+        TInterpContext context;
         // What the context's span refers to.
         std::shared_ptr<const std::vector<TTypeIndex>> entries;
-        std::int32_t elementWidth = 0;
+        const TInterpreter* interpreter = nullptr;
+        std::uint64_t elementSize = 1;
     };
-    std::vector<TPanelLook> looks;
-    sections.reserve(sections.size() + readings.size());
+    std::vector<std::shared_ptr<const TPanelLook>> looks;
+    std::vector<std::int32_t> elementWidths;
+    // Room for all at once only when it does not defeat the vector's own
+    // growth: batch after batch, exact reserves would copy every section each time.
+    if (sections.empty()) sections.reserve(readings.size());
     for (const TPanelPlan& panel : readings) {
         TSection& section = sections.emplace_back(canvas, width);
         if (panel.skip) {
@@ -78,24 +84,26 @@ void appendSections(std::vector<TSection>& sections, std::span<const TPanelPlan>
             section.calcHeight();
             continue;
         }
-        if (panel.panel >= looks.size()) looks.resize(panel.panel + 1);
-        TPanelLook& look = looks[panel.panel];
-        if (!look.context) {
-            look.context = std::make_shared<const TInterpContext>(panel.context());
-            look.entries = panel.structEntries;
-            look.elementWidth = panel.interpreter->maxWidth(widths, *look.context);
+        if (panel.panel >= looks.size()) {
+            looks.resize(panel.panel + 1);
+            elementWidths.resize(panel.panel + 1);
         }
-        section.setUniformRun(panel.count, look.elementWidth,
-                              [file, context = look.context, entries = look.entries, interpreter = panel.interpreter,
-                               start = panel.start, size = panel.elementSize](std::int64_t index) {
-                                  const std::uint64_t offset = start + static_cast<std::uint64_t>(index) * size;
-                                  // The file shrank since the run planned it.
-                                  if (!bytesDelivered(*file, offset, size)) return std::string(interp_texts::kMissing);
-                                  TReadCursor stream(file, offset);
-                                  std::string text;
-                                  interpreter->readText(stream, *context, text);
-                                  return text;
-                              });
+        std::shared_ptr<const TPanelLook>& look = looks[panel.panel];
+        if (!look) {
+            look = std::make_shared<const TPanelLook>(
+                TPanelLook{file, panel.context(), panel.structEntries, panel.interpreter, panel.elementSize});
+            elementWidths[panel.panel] = panel.interpreter->maxWidth(widths, look->context);
+        }
+        section.setUniformRun(panel.count, elementWidths[panel.panel], [look, start = panel.start](std::int64_t index) {
+            const std::uint64_t size = look->elementSize;
+            const std::uint64_t offset = start + static_cast<std::uint64_t>(index) * size;
+            // The file shrank since the run planned it.
+            if (!bytesDelivered(*look->file, offset, size)) return std::string(interp_texts::kMissing);
+            TReadCursor stream(look->file, offset);
+            std::string text;
+            look->interpreter->readText(stream, look->context, text);
+            return text;
+        });
         section.calcHeight();
     }
 }
