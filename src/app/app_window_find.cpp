@@ -131,7 +131,7 @@ bool TAppWindow::showMatch(std::uint64_t offset)
     const QString at = toQString("0x" + uInt64ToHex(offset));
     const TOffsetLocation location = fForm->viewer().locate(offset);
     if (location.place != TOffsetPlace::Shown) {
-        fFindBar->setNote(QString::fromLatin1(kNotShown).arg(at));
+        fFindBar->setNote(QString::fromLatin1(fForm->document().plan().cut ? kPastPlannedRecords : kNotShown).arg(at));
         return false;
     }
     fForm->showElement({location.spot.section, location.spot.element});

@@ -16,6 +16,7 @@ inline constexpr const char* kReadError = "The file could not be read from offse
 // %1: the match's offset.
 // A match in records not yet planned. %1: the match's offset.
 inline constexpr const char* kAwaitingIndex = "Match at %1; waiting for the records to be indexed up to it\u2026";
+inline constexpr const char* kPastPlannedRecords = "Match at %1, after the records this window has planned.";
 inline constexpr const char* kNotShown = "Match at %1, outside the elements the format reads.";
 inline constexpr const char* kWholeNeedsType = "Only whole elements of panels takes a TYPE:VALUE query.";
 inline constexpr const char* kChanged = "The file or the format changed: search again.";

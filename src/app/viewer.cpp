@@ -97,12 +97,15 @@ TRunStatus TViewer::run()
                       fPort.metrics ? *fPort.metrics : kNoMetrics, fPort.canvas, size);
         fTopLine = 0;
         keepCursorAfterRun();
-        if (fPort.post) {
-            // Posted from the indexer's thread, run here; the indexer may be
-            // gone by then, and takeIndexed asks the one there is.
-            fIndexer = fDocument.continueRun([post = fPort.post, this] { post([this] { takeIndexed(); }); });
-        }
         report(TViewChange::Ran);
+        // The first screen is painted before the rest of the records is
+        // planned. Posted from the indexer's thread, run here; the indexer
+        // may be gone by then, and takeIndexed asks the one there is.
+        if (fPort.post && !fRunPending && fDocument.fileStream()) {
+            fIndexer = fDocument.continueRun([post = fPort.post, this] { post([this] { takeIndexed(); }); });
+            // The status line says how far the index is.
+            if (fIndexer) report(TViewChange::Indexed);
+        }
     }
     if (std::exchange(fTakePending, false) && fPort.post) fPort.post([this] { takeIndexed(); });
     return TRunStatus::Done;
@@ -116,8 +119,11 @@ void TViewer::takeIndexed()
         fTakePending = true;
         return;
     }
-    TIndexedReadings indexed = fIndexer->take();
+    // A slice at a time, so that input and paints come between the slices.
+    constexpr std::size_t kReadingsPerTake = 8192;
+    TIndexedReadings indexed = fIndexer->take(kReadingsPerTake);
     const bool finished = indexed.finished;
+    if (indexed.more && fPort.post) fPort.post([this] { takeIndexed(); });
     static const TNoMetrics kNoMetrics;
     fLayout.append(indexed.readings, fPort.metrics ? *fPort.metrics : kNoMetrics, fPort.canvas);
     fDocument.appendReadings(std::move(indexed));

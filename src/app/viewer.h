@@ -27,7 +27,7 @@ enum class TViewChange {
     FormatEdited,  // the panels or the structs were edited (no run of its own)
     Closed,        // the file was closed
     Cursor,        // the cursor or the selection changed
-    Indexed,       // readings of records planned on the indexer's thread were laid out below the others
+    Indexed,       // an index of records began, or readings it planned were laid out below the others
 };
 
 // What the display offers a run: how texts measure, where they are painted

@@ -2,6 +2,8 @@
 
 #include "run/run_planner.h"
 
+#include <iterator>
+
 namespace tessary {
 
 namespace {
@@ -37,14 +39,22 @@ TRunIndexer::~TRunIndexer()
     fThread.join();
 }
 
-TIndexedReadings TRunIndexer::take()
+TIndexedReadings TRunIndexer::take(std::size_t most)
 {
     TIndexedReadings taken;
     {
         const std::lock_guard lock(fMutex);
-        taken = std::move(fWaiting);
-        fWaiting = {};
-        fNotified = false;
+        if (fWaiting.readings.size() <= most) {
+            taken = std::move(fWaiting);
+            fWaiting = {};
+            fNotified = false;
+        } else {
+            // The rest stays, and ready is not called for it: the taker comes back.
+            auto end = fWaiting.readings.begin() + static_cast<std::ptrdiff_t>(most);
+            taken.readings.assign(std::make_move_iterator(fWaiting.readings.begin()), std::make_move_iterator(end));
+            fWaiting.readings.erase(fWaiting.readings.begin(), end);
+            taken.more = true;
+        }
     }
     fTaken.notify_all();
     return taken;

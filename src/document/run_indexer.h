@@ -25,6 +25,7 @@ namespace tessary {
 struct TIndexedReadings {
     std::vector<TPanelPlan> readings;
     bool finished = false;  // no more will come
+    bool more = false;      // more wait to be taken now: take again soon
     // Once finished: as TRunPlan's.
     bool limitNotReached = false;
     std::optional<TPlanLimitError> limitError;
@@ -44,8 +45,9 @@ public:
     TRunIndexer(const TRunIndexer&) = delete;
     TRunIndexer& operator=(const TRunIndexer&) = delete;
 
-    // The readings planned since the last take, in order.
-    [[nodiscard]] TIndexedReadings take();
+    // The readings planned since the last take, in order, at most `most` of
+    // them: laying them out costs the taker a few microseconds each.
+    [[nodiscard]] TIndexedReadings take(std::size_t most = SIZE_MAX);
     // Where the last reading planned ends (read from any thread).
     [[nodiscard]] std::uint64_t position() const { return fPosition.load(std::memory_order_relaxed); }
 

@@ -26,18 +26,22 @@ public:
         };
     }
 
-    // Every reading until the indexer has finished.
-    TIndexedReadings drain(TRunIndexer& indexer)
+    // Every reading until the indexer has finished, taking at most `most` at a time.
+    TIndexedReadings drain(TRunIndexer& indexer, std::size_t most = SIZE_MAX)
     {
         TIndexedReadings all;
+        bool more = false;
         while (!all.finished) {
-            {
+            // What is left of a take comes without a call of ready.
+            if (!more) {
                 std::unique_lock lock(fMutex);
                 // Not a timing: a guard against a thread that never calls.
                 if (!fCalled.wait_for(lock, std::chrono::seconds(60), [&] { return fCalls > 0; })) break;
                 fCalls = 0;
             }
-            TIndexedReadings taken = indexer.take();
+            TIndexedReadings taken = indexer.take(most);
+            EXPECT_LE(taken.readings.size(), most);
+            more = taken.more;
             all.readings.insert(all.readings.end(), taken.readings.begin(), taken.readings.end());
             if (taken.finished) {
                 taken.readings = std::move(all.readings);
@@ -114,16 +118,19 @@ TEST(RunIndexer, HandsOnTheReadingsAfterTheKnownOnesAsAWholePlanHasThem)
         auto file = std::make_shared<TMemorySource>(c.bytes);
         const TRunSettings settings;
         const TRunPlan whole = planRun(*file, c.format.panels, c.format.userStructs, settings);
-        TCollector collector;
-        TRunIndexer indexer(file, c.format, settings, c.known, SIZE_MAX, collector.ready());
-        const TIndexedReadings indexed = collector.drain(indexer);
-        ASSERT_TRUE(indexed.finished);
-        const std::size_t known = std::min(c.known, whole.panels.size());
-        expectSameReadings(indexed.readings, std::span(whole.panels).subspan(known));
-        EXPECT_EQ(indexed.limitNotReached, whole.limitNotReached);
-        EXPECT_EQ(indexed.limitError, whole.limitError);
-        EXPECT_FALSE(indexed.cut);
-        EXPECT_EQ(indexer.position(), file->size());
+        for (const std::size_t most : {SIZE_MAX, std::size_t{1000}}) {
+            SCOPED_TRACE(most);
+            TCollector collector;
+            TRunIndexer indexer(file, c.format, settings, c.known, SIZE_MAX, collector.ready());
+            const TIndexedReadings indexed = collector.drain(indexer, most);
+            ASSERT_TRUE(indexed.finished);
+            const std::size_t known = std::min(c.known, whole.panels.size());
+            expectSameReadings(indexed.readings, std::span(whole.panels).subspan(known));
+            EXPECT_EQ(indexed.limitNotReached, whole.limitNotReached);
+            EXPECT_EQ(indexed.limitError, whole.limitError);
+            EXPECT_FALSE(indexed.cut);
+            EXPECT_EQ(indexer.position(), file->size());
+        }
     }
 }
 
