@@ -125,6 +125,9 @@ void TForm1::buildDisplay()
     fViewer.attachDisplay({&fImageDisplay->metrics(), fImageDisplay->canvas(), [this] {
                                return TDisplaySize{fImageDisplay->width(), fPanelDisplay->height()};
                            }});
+    fImageDisplay->selectedBoxes = [this](std::int64_t fromLine, std::int64_t endLine) {
+        return fViewer.selectedBoxes(fromLine, endLine);
+    };
     fImageDisplay->onWheel = [this](int delta) {
         if (fScrollBarDisplay) fScrollBarDisplay->applyWheel(delta);
     };

@@ -145,6 +145,7 @@ private:
     TViewer fViewer;
     std::int32_t fDisplayLinesCount = 0;
     bool fCreated = false;
+    bool fSelectionDrawn = false;
     bool fResizeRunPosted = false;
     int fCoveredBottom = 0;
 
