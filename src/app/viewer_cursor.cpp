@@ -127,6 +127,22 @@ std::pair<std::uint64_t, std::uint64_t> TViewer::selectionSize() const
 namespace {
 
 constexpr std::uint64_t kCopyWindow = std::uint64_t{1} << 20;
+// Elements of a copy's piece of CSV rows, and those after which the rest of
+// a long copy is guessed.
+constexpr std::uint64_t kCopyPiece = 4096;
+
+// Once the first pieces of a copy are written (done elements before the
+// latest, added ones), makes room for the rest, guessed from them with some
+// to spare, so that a long text is not grown and copied again and again.
+void reserveRest(std::string& text, std::uint64_t done, std::uint64_t added, std::uint64_t expected)
+{
+    if (done >= kCopyPiece || done + added < kCopyPiece || done + added >= expected) return;
+    const std::uint64_t each = text.size() / (done + added) + 1;
+    const std::uint64_t rest = expected - done - added;
+    // Later elements may have longer indices and offsets; room never used
+    // costs address space only.
+    text.reserve(text.size() + static_cast<std::size_t>(rest * (each + each / 4 + 8)));
+}
 
 // The bytes of elements in hex, as rawBytesText writes them, each at most
 // 4096 bytes.
@@ -152,6 +168,7 @@ TCopiedValues TViewer::copyValues(std::uint64_t cap, TCopyForm form) const
     if (!span) return copied;
     const auto [count, size] = selectionSize();
     copied.total = count;
+    const std::uint64_t expected = std::min(count, cap);
     const auto& readings = fDocument.plan().panels;
     const auto& sections = fLayout.sections();
     // The selection is read in order: through a window of the file filled
@@ -160,8 +177,8 @@ TCopiedValues TViewer::copyValues(std::uint64_t cap, TCopyForm form) const
         fDocument.fileStream(), static_cast<std::size_t>(std::clamp<std::uint64_t>(size, 4096, kCopyWindow)));
     TReadCursor stream(file);
     const bool records = formatBlocks(fDocument.format().panels).hasRecords;
-    TTextBuffer csv;
-    if (form == TCopyForm::Csv) csv.append(valuesHeader(TValuesFormat::Csv, records));
+    if (form == TCopyForm::Csv) copied.text = valuesHeader(TValuesFormat::Csv, records);
+    TTextBuffer rows;
     std::vector<TValue> values;
     std::vector<std::uint8_t> bytes;
     std::string text;
@@ -177,9 +194,17 @@ TCopiedValues TViewer::copyValues(std::uint64_t cap, TCopyForm form) const
             const std::string type = reading.panel < panels.size() ? panels[reading.panel].dataType : std::string();
             const std::string prefix =
                 valuesPanelPrefix(TValuesFormat::Csv, reading.panel, type, records, reading.record);
-            appendPanelValues(csv, TValuesFormat::Csv, prefix, reading, reading.context(), stream,
-                              static_cast<std::uint64_t>(from), static_cast<std::uint64_t>(to - from), values);
-            copied.copied += static_cast<std::uint64_t>(to - from);
+            const TInterpContext context = reading.context();
+            // In pieces that stay in the cache on their way into the text.
+            for (auto first = static_cast<std::uint64_t>(from); first < static_cast<std::uint64_t>(to);) {
+                const std::uint64_t n = std::min(kCopyPiece, static_cast<std::uint64_t>(to) - first);
+                rows.clear();
+                appendPanelValues(rows, TValuesFormat::Csv, prefix, reading, context, stream, first, n, values);
+                copied.text += rows.view();
+                reserveRest(copied.text, copied.copied, n, expected);
+                copied.copied += n;
+                first += n;
+            }
             continue;
         }
         const TInterpContext context = reading.context();
@@ -198,10 +223,10 @@ TCopiedValues TViewer::copyValues(std::uint64_t cap, TCopyForm form) const
                 reading.interpreter->readText(stream, context, text);
                 copied.text += text;
             }
+            reserveRest(copied.text, copied.copied, 1, expected);
             ++copied.copied;
         }
     }
-    if (form == TCopyForm::Csv) copied.text = std::string(csv.view());
     return copied;
 }
 
