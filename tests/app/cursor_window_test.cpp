@@ -176,7 +176,9 @@ void expectSelectionDrawn(const TForm1& form, TElementPlace first, TElementPlace
             ++selected;
         }
     }
-    if (!(last < first)) EXPECT_GT(selected, 0);
+    if (!(last < first)) {
+        EXPECT_GT(selected, 0);
+    }
     EXPECT_GT(plain, 0);
 }
 

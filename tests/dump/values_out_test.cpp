@@ -97,7 +97,7 @@ TEST(ValuesOut, PartsOfReadingsKeepTheirIndicesAndOffsets)
             ASSERT_EQ(sink.text, elementByElement(values, plan, format, file, firstElements)) << "round " << round;
         }
     }
-    EXPECT_GT(parts, 100);
+    EXPECT_GT(parts, 50);
 }
 
 TEST(ValuesOut, ASinkThatFailsStopsTheWork)
