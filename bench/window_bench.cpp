@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
+#include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "app/main_window.h"
@@ -190,6 +192,43 @@ void BM_RecordsLoadAndFirstPaint(benchmark::State& state)
     benchmark::DoNotOptimize(form->sections().size());
 }
 
+// Ctrl+C, Copy as Hex Bytes and Copy as CSV of a selection of a million
+// values of random bytes: range(0) the type (0 Int32, 1 Double), range(1)
+// the copy's form. Well under a second each.
+void BM_CopyMillionValues(benchmark::State& state)
+{
+    constexpr std::uint64_t kValues = 1'000'000;
+    const bool doubles = state.range(0) == 1;
+    const std::uint64_t size = kValues * (doubles ? 8 : 4);
+    const tessary::bench::TBenchFile file(size);
+    {
+        // Random bytes all the way: a sparse tail would be zeros, cheap to write.
+        std::mt19937_64 random(5);
+        std::string bytes(size, '\0');
+        for (char& b : bytes) b = static_cast<char>(random());
+        std::ofstream(file.path(), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
+    }
+    auto form = windowOn(file.path());
+    form->Button1Click();
+    tessary::TFormat format;
+    format.panels = {{doubles ? "Double" : "Int32", "EOF"}};
+    form->applyFormat(format);
+    settle();
+    tessary::TViewer& viewer = form->viewer();
+    viewer.placeCursor({0, 0});
+    viewer.selectReading();
+    const auto copyForm = static_cast<tessary::TViewer::TCopyForm>(state.range(1));
+    state.SetLabel(std::string(doubles ? "Double" : "Int32") + (state.range(1) == 0   ? " shown"
+                                                                : state.range(1) == 1 ? " hex bytes"
+                                                                                      : " CSV"));
+    for (auto _ : state) {
+        const tessary::TCopiedValues copied = viewer.copyValues(kValues, copyForm);
+        if (copied.copied != kValues) state.SkipWithError("not every value was copied");
+        benchmark::DoNotOptimize(copied.text.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kValues));
+}
+
 void screenSizes(benchmark::internal::Benchmark* b)
 {
     for (int size = 0; size < static_cast<int>(std::size(kWidths)); ++size) b->Args({kScreenFile, size});
@@ -202,6 +241,7 @@ BENCHMARK(BM_ScreenLoadAndFirstPaint)->Apply(screenSizes)->Unit(benchmark::kMicr
 BENCHMARK(BM_ScreenResizeStep)->Apply(screenSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScreenScrollStep)->Apply(screenSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordsLoadAndFirstPaint)->Arg(8 * kMiB)->Arg(kTiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyMillionValues)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenFormat)->Arg(600)->Arg(1500)->Arg(3000)->Arg(6000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddAndClosePanel)->Arg(600)->Arg(1500)->Arg(3000)->Arg(6000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateFormat)->Arg(600)->Arg(1500)->Arg(3000)->Arg(6000)->Unit(benchmark::kMillisecond);

@@ -131,6 +131,9 @@ void TForm1::buildDisplay()
                            [this](std::function<void()> task) {
                                QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
                            }});
+    fImageDisplay->selectedBoxes = [this](std::int64_t fromLine, std::int64_t endLine) {
+        return fViewer.selectedBoxes(fromLine, endLine);
+    };
     fImageDisplay->onWheel = [this](int delta) {
         if (fScrollBarDisplay) fScrollBarDisplay->applyWheel(delta);
     };

@@ -150,6 +150,7 @@ private:
     // The lines the scroll range was last set for.
     std::int64_t fShownLines = 0;
     bool fCreated = false;
+    bool fSelectionDrawn = false;
     bool fResizeRunPosted = false;
     int fCoveredBottom = 0;
 

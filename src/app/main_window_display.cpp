@@ -141,6 +141,11 @@ void TForm1::showCursorFrame()
     const std::optional<TElementBox> box = document().fileStream() ? fViewer.cursorBox() : std::nullopt;
     if (!box) fImageDisplay->setCursorFrame(std::nullopt);
     else fImageDisplay->setCursorFrame(TImageDisplay::TCursorFrame{box->line, box->left, box->width});
+    // The selection's boxes are asked for when painted; a change repaints
+    // the lines in view while one is drawn or was.
+    const bool selected = fViewer.hasSelection();
+    if (selected || fSelectionDrawn) fImageDisplay->selectionChanged();
+    fSelectionDrawn = selected;
 }
 
 void TForm1::ImageDisplayClickAt(QPoint point, Qt::KeyboardModifiers modifiers)

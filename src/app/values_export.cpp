@@ -10,21 +10,15 @@
 #include <thread>
 
 #include "app/viewer.h"
+#include "app/window_texts.h"
 #include "dump/values_file.h"
+#include "interp/number_text.h"
 
 namespace tessary {
 
 namespace {
 
-constexpr const char* kTitle = "Export Values";
-constexpr const char* kCsvFilter = "CSV (*.csv)";
-constexpr const char* kJsonFilter = "JSON Lines (*.jsonl *.json)";
-constexpr const char* kAllPanels = "All panels";
-// %1: the panel's number, from 1.
-constexpr const char* kTopPanel = "The panel at the top line (panel %1)";
-constexpr const char* kTopRecordPanel = "The panel at the top line (record %2, panel %1)";
-constexpr const char* kCursorPanel = "The cursor's panel (panel %1)";
-constexpr const char* kCursorRecordPanel = "The cursor's panel (record %2, panel %1)";
+using namespace window_texts;
 
 // The reading of the cursor's element, else the one at the top line.
 std::optional<std::size_t> topReading(const TViewer& viewer)
@@ -36,11 +30,15 @@ std::optional<std::size_t> topReading(const TViewer& viewer)
 
 // Runs the export on a worker thread; the dialog's Cancel stops it at its
 // next piece, and nothing is left of it then.
-TValuesFileResult runExport(QWidget* parent, const TRunPlan& plan, const TDocument& document, const QString& path,
-                            TValuesFormat format)
+TValuesFileResult runExport(QWidget* parent, const TRunPlan& plan, const std::vector<std::uint64_t>& firstElements,
+                            const TDocument& document, const QString& path, TValuesFormat format)
 {
     std::uint64_t total = 0;
-    for (const TPanelPlan& panel : plan.panels) total += static_cast<std::uint64_t>(panel.count) * panel.elementSize;
+    for (std::size_t k = 0; k < plan.panels.size(); ++k) {
+        const TPanelPlan& panel = plan.panels[k];
+        const auto count = static_cast<std::uint64_t>(std::max<std::int64_t>(panel.count, 0));
+        total += (count - std::min(k < firstElements.size() ? firstElements[k] : 0, count)) * panel.elementSize;
+    }
     // The worker reads the bytes the run planned, whatever the window does meanwhile.
     const auto file = std::make_shared<TSizedSource>(document.fileStream(), document.plannedSize());
     const std::vector<TPanelFormat> panels = document.format().panels;
@@ -50,13 +48,13 @@ TValuesFileResult runExport(QWidget* parent, const TRunPlan& plan, const TDocume
     TValuesFileResult result;
     const unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
     std::thread worker([&] {
-        result = writeValuesFile(plan, panels, file, path.toStdString(), format, jobs, &done, &cancel);
+        result = writeValuesFile(plan, panels, file, path.toStdString(), format, jobs, &done, &cancel, firstElements);
         finished = true;
     });
 
-    QProgressDialog progress(QStringLiteral("Exporting values to %1").arg(QFileInfo(path).fileName()),
-                             QStringLiteral("Cancel"), 0, 1000, parent);
-    progress.setWindowTitle(QString::fromLatin1(kTitle));
+    QProgressDialog progress(QString::fromLatin1(kExporting).arg(QFileInfo(path).fileName()),
+                             QString::fromLatin1(kExportCancel), 0, 1000, parent);
+    progress.setWindowTitle(QString::fromLatin1(kExportTitle));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);
     QTimer poll;
@@ -93,24 +91,37 @@ std::optional<TExportRequest> askExportRequest(QWidget* parent, const TViewer& v
 {
     TExportRequest request;
     const TRunPlan& plan = viewer.document().plan();
+    QStringList choices;
+    QString selection;
+    if (viewer.hasSelection()) {
+        selection = QString::fromLatin1(kExportSelection)
+                        .arg(QString::fromStdString(groupedDigits(viewer.selectionSize().first)));
+        choices.append(selection);
+    }
+    choices.append(QString::fromLatin1(kExportAllPanels));
+    QString one;
     if (const std::optional<std::size_t> top = topReading(viewer); top && plan.panels.size() > 1) {
         const TPanelPlan& reading = plan.panels[*top];
         const bool cursor = viewer.cursor().has_value();
-        const char* text = cursor ? (reading.record >= 0 ? kCursorRecordPanel : kCursorPanel)
-                                  : (reading.record >= 0 ? kTopRecordPanel : kTopPanel);
-        const QString one = QString::fromLatin1(text).arg(reading.panel + 1).arg(reading.record);
+        const char* text = cursor ? (reading.record >= 0 ? kExportCursorRecordPanel : kExportCursorPanel)
+                                  : (reading.record >= 0 ? kExportTopRecordPanel : kExportTopPanel);
+        one = QString::fromLatin1(text).arg(reading.panel + 1).arg(reading.record);
+        choices.append(one);
+    }
+    if (choices.size() > 1) {
         bool ok = false;
-        const QString item = QInputDialog::getItem(parent, QString::fromLatin1(kTitle), QStringLiteral("Values of:"),
-                                                   {QString::fromLatin1(kAllPanels), one}, 0, false, &ok);
+        const QString item = QInputDialog::getItem(parent, QString::fromLatin1(kExportTitle),
+                                                   QString::fromLatin1(kExportValuesOf), choices, 0, false, &ok);
         if (!ok) return std::nullopt;
         request.topPanelOnly = item == one;
+        request.selectionOnly = item == selection;
     }
     QString filter;
     const QString name = QFileDialog::getSaveFileName(
-        parent, QString::fromLatin1(kTitle), folder,
-        QString::fromLatin1(kCsvFilter) + QStringLiteral(";;") + QString::fromLatin1(kJsonFilter), &filter);
+        parent, QString::fromLatin1(kExportTitle), folder,
+        QString::fromLatin1(kExportCsvFilter) + QStringLiteral(";;") + QString::fromLatin1(kExportJsonFilter), &filter);
     if (name.isEmpty()) return std::nullopt;
-    request.path = exportFileName(name, filter == QString::fromLatin1(kJsonFilter));
+    request.path = exportFileName(name, filter == QString::fromLatin1(kExportJsonFilter));
     return request;
 }
 
@@ -118,13 +129,26 @@ QString exportValues(QWidget* parent, const TViewer& viewer, const TExportReques
 {
     const TDocument& document = viewer.document();
     if (!document.fileStream()) return {};
+    const std::vector<TPanelPlan>& readings = document.plan().panels;
     TRunPlan chosen;
-    if (!request.topPanelOnly) chosen.panels = document.plan().panels;
-    else if (const std::optional<std::size_t> top = topReading(viewer)) chosen.panels = {document.plan().panels[*top]};
-    const TValuesFileResult result = runExport(parent, chosen, document, request.path,
+    std::vector<std::uint64_t> firstElements;
+    const std::optional<TSelectionSpan> span = viewer.selection();
+    if (request.selectionOnly && span && span->first.section < readings.size()) {
+        // The readings the selection touches, the first from its first
+        // element and the last up to its last one.
+        const std::size_t end = std::min(span->last.section + 1, readings.size());
+        chosen.panels.assign(readings.begin() + static_cast<std::ptrdiff_t>(span->first.section),
+                             readings.begin() + static_cast<std::ptrdiff_t>(end));
+        firstElements.assign(chosen.panels.size(), 0);
+        firstElements.front() = static_cast<std::uint64_t>(span->first.element);
+        if (end == span->last.section + 1)
+            chosen.panels.back().count = std::min(chosen.panels.back().count, span->last.element + 1);
+    } else if (!request.topPanelOnly) chosen.panels = readings;
+    else if (const std::optional<std::size_t> top = topReading(viewer)) chosen.panels = {readings[*top]};
+    const TValuesFileResult result = runExport(parent, chosen, firstElements, document, request.path,
                                                exportsJson(request.path) ? TValuesFormat::Json : TValuesFormat::Csv);
     if (result.written || result.cancelled) return {};
-    return QStringLiteral("The values could not be exported.\n%1").arg(QString::fromStdString(result.error));
+    return QString::fromLatin1(kExportFailed).arg(QString::fromStdString(result.error));
 }
 
 }  // namespace tessary

@@ -1,7 +1,7 @@
 #pragma once
-// File > Export Values: the values of all panels, or of the cursor's reading, as CSV
-// or JSON Lines (by the file's suffix), written on a worker thread while a
-// dialog shows the progress and offers Cancel. The destination is replaced
+// File > Export Values: the values of the selection, all panels or the
+// cursor's reading, as CSV or JSON Lines (by the file's suffix), written on a
+// worker thread while a dialog shows the progress and offers Cancel. The destination is replaced
 // whole or not at all.
 
 #include <QString>
@@ -19,6 +19,8 @@ struct TExportRequest {
     // The reading of the cursor's element (without a cursor, the one at the
     // display's top line), else every reading.
     bool topPanelOnly = false;
+    // The elements selected, when more than one is (before topPanelOnly).
+    bool selectionOnly = false;
 };
 
 // Asks with a choice of panels (when there is one to make) and a save

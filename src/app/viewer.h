@@ -144,6 +144,11 @@ public:
     [[nodiscard]] std::int64_t topLineShowingCursor(std::int64_t pageLines) const;
     // The selection, or the cursor alone; none without a cursor.
     [[nodiscard]] std::optional<TSelectionSpan> selection() const;
+    // Whether more than the cursor's element is selected.
+    [[nodiscard]] bool hasSelection() const { return fCursor && fAnchor && *fAnchor != *fCursor; }
+    // The boxes of the selected elements on column lines [fromLine, endLine);
+    // none while just the cursor is.
+    [[nodiscard]] std::vector<TElementBox> selectedBoxes(std::int64_t fromLine, std::int64_t endLine) const;
     // Elements and bytes of the selection (one step per section).
     [[nodiscard]] std::pair<std::uint64_t, std::uint64_t> selectionSize() const;
     // How a copy writes each element: as shown, its bytes in hex, or its

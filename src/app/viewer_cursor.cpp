@@ -6,6 +6,9 @@
 #include "app/viewer.h"
 #include "document/element_info.h"
 #include "dump/values_out.h"
+#include "interp/cached_source.h"
+#include "interp/interp_texts.h"
+#include "interp/missing_bytes.h"
 #include "interp/number_text.h"
 #include "layout/display_locate.h"
 #include "run/format_blocks.h"
@@ -95,6 +98,13 @@ std::optional<TSelectionSpan> TViewer::selection() const
     return TSelectionSpan{std::min(other, *fCursor), std::max(other, *fCursor)};
 }
 
+std::vector<TElementBox> TViewer::selectedBoxes(std::int64_t fromLine, std::int64_t endLine) const
+{
+    if (!hasSelection() || !fDocument.fileStream()) return {};
+    const TSelectionSpan span = *selection();
+    return boxesOnLines(fLayout.sections(), span.first, span.last, fromLine, endLine);
+}
+
 std::pair<std::uint64_t, std::uint64_t> TViewer::selectionSize() const
 {
     const std::optional<TSelectionSpan> span = selection();
@@ -114,19 +124,64 @@ std::pair<std::uint64_t, std::uint64_t> TViewer::selectionSize() const
     return {count, bytes};
 }
 
+namespace {
+
+constexpr std::uint64_t kCopyWindow = std::uint64_t{1} << 20;
+// Elements of a copy's piece of CSV rows, and those after which the rest of
+// a long copy is guessed.
+constexpr std::uint64_t kCopyPiece = 4096;
+
+// Once the first pieces of a copy are written (done elements before the
+// latest, added ones), makes room for the rest, guessed from them with some
+// to spare, so that a long text is not grown and copied again and again.
+void reserveRest(std::string& text, std::uint64_t done, std::uint64_t added, std::uint64_t expected)
+{
+    if (done >= kCopyPiece || done + added < kCopyPiece || done + added >= expected) return;
+    const std::uint64_t each = text.size() / (done + added) + 1;
+    const std::uint64_t rest = expected - done - added;
+    // Later elements may have longer indices and offsets; room never used
+    // costs address space only.
+    text.reserve(text.size() + static_cast<std::size_t>(rest * (each + each / 4 + 8)));
+}
+
+// The bytes of elements in hex, as rawBytesText writes them, each at most
+// 4096 bytes.
+void appendHexBytes(std::string& out, const TByteSource& file, std::uint64_t offset, std::uint64_t size,
+                    std::vector<std::uint8_t>& bytes)
+{
+    constexpr char kHex[] = "0123456789ABCDEF";
+    bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, 4096)));
+    bytes.resize(file.readAt(offset, bytes.data(), bytes.size()));
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0) out += ' ';
+        out += kHex[bytes[i] >> 4];
+        out += kHex[bytes[i] & 0xF];
+    }
+}
+
+}  // namespace
+
 TCopiedValues TViewer::copyValues(std::uint64_t cap, TCopyForm form) const
 {
     TCopiedValues copied;
     const std::optional<TSelectionSpan> span = selection();
     if (!span) return copied;
-    copied.total = selectionSize().first;
+    const auto [count, size] = selectionSize();
+    copied.total = count;
+    const std::uint64_t expected = std::min(count, cap);
     const auto& readings = fDocument.plan().panels;
     const auto& sections = fLayout.sections();
-    const auto& file = fDocument.fileStream();
+    // The selection is read in order: through a window of the file filled
+    // by large reads rather than a read per element.
+    const auto file = std::make_shared<TCachedSource>(
+        fDocument.fileStream(), static_cast<std::size_t>(std::clamp<std::uint64_t>(size, 4096, kCopyWindow)));
+    TReadCursor stream(file);
     const bool records = formatBlocks(fDocument.format().panels).hasRecords;
-    TTextBuffer csv;
-    if (form == TCopyForm::Csv) csv.append(valuesHeader(TValuesFormat::Csv, records));
+    if (form == TCopyForm::Csv) copied.text = valuesHeader(TValuesFormat::Csv, records);
+    TTextBuffer rows;
     std::vector<TValue> values;
+    std::vector<std::uint8_t> bytes;
+    std::string text;
     for (std::size_t k = span->first.section; k <= span->last.section && k < readings.size(); ++k) {
         const TPanelPlan& reading = readings[k];
         const std::int64_t from = k == span->first.section ? span->first.element : 0;
@@ -139,21 +194,39 @@ TCopiedValues TViewer::copyValues(std::uint64_t cap, TCopyForm form) const
             const std::string type = reading.panel < panels.size() ? panels[reading.panel].dataType : std::string();
             const std::string prefix =
                 valuesPanelPrefix(TValuesFormat::Csv, reading.panel, type, records, reading.record);
-            TReadCursor stream(file);
-            appendPanelValues(csv, TValuesFormat::Csv, prefix, reading, reading.context(), stream,
-                              static_cast<std::uint64_t>(from), static_cast<std::uint64_t>(to - from), values);
-            copied.copied += static_cast<std::uint64_t>(to - from);
+            const TInterpContext context = reading.context();
+            // In pieces that stay in the cache on their way into the text.
+            for (auto first = static_cast<std::uint64_t>(from); first < static_cast<std::uint64_t>(to);) {
+                const std::uint64_t n = std::min(kCopyPiece, static_cast<std::uint64_t>(to) - first);
+                rows.clear();
+                appendPanelValues(rows, TValuesFormat::Csv, prefix, reading, context, stream, first, n, values);
+                copied.text += rows.view();
+                reserveRest(copied.text, copied.copied, n, expected);
+                copied.copied += n;
+                first += n;
+            }
             continue;
         }
+        const TInterpContext context = reading.context();
+        const std::uint64_t elementSize = reading.interpreter->elementSize(context);
         for (std::int64_t e = from; e < to; ++e) {
             if (copied.copied > 0) copied.text += '\n';
-            copied.text += form == TCopyForm::HexBytes
-                               ? rawBytesText(*file, reading.elementOffset(e), reading.elementSize)
-                               : elementText(reading, *file, e);
+            const std::uint64_t offset = reading.elementOffset(e);
+            if (form == TCopyForm::HexBytes) {
+                appendHexBytes(copied.text, *file, offset, reading.elementSize, bytes);
+            } else if (!bytesDelivered(*file, offset, elementSize)) {
+                // Bytes the file no longer holds are no value.
+                copied.text += interp_texts::kMissing;
+            } else {
+                stream.setPosition(offset);
+                text.clear();
+                reading.interpreter->readText(stream, context, text);
+                copied.text += text;
+            }
+            reserveRest(copied.text, copied.copied, 1, expected);
             ++copied.copied;
         }
     }
-    if (form == TCopyForm::Csv) copied.text = std::string(csv.view());
     return copied;
 }
 

@@ -24,4 +24,23 @@ inline constexpr const char* kPastPlannedRecords =
     "Offset %1 lies after the records this window has planned (the first %2 readings); "
     "tessary-dump reads them all.";
 
+// File > Export Values.
+inline constexpr const char* kExportTitle = "Export Values";
+inline constexpr const char* kExportCsvFilter = "CSV (*.csv)";
+inline constexpr const char* kExportJsonFilter = "JSON Lines (*.jsonl *.json)";
+inline constexpr const char* kExportAllPanels = "All panels";
+// %1: the elements selected.
+inline constexpr const char* kExportSelection = "The selection (%1 elements)";
+// %1: the panel's number, from 1; %2: the record's.
+inline constexpr const char* kExportTopPanel = "The panel at the top line (panel %1)";
+inline constexpr const char* kExportTopRecordPanel = "The panel at the top line (record %2, panel %1)";
+inline constexpr const char* kExportCursorPanel = "The cursor's panel (panel %1)";
+inline constexpr const char* kExportCursorRecordPanel = "The cursor's panel (record %2, panel %1)";
+inline constexpr const char* kExportValuesOf = "Values of:";
+// %1: the file's name.
+inline constexpr const char* kExporting = "Exporting values to %1";
+inline constexpr const char* kExportCancel = "Cancel";
+// %1: why.
+inline constexpr const char* kExportFailed = "The values could not be exported.\n%1";
+
 }  // namespace tessary::window_texts

@@ -68,6 +68,7 @@ struct TPanelWork {
     std::uint64_t chunks = 1;         // pieces, one even for no elements (the header)
     std::uint64_t firstChunk = 0;     // index of the first piece among all panels
     std::uint64_t bytesBefore = 0;    // planned bytes of the panels before this one
+    std::uint64_t firstElement = 0;   // the first element written
     // Shared by every panel that reads its bytes alike; null when not used.
     std::shared_ptr<const TByteLines> byteLines;
     // Of a dump of values: what each of the panel's rows or objects starts
@@ -336,7 +337,10 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
         const TPanelPlan& panel = readings[k];
         work.plan = &panel;
         work.context = panel.context();
-        const auto count = static_cast<std::uint64_t>(panel.count);
+        const auto all = static_cast<std::uint64_t>(std::max<std::int64_t>(panel.count, 0));
+        if (settings.values && k < settings.firstElements.size())
+            work.firstElement = std::min(settings.firstElements[k], all);
+        const std::uint64_t count = all - work.firstElement;  // elements written
         if (settings.values) {
             work.valuesPrefix = valuesPanelPrefix(*settings.values, panel.panel, format[panel.panel].dataType,
                                                   part.recordColumn, panel.record);
@@ -373,7 +377,7 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
         const TPanelWork& work = panelOf(chunk);
         const std::uint64_t index = chunk - work.firstChunk;
         if (index == 0) text.append(work.header);
-        const std::uint64_t first = index * work.chunkElements;
+        const std::uint64_t first = work.firstElement + index * work.chunkElements;
         const auto count = static_cast<std::uint64_t>(work.plan->count);
         if (first >= count || work.noValues) return;
         TWorkerState& state = states[worker];
@@ -394,12 +398,12 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
         if ((shortRead = firstShortRead.of(chunk))) return false;
         if (settings.progress || settings.onProgress) {
             const TPanelWork& work = panelOf(chunk);
-            const std::uint64_t end = std::min((chunk - work.firstChunk + 1) * work.chunkElements,
+            const std::uint64_t end = std::min(work.firstElement + (chunk - work.firstChunk + 1) * work.chunkElements,
                                                static_cast<std::uint64_t>(work.plan->count));
             const std::uint64_t read = end * work.plan->elementSize;
             const std::uint64_t done = part.progressAtOffsets
                                            ? std::min(work.plan->start + read + work.plan->skipBytes, file->size())
-                                           : work.bytesBefore + read;
+                                           : work.bytesBefore + (end - work.firstElement) * work.plan->elementSize;
             if (settings.progress) settings.progress->update(done);
             if (settings.onProgress) settings.onProgress(done);
         }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "dump/args.h"
 #include "dump/values_out.h"
@@ -60,6 +61,10 @@ struct TDumpSettings {
     // Told the bytes done after each piece, when set, from the thread that
     // writes (a window's export shows its own progress).
     std::function<void(std::uint64_t done)> onProgress{};
+    // Of values only: when not empty, the first element written of each
+    // reading (the readings' own indices, those before it left out), so that
+    // a part of a panel keeps its elements' real indices and offsets.
+    std::vector<std::uint64_t> firstElements{};
 };
 
 // Hex digits of the offsets of a run: 8, or as many as its largest needs.

@@ -43,7 +43,7 @@ std::string systemError(std::string_view what, int error) { return std::string(w
 TValuesFileResult writeValuesFile(const TRunPlan& plan, std::span<const TPanelFormat> format,
                                   const std::shared_ptr<const TByteSource>& file, const std::string& path,
                                   TValuesFormat valuesFormat, unsigned jobs, std::atomic<std::uint64_t>* done,
-                                  const std::atomic<bool>* cancel)
+                                  const std::atomic<bool>* cancel, std::span<const std::uint64_t> firstElements)
 {
     using namespace dump_texts;
     TValuesFileResult result;
@@ -67,6 +67,7 @@ TValuesFileResult writeValuesFile(const TRunPlan& plan, std::span<const TPanelFo
     TDumpSettings settings;
     settings.jobs = std::max(jobs, 1u);
     settings.values = valuesFormat;
+    settings.firstElements.assign(firstElements.begin(), firstElements.end());
     if (done) settings.onProgress = [done](std::uint64_t bytes) { done->store(bytes, std::memory_order_relaxed); };
     const std::optional<TShortRead> shortRead = writeSections(plan, format, file, sink, settings);
     const bool flushed = out.flush();

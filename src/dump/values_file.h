@@ -24,11 +24,14 @@ struct TValuesFileResult {
 
 // Writes the values of plan's readings, read from file, to path as format
 // says, on jobs threads. done, when given, follows the bytes read; cancel,
-// when given and set, stops the export at its next piece.
+// when given and set, stops the export at its next piece. firstElements,
+// when not empty, names each reading's first element written (see
+// TDumpSettings).
 [[nodiscard]] TValuesFileResult writeValuesFile(const TRunPlan& plan, std::span<const TPanelFormat> format,
                                                 const std::shared_ptr<const TByteSource>& file, const std::string& path,
                                                 TValuesFormat valuesFormat, unsigned jobs,
                                                 std::atomic<std::uint64_t>* done = nullptr,
-                                                const std::atomic<bool>* cancel = nullptr);
+                                                const std::atomic<bool>* cancel = nullptr,
+                                                std::span<const std::uint64_t> firstElements = {});
 
 }  // namespace tessary

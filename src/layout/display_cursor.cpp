@@ -108,6 +108,35 @@ std::optional<TElementPlace> stepElement(std::span<const TSection> sections, TEl
     return std::nullopt;
 }
 
+std::vector<TElementBox> boxesOnLines(std::span<const TSection> sections, TElementPlace first, TElementPlace last,
+                                      std::int64_t fromLine, std::int64_t endLine)
+{
+    std::vector<TElementBox> boxes;
+    std::int64_t start = 0;  // the section's first column line
+    for (std::size_t k = 0; k < sections.size() && k <= last.section && start < endLine; ++k) {
+        const TSection& s = sections[k];
+        const std::int64_t lines = std::max<std::int64_t>(s.LinesCount(), 0);
+        if (k >= first.section && hasElements(s) && start + lines > fromLine) {
+            const std::int64_t selFrom = k == first.section ? first.element : 0;
+            const std::int64_t selEnd = k == last.section ? last.element + 1 : s.elementCount();
+            const std::int64_t jEnd = std::min(endLine - start, lines);
+            for (std::int64_t j = std::max<std::int64_t>(fromLine - start, 0); j < jEnd; ++j) {
+                const auto [begin, end] = lineElements(s, j);
+                const std::int64_t from = std::max(begin, selFrom);
+                const std::int64_t to = std::min(end, selEnd);
+                std::int64_t left = from < to ? leftOf(s, begin, from) : 0;
+                for (std::int64_t e = from; e < to; ++e) {
+                    const std::int64_t width = s.elementWidthAt(e);
+                    boxes.push_back({start + j, left, width});
+                    left += width + kElementGap;
+                }
+            }
+        }
+        start += lines;
+    }
+    return boxes;
+}
+
 std::optional<TElementPlace> firstElement(std::span<const TSection> sections)
 {
     for (std::size_t n = 0; n < sections.size(); ++n)

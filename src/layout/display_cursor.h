@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "layout/section.h"
 
@@ -46,6 +47,12 @@ struct TElementBox {
 // none past the ends.
 [[nodiscard]] std::optional<TElementPlace> stepElement(std::span<const TSection> sections, TElementPlace place,
                                                        int step);
+// The boxes of the elements from first to last (in the display's order)
+// that stand on column lines [fromLine, endLine): a step per section and
+// one per element on those lines, never one per element selected.
+[[nodiscard]] std::vector<TElementBox> boxesOnLines(std::span<const TSection> sections, TElementPlace first,
+                                                    TElementPlace last, std::int64_t fromLine, std::int64_t endLine);
+
 [[nodiscard]] std::optional<TElementPlace> firstElement(std::span<const TSection> sections);
 [[nodiscard]] std::optional<TElementPlace> lastElement(std::span<const TSection> sections);
 

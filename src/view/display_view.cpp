@@ -291,6 +291,7 @@ void TImageDisplay::paintEvent(QPaintEvent* event)
             top += rows;
         }
     }
+    paintSelection(painter, event->region());
     if (const std::optional<QRect> frame = cursorFrameRect(); frame && event->region().intersects(*frame)) {
         painter.setPen(palette().color(QPalette::Highlight));
         painter.setBrush(Qt::NoBrush);
@@ -308,13 +309,36 @@ void TImageDisplay::setCursorFrame(std::optional<TCursorFrame> frame)
 
 std::optional<QRect> TImageDisplay::cursorFrameRect() const
 {
-    if (!fCursorFrame || !fPainted.valid) return std::nullopt;
-    const std::int64_t y = kMargin + (fCursorFrame->line - fPainted.position) * kLineHeight;
+    if (!fCursorFrame) return std::nullopt;
+    return boxRect({fCursorFrame->line, fCursorFrame->left, fCursorFrame->width});
+}
+
+std::optional<QRect> TImageDisplay::boxRect(const TElementBox& box) const
+{
+    if (!fPainted.valid) return std::nullopt;
+    const std::int64_t y = kMargin + (box.line - fPainted.position) * kLineHeight;
     if (y + kLineHeight < 0 || y > height()) return std::nullopt;
     // Two pixels out of the text on each side, inside the gap to the next
     // element, and one line high.
-    return QRect(static_cast<int>(fCursorFrame->left - 2), static_cast<int>(y - 1),
-                 static_cast<int>(fCursorFrame->width + 4), static_cast<int>(kLineHeight));
+    return QRect(static_cast<int>(box.left - 2), static_cast<int>(y - 1), static_cast<int>(box.width + 4),
+                 static_cast<int>(kLineHeight));
+}
+
+void TImageDisplay::paintSelection(QPainter& painter, const QRegion& region) const
+{
+    if (!selectedBoxes || !fPainted.valid) return;
+    // The lines whose boxes reach into the region, one more on each side.
+    const QRect bounds = region.boundingRect();
+    const std::int64_t fromLine = fPainted.position + floorDiv(bounds.top() - kMargin, kLineHeight) - 1;
+    const std::int64_t endLine = fPainted.position + floorDiv(bounds.bottom() - kMargin, kLineHeight) + 2;
+    const std::vector<TElementBox> boxes = selectedBoxes(std::max<std::int64_t>(fromLine, 0), endLine);
+    if (boxes.empty()) return;
+    // The palette's highlight, light enough that the text stays readable.
+    QColor fill = palette().color(QPalette::Highlight);
+    fill.setAlpha(60);
+    for (const TElementBox& box : boxes)
+        if (const std::optional<QRect> rect = boxRect(box); rect && region.intersects(*rect))
+            painter.fillRect(*rect, fill);
 }
 
 void TImageDisplay::mousePressEvent(QMouseEvent* event)

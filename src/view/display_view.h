@@ -13,9 +13,12 @@
 #include <QImage>
 #include <QWidget>
 
+#include "layout/display_cursor.h"
 #include "layout/display_plan.h"
 #include "layout/section.h"
 #include "view/qt_canvas.h"
+
+class QPainter;
 
 namespace tessary {
 
@@ -63,6 +66,16 @@ public:
     // Where the frame stands on the widget now; none when hidden or out of view.
     [[nodiscard]] std::optional<QRect> cursorFrameRect() const;
 
+    // The selected elements' boxes on column lines [fromLine, endLine), drawn
+    // on screen over the image with a light background, under the cursor's
+    // frame; asked for the lines in view only. Empty or unset draws none.
+    std::function<std::vector<TElementBox>(std::int64_t fromLine, std::int64_t endLine)> selectedBoxes;
+    // The selection changed: the lines in view are shown anew.
+    void selectionChanged() { update(); }
+    // Where element box stands on the widget now, as the cursor's frame
+    // would; none when nothing is painted.
+    [[nodiscard]] std::optional<QRect> boxRect(const TElementBox& box) const;
+
     // A left click on the image.
     std::function<void()> onClick;
     // The same click with its point and the keys held, told before onClick.
@@ -108,6 +121,7 @@ private:
     void paintBand(std::span<const TSection> sections, const std::vector<TSectionPlan>& plans, TBand band,
                    std::int64_t reach);
     [[nodiscard]] int deviceRatio() const;
+    void paintSelection(QPainter& painter, const QRegion& region) const;
 
     // The image is a ring of rows: logical row 0 lies at device row fTopRow,
     // so a scroll moves no pixel. image() turns it back.

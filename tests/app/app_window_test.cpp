@@ -23,6 +23,7 @@
 #include "document/element_info.h"
 #include "editor/panel_stack.h"
 #include "editor/struct_editor.h"
+#include "support/interp_support.h"
 #include "support/temp_file.h"
 #include "view/display_scroll_bar.h"
 #include "view/display_view.h"
@@ -134,6 +135,43 @@ TEST_F(AppWindow, ExportValuesWritesTheChosenPanels)
     EXPECT_EQ(exportFileName("values", true), "values.jsonl");
     EXPECT_EQ(exportFileName("values", false), "values.csv");
     EXPECT_EQ(exportFileName("values.txt", true), "values.txt");
+}
+
+// A selection exports exactly its elements: the rows tessary-dump writes
+// for them, with their own indices and offsets, cut at both ends.
+TEST_F(AppWindow, ExportValuesWritesTheSelection)
+{
+    // Three Int16 (1, -1, 2), then Doubles 1, -1, 0.5 and 2.
+    const std::vector<std::uint8_t> bytes =
+        test::bytesFromHex("0100 FFFF 0200 000000000000F03F 000000000000F0BF 000000000000E03F 0000000000000040");
+    test::TTempFile data(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    load(data.path());
+    form()->applyFormat(TFormat{dfBase10, TByteOrder::Little, {}, {{"Int16", "3"}, {"Double", "EOF"}}});
+    ASSERT_EQ(document().plan().panels.size(), 2U);
+    ASSERT_TRUE(form()->viewer().placeCursor({1, 2}));
+    ASSERT_TRUE(form()->viewer().placeCursor({0, 1}, true));  // backwards: the cursor before the anchor
+    const std::string csv = data.path() + ".csv";
+    const std::string json = data.path() + ".jsonl";
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::optional<TExportRequest> request = TExportRequest{QString::fromStdString(csv), false, true};
+    fWindow->askExport = [&] { return request; };
+    fWindow->actionExportValues()->trigger();
+    EXPECT_EQ(read(csv), "panel,type,index,offset,entry,value\r\n"
+                         "1,Int16,1,2,,-1\r\n1,Int16,2,4,,2\r\n"
+                         "2,Double,0,6,,1\r\n2,Double,1,14,,-1\r\n2,Double,2,22,,0.5\r\n");
+    // Inside one panel, as JSON Lines.
+    ASSERT_TRUE(form()->viewer().placeCursor({1, 1}));
+    ASSERT_TRUE(form()->viewer().placeCursor({1, 2}, true));
+    request = TExportRequest{QString::fromStdString(json), false, true};
+    fWindow->actionExportValues()->trigger();
+    EXPECT_EQ(read(json), "{\"panel\":2,\"type\":\"Double\",\"index\":1,\"offset\":14,\"value\":-1}\n"
+                          "{\"panel\":2,\"type\":\"Double\",\"index\":2,\"offset\":22,\"value\":0.5}\n");
+    EXPECT_TRUE(fMessages.empty());
+    ::unlink(csv.c_str());
+    ::unlink(json.c_str());
 }
 
 TEST_F(AppWindow, ReturnLoadsThePathAndUpdatesTheFormat)

@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <optional>
 #include <string>
 
 #include "layout/geometry.h"
@@ -140,6 +141,73 @@ TEST_F(CursorWindow, TheFrameIsDrawnRoundTheCursorOnlyAndMovesWithIt)
     shown = form()->ImageDisplay()->grab().toImage();
     EXPECT_EQ(shown.pixelColor(scrolled.topLeft()), highlight);
     EXPECT_GT(form()->viewer().topLine(), 0);
+}
+
+// Every element box on the lines in view, sampled just inside its left edge
+// (before the text) and in the gap after it: the selected ones, and only
+// they, carry one light fill; the gaps stay the background.
+void expectSelectionDrawn(const TForm1& form, TElementPlace first, TElementPlace last)
+{
+    const QImage shown = form.ImageDisplay()->grab().toImage();
+    const QColor base = form.ImageDisplay()->palette().color(QPalette::Base);
+    const std::int64_t top = form.viewer().topLine();
+    const std::int64_t end = top + form.DisplayLinesCount() - 1;
+    std::optional<QColor> fill;
+    int selected = 0;
+    int plain = 0;
+    for (std::size_t k = 0; k < form.sections().size(); ++k) {
+        for (std::int64_t e = 0; e < form.sections()[k].elementCount(); ++e) {
+            const TElementPlace place{k, e};
+            const TElementBox box = elementBox(form.sections(), place);
+            if (box.line < top) continue;
+            if (box.line >= end) break;
+            const int y = static_cast<int>(kMargin + (box.line - top) * kLineHeight);
+            const QColor inside = shown.pixelColor(static_cast<int>(box.left - 1), y);
+            const QColor gap = shown.pixelColor(static_cast<int>(box.left + box.width + 2), y);
+            EXPECT_EQ(gap, base) << "after element " << k << ":" << e;
+            if (place < first || last < place) {
+                EXPECT_EQ(inside, base) << "element " << k << ":" << e << " is not selected";
+                ++plain;
+                continue;
+            }
+            EXPECT_NE(inside, base) << "element " << k << ":" << e << " is selected";
+            EXPECT_EQ(inside, fill.value_or(inside)) << "element " << k << ":" << e;
+            fill = inside;
+            ++selected;
+        }
+    }
+    if (!(last < first)) {
+        EXPECT_GT(selected, 0);
+    }
+    EXPECT_GT(plain, 0);
+}
+
+TEST_F(CursorWindow, TheSelectionIsDrawnUnderItsElementsOnly)
+{
+    loadBytes(4000);
+    const std::int64_t perLine = form()->sections()[1].lineEntry(1);
+    clickElement({1, 2});
+    expectSelectionDrawn(*form(), {1, 3}, {1, 2});  // the cursor alone: nothing filled
+    // From the uInt32 into the middle of panel 2's second line.
+    clickElement({0, 0});
+    clickElement({1, perLine + 3}, Qt::ShiftModifier);
+    expectSelectionDrawn(*form(), {0, 0}, {1, perLine + 3});
+    // Backwards from a cursor in the middle of a line: the anchor's end.
+    clickElement({1, 2 * perLine + 5});
+    key(Qt::Key_Up, Qt::ShiftModifier);
+    expectSelectionDrawn(*form(), {1, perLine + 5}, {1, 2 * perLine + 5});
+    // A selection that starts above the lines in view.
+    clickElement({1, 1});
+    form()->scrollToLine(10);
+    clickElement({1, 12 * perLine + 2}, Qt::ShiftModifier);
+    ASSERT_EQ(form()->viewer().topLine(), 10);
+    expectSelectionDrawn(*form(), {1, 1}, {1, 12 * perLine + 2});
+    // Scrolled on, the fill moves with its elements.
+    form()->scrollToLine(11);
+    expectSelectionDrawn(*form(), {1, 1}, {1, 12 * perLine + 2});
+    // A move without Shift drops the selection and its fill.
+    key(Qt::Key_Right);
+    expectSelectionDrawn(*form(), {1, 0}, {0, 0});
 }
 
 TEST_F(CursorWindow, ShiftSelectsAndCtrlCCopiesTheValuesOnePerLine)

@@ -1,5 +1,6 @@
 // Values written through writeSections as a library does it: to a sink of
 // its own, in pieces on threads, and stopped by the sink.
+#include <algorithm>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -29,7 +30,8 @@ public:
 // The values of every element read one by one from the whole file, each
 // with its own cursor: what the pieces and threads must add up to.
 std::string elementByElement(TValuesFormat format, const TRunPlan& plan, std::span<const TPanelFormat> panels,
-                             const std::shared_ptr<const TByteSource>& file)
+                             const std::shared_ptr<const TByteSource>& file,
+                             std::span<const std::uint64_t> firstElements = {})
 {
     TTextBuffer out;
     out.append(valuesHeader(format));
@@ -39,8 +41,9 @@ std::string elementByElement(TValuesFormat format, const TRunPlan& plan, std::sp
         if (panel.interpreter == &unknownInterpreter) continue;
         const std::string prefix = valuesPanelPrefix(format, k, panels[k].dataType);
         TReadCursor stream(file);
-        appendPanelValues(out, format, prefix, panel, panel.context(), stream, 0,
-                          static_cast<std::uint64_t>(panel.count), values);
+        const auto count = static_cast<std::uint64_t>(panel.count);
+        const std::uint64_t first = std::min(k < firstElements.size() ? firstElements[k] : 0, count);
+        appendPanelValues(out, format, prefix, panel, panel.context(), stream, first, count - first, values);
     }
     return std::string(out.view());
 }
@@ -66,6 +69,35 @@ TEST(ValuesOut, TheValuesOfEveryElementInAnyPiecesOnAnyThreads)
     }
     // Last elements that the file ends inside of came up, without zeros for their bytes.
     EXPECT_GT(missing, 20);
+}
+
+// A part of each reading, as a window's selection asks for: from a first
+// element to a shorter count, each row with the element's own index and
+// offset, in any pieces on any threads.
+TEST(ValuesOut, PartsOfReadingsKeepTheirIndicesAndOffsets)
+{
+    std::mt19937 random(1712);
+    int parts = 0;
+    for (int round = 0; round < 200; ++round) {
+        const auto file = std::make_shared<TMemorySource>(test::randomBytes(random));
+        const std::vector<TPanelFormat> format = test::randomFormat(random);
+        TRunPlan plan = planRun(*file, format, test::kRandomStructs, {dfBase10, ".", test::randomByteOrder(random)});
+        std::vector<std::uint64_t> firstElements;
+        for (TPanelPlan& panel : plan.panels) {
+            if (panel.count > 0) panel.count -= static_cast<std::int64_t>(random() % panel.count);
+            firstElements.push_back(random() % (panel.count + 2));  // past the end too: nothing
+            parts += firstElements.back() > 0 && firstElements.back() < static_cast<std::uint64_t>(panel.count);
+        }
+        for (const TValuesFormat values : {TValuesFormat::Csv, TValuesFormat::Json}) {
+            TDumpSettings settings{1 + static_cast<unsigned>(random() % 4), false, 1 + random() % 64};
+            settings.values = values;
+            settings.firstElements = firstElements;
+            TStringSink sink;
+            writeSections(plan, format, file, sink, settings);
+            ASSERT_EQ(sink.text, elementByElement(values, plan, format, file, firstElements)) << "round " << round;
+        }
+    }
+    EXPECT_GT(parts, 50);
 }
 
 TEST(ValuesOut, ASinkThatFailsStopsTheWork)
