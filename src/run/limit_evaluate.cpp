@@ -1,6 +1,9 @@
 // Evaluating a parsed limit expression, and what its result means for a
 // panel: an element count or a number of bytes to skip.
+#include <algorithm>
+#include <array>
 #include <limits>
+#include <vector>
 
 #include "run/limit_expression.h"
 #include "run/limit_texts.h"
@@ -22,55 +25,50 @@ TLimitValue TLimitExpression::evaluate(const TLimitValues& values) const
     // A short program keeps its values on the machine's stack.
     constexpr std::size_t kInline = 16;
     std::array<std::int64_t, kInline> inlineValues;
-    std::vector<std::int64_t> moreValues(fStackDepth > kInline ? fStackDepth : 0);
-    std::int64_t* const slots = fStackDepth > kInline ? moreValues.data() : inlineValues.data();
+    std::vector<std::int64_t> moreValues;
+    if (fStackDepth > kInline) moreValues.resize(fStackDepth);
+    std::int64_t* const stack = fStackDepth > kInline ? moreValues.data() : inlineValues.data();
+    // The values held: stack[0] to stack[depth - 1].
     std::size_t depth = 0;
-    struct TStack {
-        std::int64_t* base;
-        std::size_t& depth;
-        void push_back(std::int64_t value) { base[depth++] = value; }
-        std::int64_t& back() { return base[depth - 1]; }
-        void pop_back() { --depth; }
-    } stack{slots, depth};
-    const auto pop = [&stack] {
-        const std::int64_t value = stack.back();
-        stack.pop_back();
-        return value;
-    };
-    for (std::size_t pc = 0; pc < fCode.size(); ++pc) {
-        const TInstruction& instruction = fCode[pc];
+    const TInstruction* const code = fCode.data();
+    const std::size_t size = fCode.size();
+    for (std::size_t pc = 0; pc < size; ++pc) {
+        const TInstruction& instruction = code[pc];
         switch (instruction.op) {
-        case TOp::Push: stack.push_back(instruction.operand); continue;
+        case TOp::Push: stack[depth++] = instruction.operand; continue;
         case TOp::Reference: {
-            const TLimitValue value = values.value(fReferences[static_cast<std::size_t>(instruction.operand)]);
+            TLimitValue value = values.value(fReferences[static_cast<std::size_t>(instruction.operand)]);
             if (!value.ok()) return value;
-            stack.push_back(value.value);
+            stack[depth++] = value.value;
             continue;
         }
-        case TOp::Position: stack.push_back(values.position()); continue;
-        case TOp::FileSize: stack.push_back(values.fileSize()); continue;
-        case TOp::Record:
-            if (values.record() < 0) return failure(std::string(limit_texts::kRecordOutside));
-            stack.push_back(values.record());
+        case TOp::Position: stack[depth++] = values.position(); continue;
+        case TOp::FileSize: stack[depth++] = values.fileSize(); continue;
+        case TOp::Record: {
+            const std::int64_t record = values.record();
+            if (record < 0) return failure(std::string(limit_texts::kRecordOutside));
+            stack[depth++] = record;
             continue;
+        }
         case TOp::Negate:
-            if (stack.back() == std::numeric_limits<std::int64_t>::min())
+            if (stack[depth - 1] == std::numeric_limits<std::int64_t>::min())
                 return failure(std::string(limit_texts::kOverflow));
-            stack.back() = -stack.back();
+            stack[depth - 1] = -stack[depth - 1];
             continue;
-        case TOp::Not: stack.back() = stack.back() == 0; continue;
-        case TOp::Truth: stack.back() = stack.back() != 0; continue;
+        case TOp::Not: stack[depth - 1] = stack[depth - 1] == 0; continue;
+        case TOp::Truth: stack[depth - 1] = stack[depth - 1] != 0; continue;
         case TOp::Jump: pc = static_cast<std::size_t>(instruction.operand) - 1; continue;
         case TOp::JumpIfZero:
-            if (pop() == 0) pc = static_cast<std::size_t>(instruction.operand) - 1;
+            if (stack[--depth] == 0) pc = static_cast<std::size_t>(instruction.operand) - 1;
             continue;
         case TOp::JumpIfNotZero:
-            if (pop() != 0) pc = static_cast<std::size_t>(instruction.operand) - 1;
+            if (stack[--depth] != 0) pc = static_cast<std::size_t>(instruction.operand) - 1;
             continue;
         default: break;
         }
-        const std::int64_t b = pop();
-        std::int64_t& a = stack.back();
+        // A binary operator: two values taken, one left.
+        const std::int64_t b = stack[--depth];
+        std::int64_t& a = stack[depth - 1];
         bool overflow = false;
         switch (instruction.op) {
         case TOp::Add: overflow = __builtin_add_overflow(a, b, &a); break;
@@ -99,7 +97,7 @@ TLimitValue TLimitExpression::evaluate(const TLimitValues& values) const
         }
         if (overflow) return failure(std::string(limit_texts::kOverflow));
     }
-    return {stack.back(), std::nullopt};
+    return {stack[depth - 1], std::nullopt};
 }
 
 TLimitValue expressionCount(const TLimitExpression& expression, const TLimitValues& values)
