@@ -189,25 +189,40 @@ private:
         TOp op;
         std::size_t length;
     };
-    // The binary operator at fAt, if one stands there; takes nothing.
+    // What a character means where a binary operator may stand: alone, or
+    // followed by `second`.
+    struct TOperatorChar {
+        TBinary alone;
+        char second;
+        TBinary pair;
+    };
+    static constexpr std::array<TOperatorChar, 256> operatorChars()
+    {
+        std::array<TOperatorChar, 256> chars{};
+        const auto set = [&chars](char c, TBinary alone, char second = '\0', TBinary pair = {}) {
+            chars[static_cast<unsigned char>(c)] = {alone, second, pair};
+        };
+        set('|', {}, '|', {kOr, TOp::Jump, 2});
+        set('&', {}, '&', {kAnd, TOp::Jump, 2});
+        set('=', {}, '=', {kEquality, TOp::Equal, 2});
+        set('!', {}, '=', {kEquality, TOp::NotEqual, 2});
+        set('<', {kRelational, TOp::Less, 1}, '=', {kRelational, TOp::LessEqual, 2});
+        set('>', {kRelational, TOp::Greater, 1}, '=', {kRelational, TOp::GreaterEqual, 2});
+        set('+', {kAdditive, TOp::Add, 1});
+        set('-', {kAdditive, TOp::Subtract, 1});
+        set('*', {kMultiplicative, TOp::Multiply, 1});
+        set('/', {kMultiplicative, TOp::Divide, 1});
+        set('%', {kMultiplicative, TOp::Remainder, 1});
+        return chars;
+    }
+    // The binary operator at fAt, if one stands there; takes nothing. It is
+    // looked up in a table rather than found by a jump per character: this
+    // runs after every operand.
     [[nodiscard]] TBinary binaryAt() const
     {
-        const char next = at(fAt + 1);
-        switch (at(fAt)) {
-        case '|': return next == '|' ? TBinary{kOr, TOp::Jump, 2} : TBinary{kNone, TOp::Jump, 0};
-        case '&': return next == '&' ? TBinary{kAnd, TOp::Jump, 2} : TBinary{kNone, TOp::Jump, 0};
-        case '=': return next == '=' ? TBinary{kEquality, TOp::Equal, 2} : TBinary{kNone, TOp::Jump, 0};
-        case '!': return next == '=' ? TBinary{kEquality, TOp::NotEqual, 2} : TBinary{kNone, TOp::Jump, 0};
-        case '<': return next == '=' ? TBinary{kRelational, TOp::LessEqual, 2} : TBinary{kRelational, TOp::Less, 1};
-        case '>':
-            return next == '=' ? TBinary{kRelational, TOp::GreaterEqual, 2} : TBinary{kRelational, TOp::Greater, 1};
-        case '+': return TBinary{kAdditive, TOp::Add, 1};
-        case '-': return TBinary{kAdditive, TOp::Subtract, 1};
-        case '*': return TBinary{kMultiplicative, TOp::Multiply, 1};
-        case '/': return TBinary{kMultiplicative, TOp::Divide, 1};
-        case '%': return TBinary{kMultiplicative, TOp::Remainder, 1};
-        default: return TBinary{kNone, TOp::Jump, 0};
-        }
+        static constexpr std::array<TOperatorChar, 256> kChars = operatorChars();
+        const TOperatorChar& entry = kChars[static_cast<unsigned char>(at(fAt))];
+        return entry.second != '\0' && at(fAt + 1) == entry.second ? entry.pair : entry.alone;
     }
 
     // After an operand: the binary operators of level `lowest` or higher
@@ -243,25 +258,19 @@ private:
         const std::size_t start = fAt;
         const char c = at(start);
         if (isDigit(c) || c == '$') return number();
-        TOp op = TOp::Push;  // unary plus: changes nothing but still nests
-        switch (c) {
-        case '@': return reference();
-        case '(':
+        if (c == '@') return reference();
+        if (c == '(') {
             fAt = spacesFrom(start + 1);
             if (!nested(fAt - 1)) return false;
             if (!take(')')) return fail(limit_texts::kExpectedClose, fAt);
             return true;
-        case '-': op = TOp::Negate; break;
-        case '!':
-            // "!=" starts no operand.
-            if (at(start + 1) == '=') return fail(limit_texts::kExpectedOperand, start);
-            op = TOp::Not;
-            break;
-        case '+': break;
-        default:
-            if (isLetter(c)) return call();
-            return fail(limit_texts::kExpectedOperand, start);
         }
+        if (isLetter(c)) return call();
+        TOp op;
+        if (c == '-') op = TOp::Negate;
+        else if (c == '!' && at(start + 1) != '=') op = TOp::Not;  // "!=" starts no operand
+        else if (c == '+') op = TOp::Push;                         // changes nothing but still nests
+        else return fail(limit_texts::kExpectedOperand, start);
         fAt = spacesFrom(start + 1);
         if (!enter(start) || !operand()) return false;
         leave();
