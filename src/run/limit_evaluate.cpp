@@ -34,14 +34,21 @@ TLimitValue run(std::span<const TLimitExpression::TInstruction> code, std::span<
     const TLimitExpression::TInstruction* const first = code.data();
     const TLimitExpression::TInstruction* const end = first + code.size();
     for (const TLimitExpression::TInstruction* instruction = first; instruction != end; ++instruction) {
-        switch (instruction->op) {
-        case TOp::Push: stack[depth++] = instruction->operand; break;
-        case TOp::Reference: {
+        // The commonest instructions by plain tests, which a processor
+        // predicts better than one jump through a table to many places.
+        if (instruction->op == TOp::Push) {
+            stack[depth++] = instruction->operand;
+            continue;
+        }
+        if (instruction->op == TOp::Reference) {
             TLimitValue value = values.value(references[static_cast<std::size_t>(instruction->operand)]);
             if (!value.ok()) return value;
             stack[depth++] = value.value;
-            break;
+            continue;
         }
+        switch (instruction->op) {
+        case TOp::Push:
+        case TOp::Reference: break;  // above
         case TOp::Position: stack[depth++] = values.position(); break;
         case TOp::FileSize: stack[depth++] = values.fileSize(); break;
         case TOp::Record: {
