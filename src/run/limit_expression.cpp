@@ -4,7 +4,6 @@
 #include <array>
 #include <limits>
 
-#include "interp/parse_digits.h"
 #include "run/limit_texts.h"
 
 namespace tessary {
