@@ -1,6 +1,10 @@
 // Evaluating a parsed limit expression, and what its result means for a
 // panel: an element count or a number of bytes to skip.
+#include <algorithm>
+#include <array>
 #include <limits>
+#include <span>
+#include <vector>
 
 #include "run/limit_expression.h"
 #include "run/limit_texts.h"
@@ -15,91 +19,143 @@ constexpr std::int64_t kMaxCount = std::numeric_limits<std::int32_t>::max();
 
 TLimitValue failure(std::string message) { return {0, TLimitError{std::move(message), 0}}; }
 
+TLimitValue overflows() { return failure(std::string(limit_texts::kOverflow)); }
+
+// Runs the program with its values kept in stack, room enough for them.
+// One dispatch per instruction: a plan evaluates a limit for every panel.
+TLimitValue run(std::span<const TLimitExpression::TInstruction> code, std::span<const TLimitReference> references,
+                const TLimitValues& values, std::int64_t* const stack)
+{
+    // The values held: stack[0] to stack[depth - 1]. A binary operator
+    // takes b = stack[depth - 1] and leaves its result in a, below it.
+    std::size_t depth = 0;
+    const auto b = [&] { return stack[--depth]; };
+    const auto a = [&]() -> std::int64_t& { return stack[depth - 1]; };
+    const TLimitExpression::TInstruction* const first = code.data();
+    const TLimitExpression::TInstruction* const end = first + code.size();
+    for (const TLimitExpression::TInstruction* instruction = first; instruction != end; ++instruction) {
+        // The commonest instructions by plain tests, which a processor
+        // predicts better than one jump through a table to many places.
+        if (instruction->op == TOp::Push) {
+            stack[depth++] = instruction->operand;
+            continue;
+        }
+        if (instruction->op == TOp::Reference) {
+            TLimitValue value = values.value(references[static_cast<std::size_t>(instruction->operand)]);
+            if (!value.ok()) return value;
+            stack[depth++] = value.value;
+            continue;
+        }
+        switch (instruction->op) {
+        case TOp::Push:
+        case TOp::Reference: break;  // above
+        case TOp::Position: stack[depth++] = values.position(); break;
+        case TOp::FileSize: stack[depth++] = values.fileSize(); break;
+        case TOp::Record: {
+            const std::int64_t record = values.record();
+            if (record < 0) return failure(std::string(limit_texts::kRecordOutside));
+            stack[depth++] = record;
+            break;
+        }
+        case TOp::Negate:
+            if (a() == std::numeric_limits<std::int64_t>::min()) return overflows();
+            a() = -a();
+            break;
+        case TOp::Not: a() = a() == 0; break;
+        case TOp::Truth: a() = a() != 0; break;
+        // Jumps go forwards, to the instruction at their operand.
+        case TOp::Jump: instruction = first + instruction->operand - 1; break;
+        case TOp::JumpIfZero:
+            if (b() == 0) instruction = first + instruction->operand - 1;
+            break;
+        case TOp::JumpIfNotZero:
+            if (b() != 0) instruction = first + instruction->operand - 1;
+            break;
+        case TOp::Add: {
+            const std::int64_t right = b();
+            if (__builtin_add_overflow(a(), right, &a())) return overflows();
+            break;
+        }
+        case TOp::Subtract: {
+            const std::int64_t right = b();
+            if (__builtin_sub_overflow(a(), right, &a())) return overflows();
+            break;
+        }
+        case TOp::Multiply: {
+            const std::int64_t right = b();
+            if (__builtin_mul_overflow(a(), right, &a())) return overflows();
+            break;
+        }
+        case TOp::Divide:
+        case TOp::Remainder: {
+            const std::int64_t right = b();
+            if (right == 0) return failure(std::string(limit_texts::kDivisionByZero));
+            if (right == -1) {
+                // The one quotient that does not fit; its remainder is 0.
+                if (instruction->op == TOp::Remainder) a() = 0;
+                else if (__builtin_sub_overflow(std::int64_t{0}, a(), &a())) return overflows();
+            } else {
+                a() = instruction->op == TOp::Divide ? a() / right : a() % right;
+            }
+            break;
+        }
+        case TOp::Equal: {
+            const std::int64_t right = b();
+            a() = a() == right;
+            break;
+        }
+        case TOp::NotEqual: {
+            const std::int64_t right = b();
+            a() = a() != right;
+            break;
+        }
+        case TOp::Less: {
+            const std::int64_t right = b();
+            a() = a() < right;
+            break;
+        }
+        case TOp::LessEqual: {
+            const std::int64_t right = b();
+            a() = a() <= right;
+            break;
+        }
+        case TOp::Greater: {
+            const std::int64_t right = b();
+            a() = a() > right;
+            break;
+        }
+        case TOp::GreaterEqual: {
+            const std::int64_t right = b();
+            a() = a() >= right;
+            break;
+        }
+        case TOp::Min: {
+            const std::int64_t right = b();
+            a() = std::min(a(), right);
+            break;
+        }
+        case TOp::Max: {
+            const std::int64_t right = b();
+            a() = std::max(a(), right);
+            break;
+        }
+        }
+    }
+    return {stack[depth - 1], std::nullopt};
+}
+
 }  // namespace
 
 TLimitValue TLimitExpression::evaluate(const TLimitValues& values) const
 {
     // A short program keeps its values on the machine's stack.
     constexpr std::size_t kInline = 16;
-    std::array<std::int64_t, kInline> inlineValues;
-    std::vector<std::int64_t> moreValues(fStackDepth > kInline ? fStackDepth : 0);
-    std::int64_t* const slots = fStackDepth > kInline ? moreValues.data() : inlineValues.data();
-    std::size_t depth = 0;
-    struct TStack {
-        std::int64_t* base;
-        std::size_t& depth;
-        void push_back(std::int64_t value) { base[depth++] = value; }
-        std::int64_t& back() { return base[depth - 1]; }
-        void pop_back() { --depth; }
-    } stack{slots, depth};
-    const auto pop = [&stack] {
-        const std::int64_t value = stack.back();
-        stack.pop_back();
-        return value;
-    };
-    for (std::size_t pc = 0; pc < fCode.size(); ++pc) {
-        const TInstruction& instruction = fCode[pc];
-        switch (instruction.op) {
-        case TOp::Push: stack.push_back(instruction.operand); continue;
-        case TOp::Reference: {
-            const TLimitValue value = values.value(fReferences[static_cast<std::size_t>(instruction.operand)]);
-            if (!value.ok()) return value;
-            stack.push_back(value.value);
-            continue;
-        }
-        case TOp::Position: stack.push_back(values.position()); continue;
-        case TOp::FileSize: stack.push_back(values.fileSize()); continue;
-        case TOp::Record:
-            if (values.record() < 0) return failure(std::string(limit_texts::kRecordOutside));
-            stack.push_back(values.record());
-            continue;
-        case TOp::Negate:
-            if (stack.back() == std::numeric_limits<std::int64_t>::min())
-                return failure(std::string(limit_texts::kOverflow));
-            stack.back() = -stack.back();
-            continue;
-        case TOp::Not: stack.back() = stack.back() == 0; continue;
-        case TOp::Truth: stack.back() = stack.back() != 0; continue;
-        case TOp::Jump: pc = static_cast<std::size_t>(instruction.operand) - 1; continue;
-        case TOp::JumpIfZero:
-            if (pop() == 0) pc = static_cast<std::size_t>(instruction.operand) - 1;
-            continue;
-        case TOp::JumpIfNotZero:
-            if (pop() != 0) pc = static_cast<std::size_t>(instruction.operand) - 1;
-            continue;
-        default: break;
-        }
-        const std::int64_t b = pop();
-        std::int64_t& a = stack.back();
-        bool overflow = false;
-        switch (instruction.op) {
-        case TOp::Add: overflow = __builtin_add_overflow(a, b, &a); break;
-        case TOp::Subtract: overflow = __builtin_sub_overflow(a, b, &a); break;
-        case TOp::Multiply: overflow = __builtin_mul_overflow(a, b, &a); break;
-        case TOp::Divide:
-        case TOp::Remainder:
-            if (b == 0) return failure(std::string(limit_texts::kDivisionByZero));
-            if (b == -1) {
-                // The one quotient that does not fit; its remainder is 0.
-                if (instruction.op == TOp::Remainder) a = 0;
-                else overflow = __builtin_sub_overflow(std::int64_t{0}, a, &a);
-            } else {
-                a = instruction.op == TOp::Divide ? a / b : a % b;
-            }
-            break;
-        case TOp::Equal: a = a == b; break;
-        case TOp::NotEqual: a = a != b; break;
-        case TOp::Less: a = a < b; break;
-        case TOp::LessEqual: a = a <= b; break;
-        case TOp::Greater: a = a > b; break;
-        case TOp::GreaterEqual: a = a >= b; break;
-        case TOp::Min: a = std::min(a, b); break;
-        case TOp::Max: a = std::max(a, b); break;
-        default: break;
-        }
-        if (overflow) return failure(std::string(limit_texts::kOverflow));
+    if (fStackDepth <= kInline) {
+        std::array<std::int64_t, kInline> stack;
+        return run(fCode, fReferences, values, stack.data());
     }
-    return {stack.back(), std::nullopt};
+    std::vector<std::int64_t> stack(fStackDepth);
+    return run(fCode, fReferences, values, stack.data());
 }
 
 TLimitValue expressionCount(const TLimitExpression& expression, const TLimitValues& values)

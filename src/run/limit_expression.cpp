@@ -4,7 +4,6 @@
 #include <array>
 #include <limits>
 
-#include "interp/parse_digits.h"
 #include "run/limit_texts.h"
 
 namespace tessary {
@@ -61,67 +60,88 @@ std::string TLimitError::text() const
 
 // Recursive descent in C's precedence, emitting the program as it goes.
 // Every rule that nests (a unary operator, parentheses, a branch, a call)
-// counts one level, so the parser's own depth stays bounded.
+// counts one level, so the parser's own depth stays bounded. A plan parses
+// the limit of every panel, so the common path is kept lean: an operand is
+// read by one function, the operators between operands by a loop that
+// recurses only for an operator that binds tighter, and the messages of
+// errors are put together off that path.
 class TLimitParser {
 public:
-    explicit TLimitParser(std::string_view text)
+    TLimitParser(std::string_view text, TLimitExpression& expression)
         : fText(text)
+        , fExpression(expression)
     {
+        fExpression.fCode.clear();
+        fExpression.fReferences.clear();
+        fExpression.fStackDepth = 0;
         // Enough for most limits, so the program is not copied as it grows.
         fExpression.fCode.reserve(16);
     }
 
-    TLimitExpression::TParsed parse()
+    std::optional<TLimitError> parse()
     {
-        fAt = 1;  // past "="
-        skipSpaces();
-        if (fAt == fText.size()) fail(limit_texts::kEmpty);
-        else if (ternary() && fAt < fText.size()) fail(std::string(limit_texts::kUnexpected) + shown(fText[fAt]));
-        TLimitExpression::TParsed parsed;
-        if (fError) {
-            parsed.error = std::move(*fError);
-        } else {
-            fExpression.fStackDepth = fMaxStack;
-            parsed.expression = std::move(fExpression);
-        }
-        return parsed;
+        fAt = spacesFrom(1);  // past "="
+        if (fAt == fText.size()) fail(limit_texts::kEmpty, fAt);
+        else if (ternary() && fAt < fText.size()) failUnexpected();
+        if (!fError) fExpression.fStackDepth = fMaxStack;
+        return std::move(fError);
     }
 
 private:
-    bool fail(std::string message, std::size_t at)
+    // The first error stops the parse; only it is kept.
+    [[gnu::cold, gnu::noinline]] bool fail(std::string_view message, std::size_t at)
     {
-        if (!fError) fError = TLimitError{std::move(message), static_cast<std::int32_t>(at + 1)};
+        if (!fError) fError = TLimitError{std::string(message), static_cast<std::int32_t>(at + 1)};
         return false;
     }
-    bool fail(std::string_view message) { return fail(std::string(message), fAt); }
+    [[gnu::cold, gnu::noinline]] bool failUnexpected()
+    {
+        return fail(std::string(limit_texts::kUnexpected) + shown(fText[fAt]), fAt);
+    }
+    // "unknown name "foo"", "unknown name "@x"".
+    [[gnu::cold, gnu::noinline]] bool failUnknownName(std::string_view prefix, std::string_view name, std::size_t at)
+    {
+        return fail(std::string(limit_texts::kUnknownName) + '"' + std::string(prefix) + std::string(name) + '"', at);
+    }
+    [[gnu::cold, gnu::noinline]] bool failExpectedCall(std::string_view name)
+    {
+        return fail(std::string(limit_texts::kExpectedCall) + std::string(name), fAt);
+    }
+    // No digits after "$" or "0x" at start.
+    [[gnu::cold, gnu::noinline]] bool failExpectedDigits(std::size_t start, std::size_t digits)
+    {
+        return fail(std::string(limit_texts::kExpectedHexDigits) + '"' +
+                        std::string(fText.substr(start, digits - start)) + '"',
+                    start);
+    }
 
-    void skipSpaces()
+    // The character at i, or '\0' past the end (never a character that
+    // starts a token, so no rule mistakes the end for one).
+    [[nodiscard]] char at(std::size_t i) const { return i < fText.size() ? fText[i] : '\0'; }
+    [[nodiscard]] std::size_t spacesFrom(std::size_t i) const
     {
-        while (fAt < fText.size() && isSpace(fText[fAt])) ++fAt;
+        while (i < fText.size() && isSpace(fText[i])) ++i;
+        return i;
     }
-    // Takes token when it comes next (and not as the start of a longer one
-    // the caller rules out), with the spaces after it.
-    bool take(std::string_view token)
+    // Where the letters and digits of a name from i end.
+    [[nodiscard]] std::size_t nameEnd(std::size_t i) const
     {
-        // Most tries fail at the first character: no comparison of strings.
-        if (fAt >= fText.size() || fText[fAt] != token[0]) return false;
-        if (token.size() > 1 && fText.substr(fAt, token.size()) != token) return false;
-        fAt += token.size();
-        skipSpaces();
+        while (i < fText.size() && (isLetter(fText[i]) || isDigit(fText[i]))) ++i;
+        return i;
+    }
+    // Takes the one-character token c when it comes next, with the spaces after it.
+    bool take(char c)
+    {
+        if (at(fAt) != c) return false;
+        fAt = spacesFrom(fAt + 1);
         return true;
-    }
-    bool takeNot(std::string_view token, char unlessNext)
-    {
-        if (fText.substr(fAt, token.size()) != token) return false;
-        if (fAt + token.size() < fText.size() && fText[fAt + token.size()] == unlessNext) return false;
-        return take(token);
     }
 
     std::size_t emit(TOp op, std::int64_t operand = 0, int stackChange = 0)
     {
         fExpression.fCode.push_back({op, operand});
         fStack += stackChange;
-        fMaxStack = std::max(fMaxStack, static_cast<std::size_t>(fStack));
+        if (static_cast<std::size_t>(fStack) > fMaxStack) fMaxStack = static_cast<std::size_t>(fStack);
         return fExpression.fCode.size() - 1;
     }
     void patch(std::size_t jump)
@@ -132,7 +152,7 @@ private:
     // One level deeper, opened by the token at `at`.
     bool enter(std::size_t at)
     {
-        if (++fNesting > TLimitExpression::kMaxNesting) return fail(std::string(limit_texts::kTooDeep), at);
+        if (++fNesting > TLimitExpression::kMaxNesting) return fail(limit_texts::kTooDeep, at);
         return true;
     }
     bool leave()
@@ -145,13 +165,13 @@ private:
 
     bool ternary()
     {
-        if (!logicalOr()) return false;
+        if (!operand() || !binaries(kOr)) return false;
         const std::size_t question = fAt;
-        if (take("?")) {
+        if (take('?')) {
             const std::size_t toElse = emit(TOp::JumpIfZero, 0, -1);
             if (!nested(question)) return false;
             const std::size_t colon = fAt;
-            if (!take(":")) return fail(limit_texts::kExpectedColon);
+            if (!take(':')) return fail(limit_texts::kExpectedColon, fAt);
             const std::size_t toEnd = emit(TOp::Jump, 0, -1);
             patch(toElse);
             if (!nested(colon)) return false;
@@ -160,199 +180,194 @@ private:
         return true;
     }
 
-    // The binary operators by precedence, lowest first, as in C.
-    enum TLevel { kOr = 1, kAnd, kEquality, kRelational, kAdditive, kMultiplicative };
+    // The binary operators by precedence, lowest first, as in C; kNone
+    // where no operator stands, below every level asked for.
+    enum TLevel { kNone = 0, kOr, kAnd, kEquality, kRelational, kAdditive, kMultiplicative };
     struct TBinary {
         TLevel level;
         TOp op;
         std::size_t length;
     };
-    // The binary operator at fAt, if one stands there; takes nothing.
-    [[nodiscard]] std::optional<TBinary> binaryAt() const
+    // What a character means where a binary operator may stand: alone, or
+    // followed by `second`.
+    struct TOperatorChar {
+        TBinary alone;
+        char second;
+        TBinary pair;
+    };
+    static constexpr std::array<TOperatorChar, 256> operatorChars()
     {
-        if (fAt >= fText.size()) return std::nullopt;
-        const char next = fAt + 1 < fText.size() ? fText[fAt + 1] : '\0';
-        switch (fText[fAt]) {
-        case '|': return next == '|' ? std::optional<TBinary>({kOr, TOp::Jump, 2}) : std::nullopt;
-        case '&': return next == '&' ? std::optional<TBinary>({kAnd, TOp::Jump, 2}) : std::nullopt;
-        case '=': return next == '=' ? std::optional<TBinary>({kEquality, TOp::Equal, 2}) : std::nullopt;
-        case '!': return next == '=' ? std::optional<TBinary>({kEquality, TOp::NotEqual, 2}) : std::nullopt;
-        case '<': return next == '=' ? TBinary{kRelational, TOp::LessEqual, 2} : TBinary{kRelational, TOp::Less, 1};
-        case '>':
-            return next == '=' ? TBinary{kRelational, TOp::GreaterEqual, 2} : TBinary{kRelational, TOp::Greater, 1};
-        case '+': return TBinary{kAdditive, TOp::Add, 1};
-        case '-': return TBinary{kAdditive, TOp::Subtract, 1};
-        case '*': return TBinary{kMultiplicative, TOp::Multiply, 1};
-        case '/': return TBinary{kMultiplicative, TOp::Divide, 1};
-        case '%': return TBinary{kMultiplicative, TOp::Remainder, 1};
-        default: return std::nullopt;
-        }
+        std::array<TOperatorChar, 256> chars{};
+        const auto set = [&chars](char c, TBinary alone, char second = '\0', TBinary pair = {}) {
+            chars[static_cast<unsigned char>(c)] = {alone, second, pair};
+        };
+        set('|', {}, '|', {kOr, TOp::Jump, 2});
+        set('&', {}, '&', {kAnd, TOp::Jump, 2});
+        set('=', {}, '=', {kEquality, TOp::Equal, 2});
+        set('!', {}, '=', {kEquality, TOp::NotEqual, 2});
+        set('<', {kRelational, TOp::Less, 1}, '=', {kRelational, TOp::LessEqual, 2});
+        set('>', {kRelational, TOp::Greater, 1}, '=', {kRelational, TOp::GreaterEqual, 2});
+        set('+', {kAdditive, TOp::Add, 1});
+        set('-', {kAdditive, TOp::Subtract, 1});
+        set('*', {kMultiplicative, TOp::Multiply, 1});
+        set('/', {kMultiplicative, TOp::Divide, 1});
+        set('%', {kMultiplicative, TOp::Remainder, 1});
+        return chars;
+    }
+    // The binary operator at fAt, if one stands there; takes nothing. It is
+    // looked up in a table rather than found by a jump per character: this
+    // runs after every operand.
+    [[nodiscard]] TBinary binaryAt() const
+    {
+        static constexpr std::array<TOperatorChar, 256> kChars = operatorChars();
+        const TOperatorChar& entry = kChars[static_cast<unsigned char>(at(fAt))];
+        return entry.second != '\0' && at(fAt + 1) == entry.second ? entry.pair : entry.alone;
     }
 
-    // Operands joined by binary operators of level `lowest` or higher, left
-    // to right: one loop for every level rather than a rule per level, as
-    // most operands stand alone. a && b and a || b read b only when a leaves
-    // the answer open.
-    bool logicalOr(int lowest = kOr)
+    // After an operand: the binary operators of level `lowest` or higher
+    // and their right operands, left to right. An operator's right operand
+    // takes the operators that bind tighter than it. a && b and a || b read
+    // b only when a leaves the answer open.
+    bool binaries(int lowest)
     {
-        if (!unary()) return false;
-        for (std::optional<TBinary> binary = binaryAt(); binary && binary->level >= lowest; binary = binaryAt()) {
-            fAt += binary->length;
-            skipSpaces();
-            if (binary->level == kOr || binary->level == kAnd) {
-                const bool isOr = binary->level == kOr;
-                const std::size_t toShort = emit(isOr ? TOp::JumpIfNotZero : TOp::JumpIfZero, 0, -1);
-                if (!logicalOr(binary->level + 1)) return false;
+        for (TBinary binary = binaryAt(); binary.level >= lowest; binary = binaryAt()) {
+            fAt = spacesFrom(fAt + binary.length);
+            const bool logical = binary.level == kOr || binary.level == kAnd;
+            const std::size_t toShort =
+                logical ? emit(binary.level == kOr ? TOp::JumpIfNotZero : TOp::JumpIfZero, 0, -1) : 0;
+            if (!operand()) return false;
+            if (binaryAt().level > binary.level && !binaries(binary.level + 1)) return false;
+            if (logical) {
                 emit(TOp::Truth);
                 const std::size_t toEnd = emit(TOp::Jump, 0, -1);
                 patch(toShort);
-                emit(TOp::Push, isOr ? 1 : 0, 1);
+                emit(TOp::Push, binary.level == kOr ? 1 : 0, 1);
                 patch(toEnd);
             } else {
-                if (!logicalOr(binary->level + 1)) return false;
-                emit(binary->op, 0, -1);
+                emit(binary.op, 0, -1);
             }
         }
         return true;
     }
 
-    bool unary()
+    // A number, a reference, a call, an expression in parentheses, or a
+    // unary operator and its operand.
+    bool operand()
     {
-        const std::size_t at = fAt;
-        std::optional<TOp> op;
-        if (take("-")) op = TOp::Negate;
-        else if (takeNot("!", '=')) op = TOp::Not;
-        else if (!take("+")) return primary();
-        // Unary plus changes nothing but still nests.
-        if (!enter(at) || !unary()) return false;
-        leave();
-        if (op) emit(*op);
-        return true;
-    }
-
-    bool primary()
-    {
-        if (fAt >= fText.size()) return fail(limit_texts::kExpectedOperand);
-        const char c = fText[fAt];
-        if (isDigit(c) || c == '$') {
-            const auto value = number();
-            if (!value) return false;
-            emit(TOp::Push, *value, 1);
-            skipSpaces();
-            return true;
-        }
+        const std::size_t start = fAt;
+        const char c = at(start);
+        if (isDigit(c) || c == '$') return number();
         if (c == '@') return reference();
         if (c == '(') {
-            take("(");
+            fAt = spacesFrom(start + 1);
             if (!nested(fAt - 1)) return false;
-            if (!take(")")) return fail(limit_texts::kExpectedClose);
+            if (!take(')')) return fail(limit_texts::kExpectedClose, fAt);
             return true;
         }
         if (isLetter(c)) return call();
-        return fail(limit_texts::kExpectedOperand);
+        TOp op;
+        if (c == '-') op = TOp::Negate;
+        else if (c == '!' && at(start + 1) != '=') op = TOp::Not;  // "!=" starts no operand
+        else if (c == '+') op = TOp::Push;                         // changes nothing but still nests
+        else return fail(limit_texts::kExpectedOperand, start);
+        fAt = spacesFrom(start + 1);
+        if (!enter(start) || !operand()) return false;
+        leave();
+        if (op != TOp::Push) emit(op);
+        return true;
     }
 
     // min(a, b) and max(a, b), the names in any letter case.
     bool call()
     {
         const std::size_t start = fAt;
-        while (fAt < fText.size() && (isLetter(fText[fAt]) || isDigit(fText[fAt]))) ++fAt;
-        const std::string_view name = fText.substr(start, fAt - start);
+        const std::size_t end = nameEnd(start);
+        const std::string_view called = fText.substr(start, end - start);
         TOp op;
-        if (equalsLower(name, "min")) op = TOp::Min;
-        else if (equalsLower(name, "max")) op = TOp::Max;
-        else return fail(std::string(limit_texts::kUnknownName) + '"' + std::string(name) + '"', start);
-        skipSpaces();
-        if (!take("(")) return fail(std::string(limit_texts::kExpectedCall) + std::string(name));
+        if (equalsLower(called, "min")) op = TOp::Min;
+        else if (equalsLower(called, "max")) op = TOp::Max;
+        else return failUnknownName({}, called, start);
+        fAt = spacesFrom(end);
+        if (!take('(')) return failExpectedCall(called);
         if (!nested(start)) return false;
-        if (!take(",")) return fail(limit_texts::kExpectedComma);
+        if (!take(',')) return fail(limit_texts::kExpectedComma, fAt);
         if (!nested(start)) return false;
-        if (!take(")")) return fail(limit_texts::kExpectedClose);
+        if (!take(')')) return fail(limit_texts::kExpectedClose, fAt);
         emit(op, 0, -1);
         return true;
     }
 
-    // Digits of a number at fAt; does not skip the spaces after it.
-    std::optional<std::int64_t> number()
+    // A number at fAt, decimal, $hex or 0x hex, pushed.
+    bool number()
     {
         const std::size_t start = fAt;
-        unsigned base = 10;
-        if (fText[fAt] == '$') {
-            base = 16;
-            ++fAt;
-        } else if (fText.substr(fAt, 2) == "0x" || fText.substr(fAt, 2) == "0X") {
-            base = 16;
-            fAt += 2;
+        const std::size_t size = fText.size();
+        std::size_t i = start;
+        const bool hex = fText[i] == '$' || (fText[i] == '0' && (at(i + 1) == 'x' || at(i + 1) == 'X'));
+        if (hex) i += fText[i] == '$' ? 1 : 2;
+        const std::size_t digits = i;
+        // Every digit is taken, however many: a value past 64 bits is an
+        // error at the number's start.
+        std::uint64_t value = 0;
+        bool tooLarge = false;
+        if (hex) {
+            for (int digit; i < size && (digit = hexDigit(fText[i])) >= 0; ++i)
+                tooLarge |= __builtin_mul_overflow(value, 16u, &value) |
+                            __builtin_add_overflow(value, static_cast<unsigned>(digit), &value);
+        } else {
+            for (; i < size && isDigit(fText[i]); ++i)
+                tooLarge |= __builtin_mul_overflow(value, 10u, &value) |
+                            __builtin_add_overflow(value, static_cast<unsigned>(fText[i] - '0'), &value);
         }
-        const std::size_t digits = fAt;
-        while (fAt < fText.size() && (base == 16 ? hexDigit(fText[fAt]) >= 0 : isDigit(fText[fAt]))) ++fAt;
-        if (fAt == digits) {
-            fail(std::string(limit_texts::kExpectedHexDigits) + '"' + std::string(fText.substr(start, digits - start)) +
-                     '"',
-                 start);
-            return std::nullopt;
-        }
-        const std::optional<std::uint64_t> value = parseDigits(fText.substr(digits, fAt - digits), base);
-        if (!value || *value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-            fail(std::string(limit_texts::kNumberTooLarge), start);
-            return std::nullopt;
-        }
-        return static_cast<std::int64_t>(*value);
+        if (i == digits) return failExpectedDigits(start, digits);
+        if (tooLarge || value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return fail(limit_texts::kNumberTooLarge, start);
+        fAt = spacesFrom(i);
+        emit(TOp::Push, static_cast<std::int64_t>(value), 1);
+        return true;
     }
 
     // Decimal digits at fAt, for panel, element and entry numbers.
-    std::optional<std::int64_t> decimal(std::string_view expected)
+    bool decimal(std::string_view expected, std::int64_t& value)
     {
-        if (fAt >= fText.size() || !isDigit(fText[fAt])) {
-            fail(expected);
-            return std::nullopt;
-        }
         const std::size_t start = fAt;
-        std::int64_t value = 0;
-        for (; fAt < fText.size() && isDigit(fText[fAt]); ++fAt) {
-            if (value > (std::numeric_limits<std::int64_t>::max() - (fText[fAt] - '0')) / 10) {
-                fail(std::string(limit_texts::kNumberTooLarge), start);
-                return std::nullopt;
-            }
-            value = value * 10 + (fText[fAt] - '0');
-        }
-        skipSpaces();
-        return value;
+        if (!isDigit(at(start))) return fail(expected, start);
+        const std::size_t size = fText.size();
+        std::size_t i = start;
+        value = 0;
+        for (; i < size && isDigit(fText[i]); ++i)
+            if (__builtin_mul_overflow(value, 10, &value) || __builtin_add_overflow(value, fText[i] - '0', &value))
+                return fail(limit_texts::kNumberTooLarge, start);
+        fAt = spacesFrom(i);
+        return true;
     }
 
     bool reference()
     {
-        const std::size_t at = fAt;
-        take("@");
-        if (fAt < fText.size() && isLetter(fText[fAt])) {
-            const std::size_t start = fAt;
-            while (fAt < fText.size() && (isLetter(fText[fAt]) || isDigit(fText[fAt]))) ++fAt;
-            const std::string_view name = fText.substr(start, fAt - start);
-            skipSpaces();
-            if (equalsLower(name, "pos")) emit(TOp::Position, 0, 1);
-            else if (equalsLower(name, "size")) emit(TOp::FileSize, 0, 1);
-            else if (equalsLower(name, "rec")) emit(TOp::Record, 0, 1);
-            else return fail(std::string(limit_texts::kUnknownName) + "\"@" + std::string(name) + '"', at);
+        const std::size_t start = fAt;
+        fAt = spacesFrom(start + 1);
+        if (isLetter(at(fAt))) {
+            const std::size_t end = nameEnd(fAt);
+            const std::string_view named = fText.substr(fAt, end - fAt);
+            fAt = spacesFrom(end);
+            if (equalsLower(named, "pos")) emit(TOp::Position, 0, 1);
+            else if (equalsLower(named, "size")) emit(TOp::FileSize, 0, 1);
+            else if (equalsLower(named, "rec")) emit(TOp::Record, 0, 1);
+            else return failUnknownName("@", named, start);
             return true;
         }
         TLimitReference reference;
-        reference.column = static_cast<std::int32_t>(at + 1);
-        const auto panel = decimal(limit_texts::kExpectedPanel);
-        if (!panel) return false;
-        if (*panel == 0) return fail(std::string(limit_texts::kPanelZero), at);
-        reference.panel = *panel;
-        if (take("[")) {
-            const auto element = decimal(limit_texts::kExpectedElement);
-            if (!element) return false;
-            if (!take("]")) return fail(limit_texts::kExpectedBracket);
-            reference.element = *element;
+        reference.column = static_cast<std::int32_t>(start + 1);
+        if (!decimal(limit_texts::kExpectedPanel, reference.panel)) return false;
+        if (reference.panel == 0) return fail(limit_texts::kPanelZero, start);
+        if (take('[')) {
+            if (!decimal(limit_texts::kExpectedElement, reference.element)) return false;
+            if (!take(']')) return fail(limit_texts::kExpectedBracket, fAt);
         }
-        if (take(".")) {
+        if (take('.')) {
             const std::size_t entryAt = fAt;
-            const auto entry = decimal(limit_texts::kExpectedEntry);
-            if (!entry) return false;
-            if (*entry == 0) return fail(std::string(limit_texts::kEntryZero), entryAt);
-            reference.entry = *entry;
+            if (!decimal(limit_texts::kExpectedEntry, reference.entry)) return false;
+            if (reference.entry == 0) return fail(limit_texts::kEntryZero, entryAt);
         }
         emit(TOp::Reference, static_cast<std::int64_t>(fExpression.fReferences.size()), 1);
         fExpression.fReferences.push_back(reference);
@@ -360,14 +375,26 @@ private:
     }
 
     std::string_view fText;
+    TLimitExpression& fExpression;
     std::size_t fAt = 0;
     int fNesting = 0;
     int fStack = 0;
     std::size_t fMaxStack = 0;
     std::optional<TLimitError> fError;
-    TLimitExpression fExpression;
 };
 
-TLimitExpression::TParsed TLimitExpression::parse(std::string_view text) { return TLimitParser(text).parse(); }
+std::optional<TLimitError> TLimitExpression::parse(std::string_view text, TLimitExpression& expression)
+{
+    return TLimitParser(text, expression).parse();
+}
+
+TLimitExpression::TParsed TLimitExpression::parse(std::string_view text)
+{
+    TParsed parsed;
+    TLimitExpression expression;
+    if (std::optional<TLimitError> error = parse(text, expression)) parsed.error = std::move(*error);
+    else parsed.expression = std::move(expression);
+    return parsed;
+}
 
 }  // namespace tessary

@@ -82,6 +82,10 @@ public:
     struct TParsed;
     // Parses a limit text that starts with "=".
     [[nodiscard]] static TParsed parse(std::string_view text);
+    // The same into expression, whose storage is used again: a plan that
+    // parses one limit per panel then allocates nothing per panel. After an
+    // error the expression holds nothing meaningful.
+    [[nodiscard]] static std::optional<TLimitError> parse(std::string_view text, TLimitExpression& expression);
 
     // The expression's value: && || and ?: read only the side they need, so
     // a condition can keep a reference to a panel that read nothing unread.

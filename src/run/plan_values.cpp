@@ -19,16 +19,15 @@ std::string panelText(std::int64_t panel) { return std::string(limit_texts::kPan
 
 }  // namespace
 
-std::size_t TPlanReads::readAt(std::uint64_t offset, void* buffer, std::size_t count)
+const std::uint8_t* TPlanReads::readOther(std::uint64_t offset, std::size_t count)
 {
     const auto holds = [&](const TBlock& block) {
         return block.valid && offset >= block.start && offset - block.start + count <= block.filled;
     };
-    std::size_t use = holds(fBlocks[fLastUsed]) ? fLastUsed : holds(fBlocks[1 - fLastUsed]) ? 1 - fLastUsed : 2;
-    if (use == 2) {
+    std::size_t use = 1 - fLastUsed;
+    if (!holds(fBlocks[use])) {
         // The block around offset, or from offset when the value would
         // cross the block's end.
-        use = 1 - fLastUsed;
         TBlock& block = fBlocks[use];
         block.start = offset / kBlock * kBlock;
         if (offset + count > block.start + kBlock) block.start = offset;
@@ -37,10 +36,8 @@ std::size_t TPlanReads::readAt(std::uint64_t offset, void* buffer, std::size_t c
     }
     fLastUsed = use;
     const TBlock& block = fBlocks[use];
-    if (offset < block.start || offset - block.start >= block.filled) return 0;
-    const std::size_t n = std::min<std::uint64_t>(count, block.filled - (offset - block.start));
-    std::memcpy(buffer, block.bytes.data() + (offset - block.start), n);
-    return n;
+    if (!holds(block)) return nullptr;
+    return block.bytes.data() + (offset - block.start);
 }
 
 bool isIntegerType(TTypeIndex type)
@@ -51,7 +48,8 @@ bool isIntegerType(TTypeIndex type)
 TLimitValue TPlanValues::value(const TLimitReference& reference) const
 {
     using namespace limit_texts;
-    if (auto error = checkReferenceOrder(reference, static_cast<std::int64_t>(fPanel) + 1)) return {0, error};
+    if (reference.panel > static_cast<std::int64_t>(fPanel))
+        return {0, checkReferenceOrder(reference, static_cast<std::int64_t>(fPanel) + 1)};
     const auto index = static_cast<std::uint64_t>(reference.panel - 1);
     // Made only for a message: a value that reads well costs no text.
     const auto panel = [&] { return panelText(reference.panel); };
@@ -93,14 +91,14 @@ TLimitValue TPlanValues::value(const TLimitReference& reference) const
     const std::uint64_t offset = plan.start + static_cast<std::uint64_t>(reference.element) * plan.elementSize + within;
     const std::uint64_t fileSize = fFile.size();
     if (offset > fileSize || fileSize - offset < size) return failure(std::string(kEndsInside) + reference.text());
-    std::array<std::uint8_t, 8> bytes{};
-    if (fFile.readAt(offset, bytes.data(), size) != size) return failure(reference.text() + std::string(kUnreadable));
+    const std::uint8_t* const bytes = fFile.read(offset, size);
+    if (!bytes) return failure(reference.text() + std::string(kUnreadable));
 
     std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const std::size_t from = fByteOrder == TByteOrder::Big ? i : size - 1 - i;
-        bits = bits << 8 | bytes[from];
-    }
+    if (fByteOrder == TByteOrder::Big)
+        for (std::size_t i = 0; i < size; ++i) bits = bits << 8 | bytes[i];
+    else
+        for (std::size_t i = size; i-- > 0;) bits = bits << 8 | bytes[i];
     const bool isSigned = type == tiInt8 || type == tiInt16 || type == tiInt32 || type == tiInt64;
     if (isSigned && size < 8 && (bits >> (8 * size - 1)) != 0) bits |= ~std::uint64_t{0} << (8 * size);
     if (!isSigned && bits > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))

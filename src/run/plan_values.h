@@ -24,8 +24,16 @@ public:
         : fFile(file)
     {}
     [[nodiscard]] std::uint64_t size() const { return fFile.size(); }
-    // As TByteSource::readAt, for count up to kBlock.
-    std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count);
+    // The count bytes at offset (count up to kBlock), or nothing when the
+    // file does not deliver them all. Valid until the next read.
+    [[nodiscard]] const std::uint8_t* read(std::uint64_t offset, std::size_t count)
+    {
+        // Most references fall in the block used last: no call.
+        const TBlock& last = fBlocks[fLastUsed];
+        if (last.valid && offset >= last.start && offset - last.start + count <= last.filled)
+            return last.bytes.data() + (offset - last.start);
+        return readOther(offset, count);
+    }
 
 private:
     struct TBlock {
@@ -34,6 +42,8 @@ private:
         bool valid = false;
         std::array<std::uint8_t, kBlock> bytes;
     };
+    const std::uint8_t* readOther(std::uint64_t offset, std::size_t count);
+
     const TByteSource& fFile;
     std::array<TBlock, 2> fBlocks;
     std::size_t fLastUsed = 0;

@@ -51,16 +51,20 @@ TRunPlanner::TLimitResult TRunPlanner::limitOf(std::size_t panel, bool bytes)
         const TLimit limit = readLimit(text);
         return {limit.untilEnd, static_cast<std::uint64_t>(limit.count), false};
     }
-    std::optional<TLimitExpression::TParsed> own;
-    if (!fCache) own = TLimitExpression::parse(text);
-    const TLimitExpression::TParsed& parsed = fCache ? fCache->parsed(panel, text) : *own;
-    if (!parsed.expression) {
-        stop(parsed.error);
+    const TLimitExpression* expression = &fScratch;
+    if (fCache) {
+        const TLimitExpression::TParsed& parsed = fCache->parsed(panel, text);
+        if (!parsed.expression) {
+            stop(parsed.error);
+            return {false, 0, true};
+        }
+        expression = &*parsed.expression;
+    } else if (std::optional<TLimitError> error = TLimitExpression::parse(text, fScratch)) {
+        stop(std::move(*error));
         return {false, 0, true};
     }
     const TPlanValues values(fReads, fLatest, fBlocks.kinds, panel, fPosition, fSettings.byteOrder, currentRecord());
-    const TLimitValue value =
-        bytes ? expressionSkip(*parsed.expression, values) : expressionCount(*parsed.expression, values);
+    const TLimitValue value = bytes ? expressionSkip(*expression, values) : expressionCount(*expression, values);
     if (!value.ok()) {
         stop(*value.error);
         return {false, 0, true};

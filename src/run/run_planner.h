@@ -65,6 +65,8 @@ private:
     // Each panel's last reading; no interpreter before the first.
     std::vector<TPanelPlan> fLatest;
     TPlanReads fReads;
+    // Without a cache each limit is parsed into this one program in turn.
+    TLimitExpression fScratch;
     std::vector<TFrame> fFrames;
     std::size_t fPanel = 0;
     std::uint64_t fPosition = 0;

@@ -213,5 +213,49 @@ TEST(LimitExpression, ValuesAndErrors)
     }
 }
 
+// Values for a program alone: reference @N[i].K is 10 N + i + K, and @9 has
+// none.
+class TNumberedValues final : public TLimitValues {
+public:
+    TLimitValue value(const TLimitReference& reference) const override
+    {
+        if (reference.panel == 9) return {0, TLimitError{"no value", 0}};
+        return {10 * reference.panel + reference.element + reference.entry, std::nullopt};
+    }
+    std::int64_t position() const override { return 100; }
+    std::int64_t fileSize() const override { return 1000; }
+};
+
+std::string outcome(const TLimitExpression& expression)
+{
+    std::string text;
+    for (const TLimitReference& reference : expression.references()) text += reference.text() + " ";
+    const TLimitValue value = expression.evaluate(TNumberedValues());
+    return text + (value.ok() ? std::to_string(value.value) : value.error->text());
+}
+
+// A plan parses every limit into the same program in turn: nothing of one
+// text stays in the next, whether the one before was longer, needed more
+// stack, read other references or failed.
+TEST(LimitExpression, ParsedAgainIntoOneProgram)
+{
+    std::string deep = "=1";
+    for (int k = 0; k < 40; ++k) deep = "=" + std::to_string(k) + " + (" + deep.substr(1) + ")";
+    const std::string texts[] = {
+        deep,  "=@2[1].3 + @5 * 2",          "=1 +", "=@3", "=@pos > 50 ? @4 : @9",
+        "=(1", "=max(@7, 2) - (@size == 0)", "=@9",  "=7",
+    };
+    TLimitExpression reused;
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40));
+        const TLimitExpression::TParsed alone = TLimitExpression::parse(text);
+        const std::optional<TLimitError> error = TLimitExpression::parse(text, reused);
+        ASSERT_EQ(error.has_value(), !alone.expression.has_value());
+        if (error) EXPECT_EQ(*error, alone.error);
+        else EXPECT_EQ(outcome(reused), outcome(*alone.expression));
+    }
+    EXPECT_EQ(outcome(reused), "7");
+}
+
 }  // namespace
 }  // namespace tessary
