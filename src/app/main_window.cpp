@@ -401,8 +401,18 @@ void TForm1::redrawDisplay()
     const auto& panels = fPanelStack->stPanels();
     const QColor shown = palette().color(QPalette::Highlight);
     const QColor hidden = palette().color(QPalette::Button);
-    fImageDisplay->redrawDisplay(sections(), fViewer.topLine(), fDisplayLinesCount, panels.size(),
-                                 [&](std::size_t i, bool visible) { panels[i]->setColor(visible ? shown : hidden); });
+    // A panel is highlighted while any of its readings (one per record
+    // inside a record) is on screen.
+    const auto& readings = document().plan().panels;
+    std::vector<char> visible(panels.size(), 0);
+    fImageDisplay->redrawDisplay(sections(), fViewer.topLine(), fDisplayLinesCount,
+                                 [&](std::size_t section, bool onScreen) {
+                                     // Sections left over from an earlier run may outnumber the readings.
+                                     if (section >= readings.size()) return;
+                                     const std::size_t panel = readings[section].panel;
+                                     if (panel < visible.size() && onScreen) visible[panel] = 1;
+                                 });
+    for (std::size_t i = 0; i < panels.size(); ++i) panels[i]->setColor(visible[i] ? shown : hidden);
 }
 
 void TForm1::repaintAll()

@@ -99,8 +99,7 @@ void TImageDisplay::prepareImage()
 }
 
 void TImageDisplay::redrawDisplay(std::span<const TSection> sections, qint64 position, std::int32_t DisplayLinesCount,
-                                  std::size_t panelCount,
-                                  const std::function<void(std::size_t panel, bool visible)>& colourPanel)
+                                  const std::function<void(std::size_t section, bool visible)>& colourSection)
 {
     std::vector<std::int64_t> linesCounts;
     linesCounts.reserve(sections.size());
@@ -129,10 +128,8 @@ void TImageDisplay::redrawDisplay(std::span<const TSection> sections, qint64 pos
     // A scroll moved the frame with the pixels under it; drawn again where it stands.
     if (const std::optional<QRect> frame = cursorFrameRect()) update(*frame);
 
-    if (colourPanel) {
-        // Sections left over from an earlier run may outnumber the panels.
-        for (std::size_t i = 0; i < sections.size() && i < panelCount; ++i) colourPanel(i, plans[i].visible);
-    }
+    if (colourSection)
+        for (std::size_t i = 0; i < sections.size(); ++i) colourSection(i, plans[i].visible);
 }
 
 void TImageDisplay::paintAll(std::span<const TSection> sections, const std::vector<TSectionPlan>& plans)

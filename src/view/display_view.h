@@ -34,12 +34,12 @@ public:
 
     // Shows the lines of sections that fall into the DisplayLinesCount lines
     // from line position, each visible section followed by a separator, as if
-    // the image were cleared and painted anew; tells colourPanel(i, visible)
-    // for every section i that has a panel (i < panelCount). When only the
+    // the image were cleared and painted anew; tells colourSection(i,
+    // visible) for every section i, on screen or not. When only the
     // position moved since the last call, the painted lines move with it and
     // only the lines coming into view are painted.
     void redrawDisplay(std::span<const TSection> sections, qint64 position, std::int32_t DisplayLinesCount,
-                       std::size_t panelCount, const std::function<void(std::size_t panel, bool visible)>& colourPanel);
+                       const std::function<void(std::size_t section, bool visible)>& colourSection);
 
     // Forgets what the image shows: the next redraw paints all of it.
     void invalidate() { fPainted.valid = false; }

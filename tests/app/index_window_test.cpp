@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/interp_panel.h"
+#include "editor/panel_stack.h"
 #include "support/app_window_fixture.h"
 #include "view/display_scroll_bar.h"
 
@@ -50,6 +52,11 @@ TEST_F(IndexWindow, TheRangeGrowsWhileTheLinesShownStayAndGoToWaitsForItsOffset)
     ASSERT_TRUE(viewer().indexing());
     EXPECT_LT(document().plan().panels.size(), 2u * kRecords);
     EXPECT_TRUE(status().contains("indexing records: ")) << status().toStdString();
+    // The panels whose readings are on screen are highlighted, not Repeat and End.
+    const auto& panels = form()->panelStack()->stPanels();
+    const QColor highlight = form()->palette().color(QPalette::Highlight);
+    for (std::size_t i = 0; i < panels.size(); ++i)
+        EXPECT_EQ(panels[i]->color() == highlight, i == 1 || i == 2) << "panel " << i;
 
     // Scrolled to the end of what is planned so far, then past it by Go to Offset.
     TMyScrollBar* bar = form()->ScrollBarDisplay();

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <sys/file.h>
@@ -111,10 +112,10 @@ protected:
     }
     QString someText()
     {
-        static const char* const kTexts[] = {"uInt8",   "Int16",   "UINT32", "double",     "Extended",
-                                             "Struct0", "Struct1", "bogus",  "",           "EOF",
-                                             "1",       "3",       "$10",    "0x7FFFFFFF", "-1",
-                                             "eof",     "Int64",   "single", "uint16",     "2147483647"};
+        static const char* const kTexts[] = {"uInt8",   "Int16",      "UINT32", "double", "Extended", "Struct0",
+                                             "Struct1", "bogus",      "",       "EOF",    "1",        "3",
+                                             "$10",     "0x7FFFFFFF", "-1",     "eof",    "Int64",    "single",
+                                             "uint16",  "2147483647", "Repeat", "End",    "=@2 % 4",  "=@rec % 3"};
         return QString::fromLatin1(kTexts[fRandom() % std::size(kTexts)]);
     }
 
@@ -123,7 +124,7 @@ protected:
         TPanelStack* stack = fForm->panelStack();
         TStructEditor* editor = fForm->Panel4();
         const auto& panels = stack->stPanels();
-        switch (fRandom() % 20) {
+        switch (fRandom() % 21) {
         case 0: {
             const std::string paths[] = {fData.path(), fEmpty.path(), "/nonexistent/x", fLocked.path(), "/tmp"};
             load(paths[fRandom() % std::size(paths)]);
@@ -197,6 +198,21 @@ protected:
                 QTest::mouseClick(editor->ButtonStAdd(), Qt::LeftButton);
             }
             break;
+        case 19: {
+            // A format of records, most often longer than the window's
+            // first plan: the rest comes from the indexer's thread while
+            // the actions go on.
+            static const char* const kRepeats[] = {"EOF", "3", "=@1 + 2000", "=@rec"};
+            static const char* const kEnds[] = {"", "=@3 == 90", "1"};
+            TFormat format = fForm->document().format();
+            format.panels = {{"uInt8", "1"},
+                             {"Repeat", kRepeats[fRandom() % std::size(kRepeats)]},
+                             {"uInt8", "1"},
+                             {fRandom() % 2 ? "uInt8" : "Int16", "=@3 % 3"},
+                             {"End", kEnds[fRandom() % std::size(kEnds)]}};
+            fForm->applyFormat(format);
+            break;
+        }
         default: QApplication::processEvents(); break;
         }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -218,23 +234,33 @@ protected:
         if (!document.fileStream()) return;
         if (document.runCount() == 0) return;
         const auto& sections = fForm->sections();
-        ASSERT_LE(sections.size(), panels.size() + 0) << where;
+        const auto& readings = document.plan().panels;
+        // A section per reading: at most one per panel, unless records repeat them.
+        ASSERT_EQ(sections.size(), readings.size()) << where;
+        const bool records = std::any_of(readings.begin(), readings.end(),
+                                         [](const TPanelPlan& reading) { return reading.record >= 0; });
+        if (!records) {
+            ASSERT_LE(sections.size(), panels.size()) << where;
+        }
 
-        // Highlighted panels are those whose sections are on screen.
+        // Highlighted panels are those with a reading on screen.
         std::vector<std::int64_t> lines;
         for (const TSection& s : sections) lines.push_back(s.LinesCount());
         const qint64 position = fForm->ScrollBarDisplay()->Position();
         const auto plans = planDisplay(lines, position, fForm->DisplayLinesCount());
+        std::vector<char> onScreen(panels.size(), 0);
+        for (std::size_t k = 0; k < sections.size(); ++k)
+            if (plans[k].visible && readings[k].panel < panels.size()) onScreen[readings[k].panel] = 1;
         const QColor highlight = fForm->palette().color(QPalette::Highlight);
-        for (std::size_t i = 0; i < sections.size() && i < panels.size(); ++i)
-            ASSERT_EQ(panels[i]->color() == highlight, plans[i].visible) << where << " panel " << i;
+        for (std::size_t i = 0; i < panels.size(); ++i)
+            ASSERT_EQ(panels[i]->color() == highlight, onScreen[i] != 0) << where << " panel " << i;
 
         TImageDisplay fresh;
         fresh.setFont(fForm->ImageDisplay()->font());
         fresh.resize(fForm->ImageDisplay()->size());
         const auto freshSections =
             buildSections(document.plan(), document.fileStream(), fresh.metrics(), fresh.canvas(), fresh.width());
-        fresh.redrawDisplay(freshSections, position, fForm->DisplayLinesCount(), 0, [](std::size_t, bool) {});
+        fresh.redrawDisplay(freshSections, position, fForm->DisplayLinesCount(), {});
         ASSERT_TRUE(fresh.image() == fForm->ImageDisplay()->image())
             << where << ": the display differs from a fresh run";
         ++fCompared;
@@ -264,7 +290,7 @@ protected:
     int fCompared = 0;
     test::TTempFile fData{
         std::string("\x01\x02\x03\x04\xFF\x00\x7F\x80\x10\x20\x30\x40\x50\x60\x70\x80\x90\xA0\xB0\xC0", 20) +
-        std::string(3000, '\x5A')};
+        std::string(9000, '\x5A')};
     test::TTempFile fEmpty;
     test::TTempFile fLocked{"locked"};
 };

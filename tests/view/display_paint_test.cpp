@@ -87,7 +87,7 @@ public:
     }
     [[nodiscard]] std::int32_t displayLines() const { return fDisplay.height() / 15; }
     [[nodiscard]] qint64 maxPosition() const { return std::max<qint64>(0, fLines - displayLines() + 1); }
-    void redraw() { fDisplay.redrawDisplay(fSections, fPosition, displayLines(), fSections.size(), {}); }
+    void redraw() { fDisplay.redrawDisplay(fSections, fPosition, displayLines(), {}); }
     void moveTo(qint64 position) { fPosition = std::clamp<qint64>(position, 0, maxPosition()); }
     [[nodiscard]] qint64 position() const { return fPosition; }
 

@@ -99,11 +99,11 @@ class ImageDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override { display.setPalette(testPalette()); }
 
-    TColours redraw(const std::vector<TSection>& sections, qint64 position, std::int32_t lines, std::size_t panels)
+    TColours redraw(const std::vector<TSection>& sections, qint64 position, std::int32_t lines)
     {
         TColours colours;
-        display.redrawDisplay(sections, position, lines, panels,
-                              [&](std::size_t panel, bool visible) { colours.emplace_back(panel, visible); });
+        display.redrawDisplay(sections, position, lines,
+                              [&](std::size_t section, bool visible) { colours.emplace_back(section, visible); });
         return colours;
     }
 
@@ -187,15 +187,16 @@ TEST_F(ImageDisplayTest, PaintsTheVisibleLinesSeparatorsAndPanelColours)
          {39},
          lines(0, 1)},
         {"section on the line below the window", 391, 26, {26, 5}, 2, 0, {{0, true}, {1, false}}, {}, lines(0, 25)},
-        // Sections without a panel are painted but address no panel.
-        {"more sections than panels", 391, 26, {2, 3}, 1, 0, {{0, true}}, {39, 84}, lines(0, 4)},
-        {"no panels at all", 391, 26, {2}, 0, 0, {}, {39}, lines(0, 1)},
+        // Every section is told, whatever the panels (a record's readings
+        // outnumber them).
+        {"more sections than panels", 391, 26, {2, 3}, 1, 0, {{0, true}, {1, true}}, {39, 84}, lines(0, 4)},
+        {"no panels at all", 391, 26, {2}, 0, 0, {{0, true}}, {39}, lines(0, 1)},
     };
     for (const auto& c : cases) {
         display.resize(300, c.height);
         TLineSections built(display);
         for (const std::int64_t count : c.sections) built.add(count);
-        const TColours colours = redraw(built.sections(), c.position, c.displayLines, c.panels);
+        const TColours colours = redraw(built.sections(), c.position, c.displayLines);
 
         EXPECT_EQ(display.image().size(), QSize(300, c.height)) << c.what;
         EXPECT_EQ(colours, c.colours) << c.what;
@@ -213,7 +214,7 @@ TEST_F(ImageDisplayTest, PaintsOnlyTheLinesInViewOfAHugeSection)
     TLineSections built(display);
     built.add(kTera);
     built.add(10);
-    const TColours colours = redraw(built.sections(), kTera - 3, 26, 2);
+    const TColours colours = redraw(built.sections(), kTera - 3, 26);
 
     EXPECT_EQ(colours, (TColours{{0, true}, {1, true}}));
     EXPECT_EQ(built.made(0), (std::vector<std::int64_t>{kTera - 3, kTera - 2, kTera - 1}));
@@ -229,16 +230,16 @@ TEST_F(ImageDisplayTest, RepaintStartsFromABlankImageAndIsShown)
     display.resize(200, 100);
     TLineSections built(display);
     built.add(5);
-    redraw(built.sections(), 0, 6, 1);
+    redraw(built.sections(), 0, 6);
     ASSERT_EQ(separatorRows(display.image()), (std::set<int>{84}));
-    redraw(built.sections(), 4, 6, 1);
+    redraw(built.sections(), 4, 6);
     EXPECT_EQ(separatorRows(display.image()), (std::set<int>{24}));
     expectTextOn({0}, built.widest, "scrolled");
 
     // The widget shows the image; a resize takes effect with the next redraw.
     EXPECT_EQ(display.grab().toImage().pixelColor(150, 24), kMid);
     display.resize(150, 50);
-    redraw(built.sections(), 0, 3, 1);
+    redraw(built.sections(), 0, 3);
     EXPECT_EQ(display.image().size(), QSize(150, 50));
     EXPECT_TRUE(separatorRows(display.image()).empty());
 }
@@ -263,7 +264,7 @@ TEST_F(ImageDisplayTest, MeasuresAndPaintsWithTheWidgetsFont)
     section.calcHeight();
     std::vector<TSection> sections;
     sections.push_back(std::move(section));
-    redraw(sections, 0, 6, 1);
+    redraw(sections, 0, 6);
     int lowest = -1;
     for (int y = 0; y < display.image().height(); ++y)
         if (!isSeparatorRow(display.image(), y) && !inkColumns(display.image(), y).empty()) lowest = y;
@@ -275,7 +276,7 @@ TEST_F(ImageDisplayTest, OutsideARepaintTheCanvasPaintsNothing)
     display.resize(100, 40);
     TLineSections built(display);
     built.add(1);
-    redraw(built.sections(), 0, 2, 1);
+    redraw(built.sections(), 0, 2);
     const QImage before = display.image();
     built.sections()[0].draw(0, 0, 1);  // no repaint running
     display.canvas()->TextOut(10, 10, "x");

@@ -136,20 +136,20 @@ TEST(TextCache, AFontChangeRepaintsWithTheNewFont)
     growing.setFont(small);
     growing.resize(300, 200);
     const std::vector<TSection> sections = buildSections(plan, file, metrics, growing.canvas(), 300);
-    growing.redrawDisplay(sections, 5, 13, sections.size(), {});
-    growing.redrawDisplay(sections, 6, 13, sections.size(), {});
+    growing.redrawDisplay(sections, 5, 13, {});
+    growing.redrawDisplay(sections, 6, 13, {});
     const QImage before = growing.image().copy();
     ASSERT_GT(growing.cachedTexts(), 0u);
 
     growing.setFont(large);
     EXPECT_EQ(growing.cachedTexts(), 0u);
-    growing.redrawDisplay(sections, 6, 13, sections.size(), {});
+    growing.redrawDisplay(sections, 6, 13, {});
 
     TImageDisplay born;
     born.setFont(large);
     born.resize(300, 200);
     const std::vector<TSection> bornSections = buildSections(plan, file, metrics, born.canvas(), 300);
-    born.redrawDisplay(bornSections, 6, 13, bornSections.size(), {});
+    born.redrawDisplay(bornSections, 6, 13, {});
 
     EXPECT_TRUE(growing.image() == born.image());
     EXPECT_FALSE(growing.image() == before);
