@@ -244,7 +244,7 @@ void TAppWindow::goToOffset(std::uint64_t offset)
     if (location.place == TOffsetPlace::NotShown && fForm->viewer().indexing()) {
         // Records are still being planned: the offset may lie in a later one.
         fAwaited = TAwaitedOffset{offset, false};
-        statusBar()->showMessage(QString::fromLatin1(window_texts::kAwaitingOffset).arg(toQString(offsetText(offset))));
+        statusBar()->showMessage(QString::fromUtf8(window_texts::kAwaitingOffset).arg(toQString(offsetText(offset))));
         return;
     }
     switch (location.place) {

@@ -116,7 +116,7 @@ void TAppWindow::showFound(const TFindHit& hit, const TFindJob& job)
     const TOffsetLocation location = fForm->viewer().locate(*hit.offset);
     if (location.place == TOffsetPlace::NotShown && fForm->viewer().indexing()) {
         fAwaited = TAwaitedOffset{*hit.offset, true};
-        fFindBar->setNote(QString::fromLatin1(kAwaitingIndex).arg(toQString("0x" + uInt64ToHex(*hit.offset))));
+        fFindBar->setNote(QString::fromUtf8(kAwaitingIndex).arg(toQString("0x" + uInt64ToHex(*hit.offset))));
         return;
     }
     if (!showMatch(*hit.offset)) return;

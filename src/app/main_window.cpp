@@ -457,9 +457,17 @@ void TForm1::scrollToLine(std::int64_t line)
     if (fScrollBarDisplay && fScrollBarDisplay->isEnabled()) fScrollBarDisplay->setPosition(line);
 }
 
-void TForm1::ScrollBarDisplayChange() { fViewer.setTopLine(fScrollBarDisplay->Position()); }
+void TForm1::ScrollBarDisplayChange() { scrollTo(fScrollBarDisplay->Position()); }
 
-void TForm1::ScrollBarDisplayScroll() { fViewer.setTopLine(fScrollBarDisplay->Position()); }
+void TForm1::ScrollBarDisplayScroll() { scrollTo(fScrollBarDisplay->Position()); }
+
+void TForm1::scrollTo(std::int64_t line)
+{
+    fViewer.setTopLine(line);
+    // At the end of the records planned so far, while more are on their way.
+    if (fViewer.indexing() && line >= fScrollBarDisplay->Max() && onNote)
+        onNote(QString::fromUtf8(window_texts::kMoreRecordsComing));
+}
 
 void TForm1::ImageDisplayClick()
 {

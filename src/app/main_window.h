@@ -132,6 +132,7 @@ private:
     void presentRun();
     void presentRunEnd();
     void presentIndexed();
+    void scrollTo(std::int64_t line);
     void showScrollRange();
     void showDisplayFormat();
     // The display's tooltip (the inspector) and context menu, by mouse or key.

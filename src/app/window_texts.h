@@ -16,6 +16,8 @@ inline constexpr const char* kBigEndianNote = "Packed big-endian values";
 // A copy of more values than it takes. %1: the values copied, %2: all selected.
 inline constexpr const char* kCopyCapped = "Copied the first %1 of %2 values selected.";
 
+// Scrolled to the last line while records are still being planned.
+inline constexpr const char* kMoreRecordsComing = "More records are being indexed; the lines below follow\u2026";
 // Go to Offset while records are still being planned. %1: the offset.
 inline constexpr const char* kAwaitingOffset = "Offset %1 is not indexed yet; going there once it is\u2026";
 

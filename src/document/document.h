@@ -25,7 +25,7 @@ public:
     // first screens; the rest is planned on a thread (continueRun), so that
     // a file of billions of them opens at once.
     static constexpr std::size_t kFirstReadings = 4096;
-    // The window holds at most this many readings of records: about 380
+    // The window holds at most this many readings of records: about 390
     // bytes each with their sections (bench/records_bench).
     static constexpr std::size_t kMaxRecordReadings = 500'000;
 

@@ -2,10 +2,13 @@
 // planned on a thread while the window goes on working.
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "app/find_bar.h"
 #include "editor/interp_panel.h"
 #include "editor/panel_stack.h"
 #include "support/app_window_fixture.h"
@@ -64,9 +67,13 @@ TEST_F(IndexWindow, TheRangeGrowsWhileTheLinesShownStayAndGoToWaitsForItsOffset)
     bar->setPosition(firstMax);
     const std::int64_t top = viewer().topLine();
     EXPECT_EQ(top, firstMax);
+    EXPECT_EQ(fWindow->statusBar()->currentMessage(),
+              QString::fromUtf8("More records are being indexed; the lines below follow\u2026"));
     const std::uint64_t late = 8ull * (kRecords - 10) + 4;
     fWindow->goToOffset(late);
     EXPECT_TRUE(fMessages.empty());
+    EXPECT_EQ(fWindow->statusBar()->currentMessage(),
+              QString::fromUtf8("Offset 0x752B4 (479924) is not indexed yet; going there once it is\u2026"));
 
     waitForTheIndex();
     EXPECT_EQ(document().plan().panels.size(), 2u * kRecords);
@@ -81,6 +88,27 @@ TEST_F(IndexWindow, TheRangeGrowsWhileTheLinesShownStayAndGoToWaitsForItsOffset)
     EXPECT_EQ(reading.record, kRecords - 10);
     EXPECT_EQ(reading.panel, 2u);
     EXPECT_GT(viewer().topLine(), top);
+}
+
+TEST_F(IndexWindow, AFindPastTheIndexLandsOnceTheRecordsReachIt)
+{
+    ASSERT_TRUE(viewer().indexing());
+    QTest::keyClick(fWindow.get(), Qt::Key_F, Qt::ControlModifier);
+    // The tripled value of record 59,990: its second panel.
+    TFindBar* bar = fWindow->findBar();
+    bar->field()->setText(QStringLiteral("uInt32:179970"));
+    QTest::keyClick(bar->field(), Qt::Key_Return);
+    bar->waitForResult();
+    const std::uint64_t match = 8ull * 59'990 + 4;
+    // Found before the index got there (it plans far slower than a search reads).
+    if (viewer().indexing()) {
+        EXPECT_EQ(bar->note()->text(),
+                  QString::fromUtf8("Match at 0x752B4; waiting for the records to be indexed up to it\u2026"));
+    }
+    waitForTheIndex();
+    ASSERT_TRUE(viewer().cursorOffset());
+    EXPECT_EQ(*viewer().cursorOffset(), match);
+    EXPECT_EQ(bar->note()->text(), QStringLiteral("0x752B4"));
 }
 
 TEST_F(IndexWindow, ANewFormatOrAClosedFileStopsTheIndexing)
