@@ -43,6 +43,12 @@ std::string fileName(const std::string& path) { return std::filesystem::path(pat
 
 }  // namespace
 
+const TTextMetrics& TViewer::metrics() const
+{
+    static const TNoMetrics kNoMetrics;
+    return fPort.metrics ? *fPort.metrics : kNoMetrics;
+}
+
 void TViewer::report(TViewChange change)
 {
     if (onChange) onChange(change);
@@ -92,9 +98,7 @@ TRunStatus TViewer::run()
         fIndexer.reset();
         const TRunPlan& plan = fDocument.replan();
         const TDisplaySize size = fPort.size ? fPort.size() : TDisplaySize{};
-        static const TNoMetrics kNoMetrics;
-        fLayout.build(plan, fDocument.fileStream(), fDocument.plannedSize(),
-                      fPort.metrics ? *fPort.metrics : kNoMetrics, fPort.canvas, size);
+        fLayout.build(plan, fDocument.fileStream(), fDocument.plannedSize(), metrics(), fPort.canvas, size);
         fTopLine = 0;
         keepCursorAfterRun();
         report(TViewChange::Ran);
@@ -124,8 +128,7 @@ void TViewer::takeIndexed()
     TIndexedReadings indexed = fIndexer->take(kReadingsPerTake);
     const bool finished = indexed.finished;
     if (indexed.more && fPort.post) fPort.post([this] { takeIndexed(); });
-    static const TNoMetrics kNoMetrics;
-    fLayout.append(indexed.readings, fPort.metrics ? *fPort.metrics : kNoMetrics, fPort.canvas);
+    fLayout.append(indexed.readings, metrics(), fPort.canvas);
     fDocument.appendReadings(std::move(indexed));
     if (finished) fIndexer.reset();
     report(TViewChange::Indexed);

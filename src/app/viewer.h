@@ -171,6 +171,8 @@ private:
     [[nodiscard]] std::string describeReading(std::size_t section, std::int64_t element,
                                               const TDescribeLimits& limits) const;
     void report(TViewChange change);
+    // How the display measures texts; a viewer without one lays out at no width.
+    [[nodiscard]] const TTextMetrics& metrics() const;
     void keepCursorAfterRun();
 
     // The layout before the document: at shutdown the file goes first, then

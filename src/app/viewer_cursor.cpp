@@ -43,7 +43,7 @@ bool TViewer::moveCursor(TCursorMove move, bool extend, std::int64_t pageLines)
     else {
         const TElementBox box = elementBox(sections, *fCursor);
         const std::int64_t page = std::max<std::int64_t>(pageLines, 1);
-        const std::int64_t last = totalLines(sections) - 1;
+        const std::int64_t last = fLayout.totalLines() - 1;
         switch (move) {
         case TCursorMove::Left: to = stepElement(sections, *fCursor, -1); break;
         case TCursorMove::Right: to = stepElement(sections, *fCursor, +1); break;
@@ -144,21 +144,6 @@ void reserveRest(std::string& text, std::uint64_t done, std::uint64_t added, std
     text.reserve(text.size() + static_cast<std::size_t>(rest * (each + each / 4 + 8)));
 }
 
-// The bytes of elements in hex, as rawBytesText writes them, each at most
-// 4096 bytes.
-void appendHexBytes(std::string& out, const TByteSource& file, std::uint64_t offset, std::uint64_t size,
-                    std::vector<std::uint8_t>& bytes)
-{
-    constexpr char kHex[] = "0123456789ABCDEF";
-    bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, 4096)));
-    bytes.resize(file.readAt(offset, bytes.data(), bytes.size()));
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i > 0) out += ' ';
-        out += kHex[bytes[i] >> 4];
-        out += kHex[bytes[i] & 0xF];
-    }
-}
-
 }  // namespace
 
 TCopiedValues TViewer::copyValues(std::uint64_t cap, TCopyForm form) const
@@ -208,13 +193,12 @@ TCopiedValues TViewer::copyValues(std::uint64_t cap, TCopyForm form) const
             continue;
         }
         const TInterpContext context = reading.context();
-        const std::uint64_t elementSize = reading.interpreter->elementSize(context);
         for (std::int64_t e = from; e < to; ++e) {
             if (copied.copied > 0) copied.text += '\n';
             const std::uint64_t offset = reading.elementOffset(e);
             if (form == TCopyForm::HexBytes) {
-                appendHexBytes(copied.text, *file, offset, reading.elementSize, bytes);
-            } else if (!bytesDelivered(*file, offset, elementSize)) {
+                appendRawBytesText(copied.text, *file, offset, reading.elementSize, bytes);
+            } else if (!bytesDelivered(*file, offset, reading.elementSize)) {
                 // Bytes the file no longer holds are no value.
                 copied.text += interp_texts::kMissing;
             } else {

@@ -80,17 +80,24 @@ std::string elementReference(std::size_t k, std::int64_t element, std::size_t en
 
 std::string offsetText(std::uint64_t offset) { return hexOf(offset) + " (" + std::to_string(offset) + ")"; }
 
+void appendRawBytesText(std::string& out, const TByteSource& file, std::uint64_t offset, std::uint64_t size,
+                        std::vector<std::uint8_t>& bytes)
+{
+    constexpr char kHex[] = "0123456789ABCDEF";
+    bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, 4096)));
+    bytes.resize(file.readAt(offset, bytes.data(), bytes.size()));
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0) out += ' ';
+        out += kHex[bytes[i] >> 4];
+        out += kHex[bytes[i] & 0xF];
+    }
+}
+
 std::string rawBytesText(const TByteSource& file, std::uint64_t offset, std::uint64_t size)
 {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uint64_t>(size, 4096)));
-    bytes.resize(file.readAt(offset, bytes.data(), bytes.size()));
     std::string text;
-    char hex[4];
-    for (const std::uint8_t b : bytes) {
-        std::snprintf(hex, sizeof hex, "%02X", b);
-        if (!text.empty()) text += ' ';
-        text += hex;
-    }
+    std::vector<std::uint8_t> bytes;
+    appendRawBytesText(text, file, offset, size, bytes);
     return text;
 }
 

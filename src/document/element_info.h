@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "interp/byte_source.h"
 #include "interp/number_text.h"
@@ -18,6 +19,10 @@ namespace tessary {
 // "0A FF 00": the element's bytes as the file holds them; bytes past the end
 // of the file are left out.
 [[nodiscard]] std::string rawBytesText(const TByteSource& file, std::uint64_t offset, std::uint64_t size);
+// The same appended to out, with bytes a scratch buffer the caller keeps, so
+// that a copy of a million elements allocates nothing per element.
+void appendRawBytesText(std::string& out, const TByteSource& file, std::uint64_t offset, std::uint64_t size,
+                        std::vector<std::uint8_t>& bytes);
 
 // The text the display shows for the element.
 [[nodiscard]] std::string elementText(const TPanelPlan& panel, const TByteSource& file, std::int64_t element);

@@ -66,7 +66,9 @@ bool TRunIndexer::handOn(std::vector<TPanelPlan>& batch, const TIndexedReadings*
     fTaken.wait(lock, [&] { return fStop || fWaiting.readings.size() < kMaxWaiting; });
     if (fStop) return false;
     if (fWaiting.readings.empty()) fWaiting.readings = std::move(batch);
-    else fWaiting.readings.insert(fWaiting.readings.end(), batch.begin(), batch.end());
+    else
+        fWaiting.readings.insert(fWaiting.readings.end(), std::make_move_iterator(batch.begin()),
+                                 std::make_move_iterator(batch.end()));
     batch.clear();
     if (ending) {
         fWaiting.finished = true;
