@@ -138,6 +138,42 @@ TPanelPlan TRunPlanner::readPanel(TPanelKind kind, const TLimitResult& limit)
     return plan;
 }
 
+TPlannerState TRunPlanner::state() const
+{
+    TPlannerState state;
+    for (std::size_t k = 0; k < fLatest.size(); ++k) {
+        const TPanelPlan& latest = fLatest[k];
+        if (latest.interpreter)
+            state.latest.push_back({k, latest.start, latest.count, latest.skipBytes, latest.record});
+    }
+    state.frames = fFrames;
+    state.panel = fPanel;
+    state.position = fPosition;
+    state.done = fDone;
+    state.limitNotReached = fLimitNotReached;
+    return state;
+}
+
+void TRunPlanner::restore(const TPlannerState& state)
+{
+    for (TPanelPlan& latest : fLatest) latest.interpreter = nullptr;
+    for (const TPlannerState::TLatest& read : state.latest) {
+        if (read.panel >= fLatest.size()) continue;
+        TPanelPlan& latest = fLatest[read.panel];
+        latest = fTemplates[read.panel];
+        latest.start = read.start;
+        latest.count = read.count;
+        latest.skipBytes = read.skipBytes;
+        latest.record = read.record;
+    }
+    fFrames = state.frames;
+    fPanel = state.panel;
+    fPosition = state.position;
+    fDone = state.done;
+    fLimitNotReached = state.limitNotReached;
+    fLimitError.reset();
+}
+
 std::optional<TPanelPlan> TRunPlanner::next()
 {
     while (!fDone) {

@@ -1,5 +1,6 @@
 // Repeat/End blocks: which readings a format of records plans, and why a
 // run of records stops.
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "run/run_plan.h"
+#include "run/run_planner.h"
 #include "support/interp_support.h"
+#include "support/random_format.h"
 
 namespace tessary {
 namespace {
@@ -345,6 +348,50 @@ TEST(PlanRecords, ATerabyteOfRecordsIsCut)
     const TRunPlan whole = planRun(test::sizeOnly(32), format, {}, {}, nullptr, 8);
     EXPECT_EQ(whole.panels.size(), 8u);
     EXPECT_FALSE(whole.cut);
+}
+
+// A planner made anew and put where another stood plans the rest of the run
+// as that one does, from any reading on: the index of records goes back to
+// its checkpoints this way.
+TEST(PlanRecords, ARestoredPlannerGoesOnAsTheOriginal)
+{
+    std::mt19937 random(20261216);
+    const auto readingOf = [](const TPanelPlan& p) {
+        return TReading{p.panel, p.record, p.start, p.skip ? p.skipBytes : static_cast<std::uint64_t>(p.count)};
+    };
+    std::size_t restored = 0, insideRecords = 0;
+    for (int round = 0; round < 1500; ++round) {
+        std::vector<std::uint8_t> bytes = test::randomBytes(random);
+        if (round % 3 == 0) bytes.resize(bytes.size() % 24);
+        const TMemorySource file(std::move(bytes));
+        const std::vector<TPanelFormat> format = test::randomRecordFormat(random);
+        const TRunSettings settings{dfBase10, ".", test::randomByteOrder(random)};
+        SCOPED_TRACE("round " + std::to_string(round));
+
+        TRunPlanner original(file, format, test::kRandomStructs, settings);
+        std::vector<TReading> readings;
+        std::vector<TPlannerState> states{original.state()};
+        while (const std::optional<TPanelPlan> reading = original.next()) {
+            readings.push_back(readingOf(*reading));
+            states.push_back(original.state());
+        }
+        for (std::size_t from = 0; from < states.size(); ++from) {
+            // Another planner, which has planned something else first.
+            TRunPlanner planner(file, format, test::kRandomStructs, settings);
+            for (int k = 0; k < round % 3; ++k) (void)planner.next();
+            planner.restore(states[from]);
+            std::vector<TReading> rest;
+            while (const std::optional<TPanelPlan> reading = planner.next()) rest.push_back(readingOf(*reading));
+            ASSERT_EQ(rest, std::vector<TReading>(readings.begin() + static_cast<std::ptrdiff_t>(from), readings.end()))
+                << "from reading " << from;
+            ASSERT_EQ(planner.limitNotReached(), original.limitNotReached());
+            ASSERT_EQ(planner.limitError(), original.limitError());
+            ++restored;
+            insideRecords += !states[from].frames.empty();
+        }
+    }
+    EXPECT_GT(restored, 3000u);
+    EXPECT_GT(insideRecords, 1000u);
 }
 
 }  // namespace
