@@ -260,7 +260,7 @@ void TAppWindow::goToOffset(std::uint64_t offset)
         if (document.plan().cut)
             showMessage(
                 QString::fromLatin1(window_texts::kPastPlannedRecords)
-                    .arg(toQString(offsetText(offset)), toQString(groupedDigits(document.plan().panels.size()))));
+                    .arg(toQString(offsetText(offset)), toQString(groupedDigits(fForm->viewer().layout().size()))));
         else
             showMessage(QStringLiteral("Offset %1 lies after the last element the format reads.")
                             .arg(toQString(offsetText(offset))));
@@ -270,7 +270,7 @@ void TAppWindow::goToOffset(std::uint64_t offset)
 
 void TAppWindow::plotPanel(std::size_t panel)
 {
-    openPlotWindow(fForm->document(), panel, toQString(fForm->document().path()), this,
+    openPlotWindow(fForm->document(), fForm->viewer().layout(), panel, toQString(fForm->document().path()), this,
                    [this](const QString& text) { showMessage(text); });
 }
 
@@ -341,7 +341,7 @@ QMenu* TAppWindow::contextMenuFor(QPoint point)
     const std::optional<TElementSpot> spot = fForm->viewer().elementAt(point.x(), point.y());
     if (spot) {
         const TDocument& document = fForm->document();
-        const TPanelPlan& panel = document.plan().panels[spot->section];
+        const TPanelPlan& panel = fForm->viewer().layout().reading(spot->section);
         const std::uint64_t offset = panel.elementOffset(spot->element);
         const QString value = toQString(tessary::elementText(panel, *document.fileStream(), spot->element));
         const QString bytes = toQString(rawBytesText(*document.fileStream(), offset, panel.elementSize));

@@ -403,13 +403,11 @@ void TForm1::redrawDisplay()
     const QColor hidden = palette().color(QPalette::Button);
     // A panel is highlighted while any of its readings (one per record
     // inside a record) is on screen.
-    const auto& readings = document().plan().panels;
+    const TLaidOutReadings& readings = fViewer.layout();
     std::vector<char> visible(panels.size(), 0);
-    fImageDisplay->redrawDisplay(sections(), fViewer.topLine(), fDisplayLinesCount,
+    fImageDisplay->redrawDisplay(readings, fViewer.topLine(), fDisplayLinesCount,
                                  [&](std::size_t section, bool onScreen) {
-                                     // Sections left over from an earlier run may outnumber the readings.
-                                     if (section >= readings.size()) return;
-                                     const std::size_t panel = readings[section].panel;
+                                     const std::size_t panel = readings.reading(section).panel;
                                      if (panel < visible.size() && onScreen) visible[panel] = 1;
                                  });
     for (std::size_t i = 0; i < panels.size(); ++i) panels[i]->setColor(visible[i] ? shown : hidden);

@@ -89,7 +89,7 @@ public:
     [[nodiscard]] const TViewer& viewer() const { return fViewer; }
     [[nodiscard]] const TDocument& document() const { return fViewer.document(); }
     [[nodiscard]] const std::shared_ptr<TFileSource>& fileStream() const { return document().fileStream(); }
-    [[nodiscard]] const std::vector<TSection>& sections() const { return fViewer.layout().sections(); }
+    [[nodiscard]] const TLaidOutReadings& sections() const { return fViewer.layout(); }
     [[nodiscard]] std::int32_t DisplayLinesCount() const { return fDisplayLinesCount; }
     [[nodiscard]] TDisplayFormat displayFormat() const { return document().displayFormat(); }
     [[nodiscard]] const TUserStructs& userStructs() const { return document().userStructs(); }

@@ -20,11 +20,13 @@ namespace {
 
 using namespace window_texts;
 
+// Readings the window hands to one export: their plan is held whole.
+constexpr std::size_t kMaxExportReadings = std::size_t{1} << 22;
+
 // The reading of the cursor's element, else the one at the top line.
 std::optional<std::size_t> topReading(const TViewer& viewer)
 {
-    if (const auto cursor = viewer.cursor(); cursor && cursor->section < viewer.document().plan().panels.size())
-        return cursor->section;
+    if (const auto cursor = viewer.cursor(); cursor && cursor->section < viewer.layout().size()) return cursor->section;
     return viewer.topSection();
 }
 
@@ -90,7 +92,7 @@ QString exportFileName(const QString& name, bool jsonChosen)
 std::optional<TExportRequest> askExportRequest(QWidget* parent, const TViewer& viewer, const QString& folder)
 {
     TExportRequest request;
-    const TRunPlan& plan = viewer.document().plan();
+    const TLaidOutReadings& readings = viewer.layout();
     QStringList choices;
     QString selection;
     if (viewer.hasSelection()) {
@@ -100,8 +102,8 @@ std::optional<TExportRequest> askExportRequest(QWidget* parent, const TViewer& v
     }
     choices.append(QString::fromLatin1(kExportAllPanels));
     QString one;
-    if (const std::optional<std::size_t> top = topReading(viewer); top && plan.panels.size() > 1) {
-        const TPanelPlan& reading = plan.panels[*top];
+    if (const std::optional<std::size_t> top = topReading(viewer); top && readings.size() > 1) {
+        const TPanelPlan& reading = readings.reading(*top);
         const bool cursor = viewer.cursor().has_value();
         const char* text = cursor ? (reading.record >= 0 ? kExportCursorRecordPanel : kExportCursorPanel)
                                   : (reading.record >= 0 ? kExportTopRecordPanel : kExportTopPanel);
@@ -129,22 +131,44 @@ QString exportValues(QWidget* parent, const TViewer& viewer, const TExportReques
 {
     const TDocument& document = viewer.document();
     if (!document.fileStream()) return {};
-    const std::vector<TPanelPlan>& readings = document.plan().panels;
+    const TLaidOutReadings& readings = viewer.layout();
     TRunPlan chosen;
     std::vector<std::uint64_t> firstElements;
     const std::optional<TSelectionSpan> span = viewer.selection();
+    // The readings from..end-1, planned again where they are not laid out.
+    const auto choose = [&](std::size_t from, std::size_t end) {
+        if (end - from > kMaxExportReadings) return false;
+        chosen.panels.reserve(end - from);
+        readings.forEachReading(from, end, [&](std::size_t, const TPanelPlan& reading) {
+            chosen.panels.push_back(reading);
+            return true;
+        });
+        return true;
+    };
+    bool fits = true;
+    std::size_t wanted = 0;
     if (request.selectionOnly && span && span->first.section < readings.size()) {
         // The readings the selection touches, the first from its first
         // element and the last up to its last one.
         const std::size_t end = std::min(span->last.section + 1, readings.size());
-        chosen.panels.assign(readings.begin() + static_cast<std::ptrdiff_t>(span->first.section),
-                             readings.begin() + static_cast<std::ptrdiff_t>(end));
-        firstElements.assign(chosen.panels.size(), 0);
-        firstElements.front() = static_cast<std::uint64_t>(span->first.element);
-        if (end == span->last.section + 1)
-            chosen.panels.back().count = std::min(chosen.panels.back().count, span->last.element + 1);
-    } else if (!request.topPanelOnly) chosen.panels = readings;
-    else if (const std::optional<std::size_t> top = topReading(viewer)) chosen.panels = {readings[*top]};
+        wanted = end - span->first.section;
+        fits = choose(span->first.section, end);
+        if (fits && !chosen.panels.empty()) {
+            firstElements.assign(chosen.panels.size(), 0);
+            firstElements.front() = static_cast<std::uint64_t>(span->first.element);
+            if (end == span->last.section + 1)
+                chosen.panels.back().count = std::min(chosen.panels.back().count, span->last.element + 1);
+        }
+    } else if (!request.topPanelOnly) {
+        wanted = readings.size();
+        fits = choose(0, readings.size());
+    } else if (const std::optional<std::size_t> top = topReading(viewer)) {
+        chosen.panels = {readings.reading(*top)};
+    }
+    if (!fits)
+        return QString::fromLatin1(kExportTooManyReadings)
+            .arg(QString::fromStdString(groupedDigits(wanted)),
+                 QString::fromStdString(groupedDigits(kMaxExportReadings)));
     const TValuesFileResult result = runExport(parent, chosen, firstElements, document, request.path,
                                                exportsJson(request.path) ? TValuesFormat::Json : TValuesFormat::Csv);
     if (result.written || result.cancelled) return {};

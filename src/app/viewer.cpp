@@ -98,7 +98,8 @@ TRunStatus TViewer::run()
         fIndexer.reset();
         const TRunPlan& plan = fDocument.replan();
         const TDisplaySize size = fPort.size ? fPort.size() : TDisplaySize{};
-        fLayout.build(plan, fDocument.fileStream(), fDocument.plannedSize(), metrics(), fPort.canvas, size);
+        fLayout.build(plan, fDocument.fileStream(), fDocument.plannedSize(), metrics(), fPort.canvas, size,
+                      {fDocument.format(), fDocument.runSettings()});
         fTopLine = 0;
         keepCursorAfterRun();
         report(TViewChange::Ran);
@@ -106,7 +107,7 @@ TRunStatus TViewer::run()
         // planned. Posted from the indexer's thread, run here; the indexer
         // may be gone by then, and takeIndexed asks the one there is.
         if (fPort.post && !fRunPending && fDocument.fileStream()) {
-            fIndexer = fDocument.continueRun([post = fPort.post, this] { post([this] { takeIndexed(); }); });
+            fIndexer = fLayout.startIndex([post = fPort.post, this] { post([this] { takeIndexed(); }); });
             // The status line says how far the index is.
             if (fIndexer) report(TViewChange::Indexed);
         }
@@ -123,13 +124,10 @@ void TViewer::takeIndexed()
         fTakePending = true;
         return;
     }
-    // A slice at a time, so that input and paints come between the slices.
-    constexpr std::size_t kReadingsPerTake = 8192;
-    TIndexedReadings indexed = fIndexer->take(kReadingsPerTake);
-    const bool finished = indexed.finished;
-    if (indexed.more && fPort.post) fPort.post([this] { takeIndexed(); });
-    fLayout.append(indexed.readings, metrics(), fPort.canvas);
-    fDocument.appendReadings(std::move(indexed));
+    TIndexProgress progress = fIndexer->take();
+    const bool finished = progress.finished;
+    if (finished) fDocument.endRun(progress.limitNotReached, progress.limitError);
+    fLayout.extend(std::move(progress));
     if (finished) fIndexer.reset();
     report(TViewChange::Indexed);
 }
@@ -171,39 +169,33 @@ void TViewer::setTopLine(std::int64_t line)
 std::optional<TElementSpot> TViewer::elementAt(std::int64_t x, std::int64_t y) const
 {
     if (!fDocument.fileStream()) return std::nullopt;
-    return tessary::elementAt(fLayout.sections(), fTopLine, x, y);
+    return tessary::elementAt(fLayout, fTopLine, x, y);
 }
 
 TOffsetLocation TViewer::locate(std::uint64_t offset) const
 {
-    return locateOffset(fDocument.plan(), fLayout.sections(), fDocument.fileStream()->size(), offset);
+    return locateOffset(fLayout, fDocument.fileStream()->size(), offset);
 }
 
 std::optional<std::size_t> TViewer::topSection() const
 {
-    const auto& sections = fLayout.sections();
-    if (sections.empty()) return std::nullopt;
-    // The first section that ends below the top line, in one pass.
-    std::int64_t end = 0;
-    for (std::size_t k = 0; k < sections.size(); ++k) {
-        end += std::max<std::int64_t>(sections[k].LinesCount(), 0);
-        if (end > fTopLine) return k;
-    }
-    return sections.size() - 1;
+    if (fLayout.empty()) return std::nullopt;
+    return std::min(fLayout.readingAtLine(fTopLine), fLayout.size() - 1);
 }
 
 std::optional<std::size_t> TViewer::topPlottablePanel() const
 {
-    return firstNumericPanel(fDocument.plan(), static_cast<std::int64_t>(topSection().value_or(0)));
+    return firstNumericPanel(
+        fLayout.size(), [this](std::size_t k) -> const TPanelPlan& { return fLayout.reading(k); },
+        topSection().value_or(0));
 }
 
 std::string TViewer::describeReading(std::size_t section, std::int64_t element, const TDescribeLimits& limits) const
 {
-    const auto& readings = fDocument.plan().panels;
-    if (section >= readings.size() || !fDocument.fileStream()) return {};
+    if (section >= fLayout.size() || !fDocument.fileStream()) return {};
     // The panels may have been edited since the run that shows.
     const auto& panels = fDocument.format().panels;
-    const TPanelPlan& reading = readings[section];
+    const TPanelPlan& reading = fLayout.reading(section);
     const TPanelFormat typed = reading.panel < panels.size() ? panels[reading.panel] : TPanelFormat{};
     return describeElement(reading, typed, reading.panel, element, fDocument.fileStream(), limits);
 }
@@ -232,7 +224,7 @@ std::string TViewer::statusText() const
         return filledIn(*now < was ? kShrank : kGrew, {name, sizeText(*now), sizeText(was)});
     }
     const std::uint64_t size = fDocument.fileStream()->size();
-    const std::uint64_t elements = fDocument.elementCount();
+    const std::uint64_t elements = fLayout.totals().elements;
     const std::int64_t lines = fLayout.totalLines();
     const std::int64_t first = fTopLine;
     const std::int64_t last = std::min<std::int64_t>(first + fLayout.scroll().DisplayLinesCount, lines);
@@ -246,11 +238,10 @@ std::string TViewer::statusText() const
                                   groupedDigits(static_cast<std::uint64_t>(lines))});
     if (fIndexer) {
         const std::uint64_t reached = std::min(fIndexer->position(), size);
-        text += kDash + filledIn(kIndexing, {groupedDigits(fDocument.plan().panels.size()),
+        text += kDash + filledIn(kIndexing, {groupedDigits(fLayout.size()),
                                              std::to_string(size == 0 ? 100 : reached * 100 / size)});
     } else if (fDocument.plan().cut) {
-        text += kDash + filledIn(kCut, {groupedDigits(fDocument.plan().panels.size()),
-                                        "0x" + uInt64ToHex(fDocument.plan().panels.back().start)});
+        text += kDash + filledIn(kCut, {groupedDigits(fLayout.size()), "0x" + uInt64ToHex(fLayout.indexedPosition())});
     }
     if (const std::string limitError = limitErrorText(); !limitError.empty()) text += kDash + limitError;
     if (const std::string cursorText = cursorStatusText(); !cursorText.empty()) text += kDash + cursorText;
@@ -262,7 +253,7 @@ std::string TViewer::cursorStatusText() const
     using namespace viewer_texts;
     const std::optional<std::uint64_t> offset = cursorOffset();
     if (!offset || !fDocument.fileStream()) return {};
-    const TPanelPlan& reading = fDocument.plan().panels[fCursor->section];
+    const TPanelPlan& reading = fLayout.reading(fCursor->section);
     const std::string panel = std::to_string(reading.panel + 1);
     const std::string element = std::to_string(fCursor->element);
     const std::string at = "0x" + uInt64ToHex(*offset);

@@ -17,14 +17,14 @@ namespace tessary {
 
 void TViewer::keepCursorAfterRun()
 {
-    const auto& sections = fLayout.sections();
+    const TLaidOutReadings& sections = fLayout;
     if (fCursor && !holdsElement(sections, *fCursor)) fCursor.reset();
     if (!fCursor || (fAnchor && !holdsElement(sections, *fAnchor))) fAnchor.reset();
 }
 
 bool TViewer::placeCursor(TElementPlace place, bool extend)
 {
-    if (!fDocument.fileStream() || !holdsElement(fLayout.sections(), place)) return false;
+    if (!fDocument.fileStream() || !holdsElement(fLayout, place)) return false;
     if (!extend) fAnchor.reset();
     else if (!fAnchor) fAnchor = fCursor.value_or(place);
     fCursor = place;
@@ -35,7 +35,7 @@ bool TViewer::placeCursor(TElementPlace place, bool extend)
 bool TViewer::moveCursor(TCursorMove move, bool extend, std::int64_t pageLines)
 {
     if (!fDocument.fileStream()) return false;
-    const auto& sections = fLayout.sections();
+    const TLaidOutReadings& sections = fLayout;
     std::optional<TElementPlace> to;
     if (move == TCursorMove::First) to = firstElement(sections);
     else if (move == TCursorMove::Last) to = lastElement(sections);
@@ -68,7 +68,7 @@ bool TViewer::moveCursor(TCursorMove move, bool extend, std::int64_t pageLines)
 bool TViewer::selectReading()
 {
     if (!fCursor) return false;
-    const std::int64_t count = fLayout.sections()[fCursor->section].elementCount();
+    const std::int64_t count = fLayout.section(fCursor->section).elementCount();
     fAnchor = TElementPlace{fCursor->section, 0};
     fCursor = TElementPlace{fCursor->section, count - 1};
     report(TViewChange::Cursor);
@@ -77,8 +77,8 @@ bool TViewer::selectReading()
 
 std::optional<TElementBox> TViewer::cursorBox() const
 {
-    if (!fCursor || !holdsElement(fLayout.sections(), *fCursor)) return std::nullopt;
-    return elementBox(fLayout.sections(), *fCursor);
+    if (!fCursor || !holdsElement(fLayout, *fCursor)) return std::nullopt;
+    return elementBox(fLayout, *fCursor);
 }
 
 std::int64_t TViewer::topLineShowingCursor(std::int64_t pageLines) const
@@ -102,26 +102,25 @@ std::vector<TElementBox> TViewer::selectedBoxes(std::int64_t fromLine, std::int6
 {
     if (!hasSelection() || !fDocument.fileStream()) return {};
     const TSelectionSpan span = *selection();
-    return boxesOnLines(fLayout.sections(), span.first, span.last, fromLine, endLine);
+    return boxesOnLines(fLayout, span.first, span.last, fromLine, endLine);
 }
 
 std::pair<std::uint64_t, std::uint64_t> TViewer::selectionSize() const
 {
     const std::optional<TSelectionSpan> span = selection();
     if (!span) return {0, 0};
-    const auto& sections = fLayout.sections();
-    const auto& readings = fDocument.plan().panels;
-    std::uint64_t count = 0;
-    std::uint64_t bytes = 0;
-    for (std::size_t k = span->first.section; k <= span->last.section && k < sections.size(); ++k) {
-        const std::int64_t from = k == span->first.section ? span->first.element : 0;
-        const std::int64_t to = k == span->last.section ? span->last.element + 1 : sections[k].elementCount();
-        if (to <= from) continue;
-        const auto n = static_cast<std::uint64_t>(to - from);
-        count += n;
-        if (k < readings.size()) bytes += n * readings[k].elementSize;
-    }
-    return {count, bytes};
+    // From the sums before each end: no step per reading between them.
+    const auto upTo = [this](TElementPlace place) {
+        if (place.section >= fLayout.size()) return std::pair{fLayout.totals().elements, fLayout.totals().bytes};
+        const TReadingTotals before = fLayout.before(place.section);
+        const TPanelPlan& reading = fLayout.reading(place.section);
+        const auto element = static_cast<std::uint64_t>(std::clamp<std::int64_t>(place.element, 0, reading.count));
+        return std::pair{before.elements + element, before.bytes + element * reading.elementSize};
+    };
+    const auto [firstElements, firstBytes] = upTo(span->first);
+    const auto [lastElements, lastBytes] = upTo({span->last.section, span->last.element + 1});
+    if (lastElements <= firstElements) return {0, 0};
+    return {lastElements - firstElements, lastBytes - firstBytes};
 }
 
 namespace {
@@ -154,8 +153,6 @@ TCopiedValues TViewer::copyValues(std::uint64_t cap, TCopyForm form) const
     const auto [count, size] = selectionSize();
     copied.total = count;
     const std::uint64_t expected = std::min(count, cap);
-    const auto& readings = fDocument.plan().panels;
-    const auto& sections = fLayout.sections();
     // The selection is read in order: through a window of the file filled
     // by large reads rather than a read per element.
     const auto file = std::make_shared<TCachedSource>(
@@ -167,14 +164,15 @@ TCopiedValues TViewer::copyValues(std::uint64_t cap, TCopyForm form) const
     std::vector<TValue> values;
     std::vector<std::uint8_t> bytes;
     std::string text;
-    for (std::size_t k = span->first.section; k <= span->last.section && k < readings.size(); ++k) {
-        const TPanelPlan& reading = readings[k];
+    // Readings planned as the copy goes, not laid out.
+    fLayout.forEachReading(span->first.section, span->last.section + 1, [&](std::size_t k, const TPanelPlan& reading) {
+        if (copied.copied >= cap) return false;
         const std::int64_t from = k == span->first.section ? span->first.element : 0;
-        const std::int64_t to = std::min(k == span->last.section ? span->last.element + 1 : sections[k].elementCount(),
+        const std::int64_t to = std::min(k == span->last.section ? span->last.element + 1 : reading.count,
                                          from + static_cast<std::int64_t>(cap - copied.copied));
-        if (to <= from) continue;
+        if (to <= from) return true;
         if (form == TCopyForm::Csv) {
-            if (reading.interpreter == &unknownInterpreter) continue;
+            if (reading.interpreter == &unknownInterpreter) return true;
             const auto& panels = fDocument.format().panels;
             const std::string type = reading.panel < panels.size() ? panels[reading.panel].dataType : std::string();
             const std::string prefix =
@@ -190,7 +188,7 @@ TCopiedValues TViewer::copyValues(std::uint64_t cap, TCopyForm form) const
                 copied.copied += n;
                 first += n;
             }
-            continue;
+            return true;
         }
         const TInterpContext context = reading.context();
         for (std::int64_t e = from; e < to; ++e) {
@@ -210,7 +208,8 @@ TCopiedValues TViewer::copyValues(std::uint64_t cap, TCopyForm form) const
             reserveRest(copied.text, copied.copied, 1, expected);
             ++copied.copied;
         }
-    }
+        return true;
+    });
     return copied;
 }
 
@@ -221,8 +220,8 @@ std::string TViewer::cursorInspectorText(const TDescribeLimits& limits) const
 
 std::optional<std::uint64_t> TViewer::cursorOffset() const
 {
-    if (!fCursor || fCursor->section >= fDocument.plan().panels.size()) return std::nullopt;
-    return fDocument.plan().panels[fCursor->section].elementOffset(fCursor->element);
+    if (!fCursor || fCursor->section >= fLayout.size()) return std::nullopt;
+    return fLayout.reading(fCursor->section).elementOffset(fCursor->element);
 }
 
 std::string TViewer::cursorOffsetText() const

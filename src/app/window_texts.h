@@ -44,5 +44,8 @@ inline constexpr const char* kExporting = "Exporting values to %1";
 inline constexpr const char* kExportCancel = "Cancel";
 // %1: why.
 inline constexpr const char* kExportFailed = "The values could not be exported.\n%1";
+inline constexpr const char* kExportTooManyReadings =
+    "These values span %1 readings; the window exports at most %2 at once. "
+    "tessary-dump --csv or --json writes any number of them.";
 
 }  // namespace tessary::window_texts

@@ -30,46 +30,21 @@ void TDocument::close()
 TRunPlan TDocument::planFormat() const
 {
     fFileStream->refreshSize();
-    return planRun(*fFileStream, fFormat.panels, fFormat.userStructs,
-                   {fFormat.displayFormat, fDecimalSeparator, fFormat.byteOrder}, &fLimitCache,
+    return planRun(*fFileStream, fFormat.panels, fFormat.userStructs, runSettings(), &fLimitCache,
                    fFormat.panels.size() + kFirstReadings);
 }
 
-namespace {
-
-std::uint64_t elementsOf(std::span<const TPanelPlan> readings)
+void TDocument::endRun(bool limitNotReached, std::optional<TPlanLimitError> limitError)
 {
-    std::uint64_t elements = 0;
-    for (const TPanelPlan& reading : readings) elements += static_cast<std::uint64_t>(reading.count);
-    return elements;
-}
-
-}  // namespace
-
-std::unique_ptr<TRunIndexer> TDocument::continueRun(std::function<void()> ready) const
-{
-    if (!fFileStream || !fPlan.cut) return nullptr;
-    return std::make_unique<TRunIndexer>(
-        fFileStream, fFormat, TRunSettings{fFormat.displayFormat, fDecimalSeparator, fFormat.byteOrder},
-        fPlan.panels.size(), fFormat.panels.size() + kMaxRecordReadings, std::move(ready));
-}
-
-void TDocument::appendReadings(TIndexedReadings&& indexed)
-{
-    fElementCount += elementsOf(indexed.readings);
-    fPlan.panels.insert(fPlan.panels.end(), std::make_move_iterator(indexed.readings.begin()),
-                        std::make_move_iterator(indexed.readings.end()));
-    if (!indexed.finished) return;
-    fPlan.cut = indexed.cut;
-    fPlan.limitNotReached = indexed.limitNotReached;
-    fPlan.limitError = std::move(indexed.limitError);
+    fPlan.cut = false;
+    fPlan.limitNotReached = limitNotReached;
+    fPlan.limitError = std::move(limitError);
 }
 
 const TRunPlan& TDocument::replan()
 {
     ++fRunCount;
     fPlan = planFormat();
-    fElementCount = elementsOf(fPlan.panels);
     fPlannedSize = fFileStream->size();
     return fPlan;
 }

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "document/run_indexer.h"
 #include "interp/cached_source.h"
 #include "interp/file_source.h"
 #include "interp/text_metrics.h"
@@ -22,12 +21,9 @@ namespace tessary {
 class TDocument {
 public:
     // A run of records plans this many readings at once, enough for the
-    // first screens; the rest is planned on a thread (continueRun), so that
-    // a file of billions of them opens at once.
+    // first screens; the window indexes the rest on a thread, so that a
+    // file of billions of them opens at once.
     static constexpr std::size_t kFirstReadings = 4096;
-    // The window holds at most this many readings of records: about 390
-    // bytes each with their sections (bench/records_bench).
-    static constexpr std::size_t kMaxRecordReadings = 500'000;
 
     TDocument();
     ~TDocument();
@@ -64,14 +60,14 @@ public:
     // and keeps the plan and the size it planned with. Needs an open file.
     const TRunPlan& replan();
 
-    // The readings after the last run's first ones, planned on a thread of
-    // their own that calls ready when some wait to be taken (appendReadings);
-    // none when the run is complete. The indexer shares the open file.
-    [[nodiscard]] std::unique_ptr<TRunIndexer> continueRun(std::function<void()> ready) const;
-    // Readings of the last run that the indexer planned, in order.
-    void appendReadings(TIndexedReadings&& indexed);
-    // The elements of every reading planned so far.
-    [[nodiscard]] std::uint64_t elementCount() const { return fElementCount; }
+    // The settings runs plan with.
+    [[nodiscard]] TRunSettings runSettings() const
+    {
+        return {fFormat.displayFormat, fDecimalSeparator, fFormat.byteOrder};
+    }
+    // How the last run ended, once the readings after its first ones are
+    // indexed too.
+    void endRun(bool limitNotReached, std::optional<TPlanLimitError> limitError);
 
     // The open file's size on disk now, when it is not the size the last
     // run planned with: another program changed the file behind the window.
@@ -94,7 +90,6 @@ private:
     TRunPlan fPlan;
     // The limit expressions of earlier plans, parsed (planning itself is const).
     mutable TLimitCache fLimitCache;
-    std::uint64_t fElementCount = 0;
     std::uint64_t fRunCount = 0;
     std::uint64_t fPlannedSize = 0;
 };

@@ -49,72 +49,68 @@ std::int64_t nearestOnLine(const TSection& s, std::int64_t j, std::int64_t x)
 
 }  // namespace
 
-bool holdsElement(std::span<const TSection> sections, TElementPlace place)
+bool holdsElement(const TLaidOutReadings& sections, TElementPlace place)
 {
-    return place.section < sections.size() && hasElements(sections[place.section]) && place.element >= 0 &&
-           place.element < sections[place.section].elementCount();
+    return place.section < sections.size() && hasElements(sections.section(place.section)) && place.element >= 0 &&
+           place.element < sections.section(place.section).elementCount();
 }
 
-TElementBox elementBox(std::span<const TSection> sections, TElementPlace place)
+TElementBox elementBox(const TLaidOutReadings& sections, TElementPlace place)
 {
-    const TSection& s = sections[place.section];
+    const TSection& s = sections.section(place.section);
     const std::int64_t j = lineOfElement(s, place.element);
     const std::int64_t begin = s.lineEntry(j);
     return {firstLineOf(sections, place.section) + j, leftOf(s, begin, place.element), s.elementWidthAt(place.element)};
 }
 
-std::optional<TElementPlace> elementOnLine(std::span<const TSection> sections, std::int64_t line, std::int64_t x,
+std::optional<TElementPlace> elementOnLine(const TLaidOutReadings& sections, std::int64_t line, std::int64_t x,
                                            int step)
 {
     if (line < 0) return std::nullopt;
-    std::int64_t first = 0;
-    for (std::size_t k = 0; k < sections.size(); ++k) {
-        const std::int64_t lines = std::max<std::int64_t>(sections[k].LinesCount(), 0);
-        if (line >= first + lines) {
-            first += lines;
-            continue;
+    const std::size_t k = sections.readingAtLine(line);
+    if (k >= sections.size()) return std::nullopt;
+    if (hasElements(sections.section(k))) {
+        const std::int64_t j = line - sections.before(k).lines;
+        return TElementPlace{k, nearestOnLine(sections.section(k), j, x)};
+    }
+    // A caption: the next section with elements in the direction of the step.
+    if (step > 0) {
+        for (std::size_t n = k + 1; n < sections.size(); ++n)
+            if (hasElements(sections.section(n))) return TElementPlace{n, nearestOnLine(sections.section(n), 0, x)};
+    } else {
+        for (std::size_t n = k; n-- > 0;) {
+            const TSection& s = sections.section(n);
+            if (hasElements(s)) return TElementPlace{n, nearestOnLine(s, s.LinesCount() - 1, x)};
         }
-        if (hasElements(sections[k])) {
-            const std::int64_t j = line - first;
-            return TElementPlace{k, nearestOnLine(sections[k], j, x)};
-        }
-        // A caption: the next section with elements in the direction of the step.
-        if (step > 0) {
-            for (std::size_t n = k + 1; n < sections.size(); ++n)
-                if (hasElements(sections[n])) return TElementPlace{n, nearestOnLine(sections[n], 0, x)};
-        } else {
-            for (std::size_t n = k; n-- > 0;)
-                if (hasElements(sections[n]))
-                    return TElementPlace{n, nearestOnLine(sections[n], sections[n].LinesCount() - 1, x)};
-        }
-        return std::nullopt;
     }
     return std::nullopt;
 }
 
-std::optional<TElementPlace> stepElement(std::span<const TSection> sections, TElementPlace place, int step)
+std::optional<TElementPlace> stepElement(const TLaidOutReadings& sections, TElementPlace place, int step)
 {
     if (!holdsElement(sections, place)) return std::nullopt;
     if (step > 0) {
-        if (place.element + 1 < sections[place.section].elementCount())
+        if (place.element + 1 < sections.section(place.section).elementCount())
             return TElementPlace{place.section, place.element + 1};
         for (std::size_t n = place.section + 1; n < sections.size(); ++n)
-            if (hasElements(sections[n])) return TElementPlace{n, 0};
+            if (hasElements(sections.section(n))) return TElementPlace{n, 0};
         return std::nullopt;
     }
     if (place.element > 0) return TElementPlace{place.section, place.element - 1};
     for (std::size_t n = place.section; n-- > 0;)
-        if (hasElements(sections[n])) return TElementPlace{n, sections[n].elementCount() - 1};
+        if (hasElements(sections.section(n))) return TElementPlace{n, sections.section(n).elementCount() - 1};
     return std::nullopt;
 }
 
-std::vector<TElementBox> boxesOnLines(std::span<const TSection> sections, TElementPlace first, TElementPlace last,
+std::vector<TElementBox> boxesOnLines(const TLaidOutReadings& sections, TElementPlace first, TElementPlace last,
                                       std::int64_t fromLine, std::int64_t endLine)
 {
     std::vector<TElementBox> boxes;
-    std::int64_t start = 0;  // the section's first column line
-    for (std::size_t k = 0; k < sections.size() && k <= last.section && start < endLine; ++k) {
-        const TSection& s = sections[k];
+    // From the first section on the lines or selected, whichever is later.
+    std::size_t k = std::max(first.section, sections.readingAtLine(std::max<std::int64_t>(fromLine, 0)));
+    std::int64_t start = k < sections.size() ? sections.before(k).lines : 0;  // the section's first column line
+    for (; k < sections.size() && k <= last.section && start < endLine; ++k) {
+        const TSection& s = sections.section(k);
         const std::int64_t lines = std::max<std::int64_t>(s.LinesCount(), 0);
         if (k >= first.section && hasElements(s) && start + lines > fromLine) {
             const std::int64_t selFrom = k == first.section ? first.element : 0;
@@ -137,17 +133,17 @@ std::vector<TElementBox> boxesOnLines(std::span<const TSection> sections, TEleme
     return boxes;
 }
 
-std::optional<TElementPlace> firstElement(std::span<const TSection> sections)
+std::optional<TElementPlace> firstElement(const TLaidOutReadings& sections)
 {
     for (std::size_t n = 0; n < sections.size(); ++n)
-        if (hasElements(sections[n])) return TElementPlace{n, 0};
+        if (hasElements(sections.section(n))) return TElementPlace{n, 0};
     return std::nullopt;
 }
 
-std::optional<TElementPlace> lastElement(std::span<const TSection> sections)
+std::optional<TElementPlace> lastElement(const TLaidOutReadings& sections)
 {
     for (std::size_t n = sections.size(); n-- > 0;)
-        if (hasElements(sections[n])) return TElementPlace{n, sections[n].elementCount() - 1};
+        if (hasElements(sections.section(n))) return TElementPlace{n, sections.section(n).elementCount() - 1};
     return std::nullopt;
 }
 

@@ -16,27 +16,19 @@ std::int64_t lineOfElement(const TSection& s, std::int64_t e)
     return low;
 }
 
-std::int64_t firstLineOf(std::span<const TSection> sections, std::size_t k)
-{
-    std::int64_t line = 0;
-    for (std::size_t i = 0; i < k && i < sections.size(); ++i)
-        line += std::max<std::int64_t>(sections[i].LinesCount(), 0);
-    return line;
-}
-
-std::int64_t totalLines(std::span<const TSection> sections) { return firstLineOf(sections, sections.size()); }
-
-std::optional<TElementSpot> elementAt(std::span<const TSection> sections, std::int64_t position, std::int64_t x,
+std::optional<TElementSpot> elementAt(const TLaidOutReadings& sections, std::int64_t position, std::int64_t x,
                                       std::int64_t y)
 {
     using namespace geometry;
     if (y < kMargin || x < kMargin || position < 0) return std::nullopt;
     const std::int64_t line = position + (y - kMargin) / kLineHeight;
-    std::int64_t first = 0;
-    for (std::size_t k = 0; k < sections.size(); ++k) {
-        const TSection& s = sections[k];
+    const std::size_t k = sections.readingAtLine(line);
+    if (k >= sections.size()) return std::nullopt;
+    {
+        const TSection& s = sections.section(k);
+        const std::int64_t first = sections.before(k).lines;
         const std::int64_t lines = std::max<std::int64_t>(s.LinesCount(), 0);
-        if (line < first + lines) {
+        if (line >= first && line < first + lines) {
             const std::int64_t j = line - first;
             const std::int64_t begin = s.lineEntry(j);
             const std::int64_t end = std::min(s.lineEntry(j + 1), s.elementCount());
@@ -56,31 +48,23 @@ std::optional<TElementSpot> elementAt(std::span<const TSection> sections, std::i
             }
             return std::nullopt;
         }
-        first += lines;
     }
     return std::nullopt;
 }
 
-TOffsetLocation locateOffset(const TRunPlan& plan, std::span<const TSection> sections, std::uint64_t fileSize,
-                             std::uint64_t offset)
+TOffsetLocation locateOffset(const TLaidOutReadings& readings, std::uint64_t fileSize, std::uint64_t offset)
 {
     TOffsetLocation location;
     if (offset >= fileSize) {
         location.place = TOffsetPlace::PastEnd;
         return location;
     }
-    std::int64_t first = 0;
-    for (std::size_t k = 0; k < plan.panels.size() && k < sections.size(); ++k) {
-        const TPanelPlan& panel = plan.panels[k];
-        const auto count = static_cast<std::uint64_t>(panel.count);
-        if (offset >= panel.start && (offset - panel.start) / panel.elementSize < count) {
-            const auto element = static_cast<std::int64_t>((offset - panel.start) / panel.elementSize);
-            location.place = TOffsetPlace::Shown;
-            location.spot = {k, element, first + lineOfElement(sections[k], element)};
-            return location;
-        }
-        first += std::max<std::int64_t>(sections[k].LinesCount(), 0);
-    }
+    const std::size_t k = readings.readingHolding(offset);
+    if (k >= readings.size()) return location;
+    const TPanelPlan& panel = readings.reading(k);
+    const auto element = static_cast<std::int64_t>((offset - panel.start) / panel.elementSize);
+    location.place = TOffsetPlace::Shown;
+    location.spot = {k, element, readings.before(k).lines + lineOfElement(readings.section(k), element)};
     return location;
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 // Where the display shows an element, and which element a point of the
 // display shows: the arithmetic behind go-to-offset, the value inspector and
-// the status line. Costs one step per section plus a search of one
-// section's line table, never a step per element.
+// the status line. Costs a search of the readings' sums and of one
+// section's line table, never a step per element or per reading.
 
 #include <cstdint>
 #include <optional>
 #include <span>
 
-#include "layout/section.h"
+#include "layout/laid_out_readings.h"
 #include "run/run_plan.h"
 
 namespace tessary {
@@ -20,16 +20,19 @@ struct TElementSpot {
 };
 
 // The display line at which section k starts: the lines of those before it.
-[[nodiscard]] std::int64_t firstLineOf(std::span<const TSection> sections, std::size_t k);
+[[nodiscard]] inline std::int64_t firstLineOf(const TLaidOutReadings& sections, std::size_t k)
+{
+    return sections.before(k).lines;
+}
 // The line of section s that holds element e (0 <= e < elementCount), by
 // a search of its line table.
 [[nodiscard]] std::int64_t lineOfElement(const TSection& s, std::int64_t e);
 // Every section's lines.
-[[nodiscard]] std::int64_t totalLines(std::span<const TSection> sections);
+[[nodiscard]] inline std::int64_t totalLines(const TLaidOutReadings& sections) { return sections.totals().lines; }
 
 // The element under the point (x, y) of a display scrolled to line position;
 // none over margins, gaps and past the last element of a line.
-[[nodiscard]] std::optional<TElementSpot> elementAt(std::span<const TSection> sections, std::int64_t position,
+[[nodiscard]] std::optional<TElementSpot> elementAt(const TLaidOutReadings& sections, std::int64_t position,
                                                     std::int64_t x, std::int64_t y);
 
 enum class TOffsetPlace {
@@ -43,7 +46,7 @@ struct TOffsetLocation {
     TElementSpot spot;
 };
 
-[[nodiscard]] TOffsetLocation locateOffset(const TRunPlan& plan, std::span<const TSection> sections,
-                                           std::uint64_t fileSize, std::uint64_t offset);
+[[nodiscard]] TOffsetLocation locateOffset(const TLaidOutReadings& readings, std::uint64_t fileSize,
+                                           std::uint64_t offset);
 
 }  // namespace tessary

@@ -15,11 +15,18 @@ namespace {
 
 constexpr std::int64_t kUnbounded = std::numeric_limits<std::int64_t>::max();
 
-// Elements on one line when all reserve width w and lines must fit
-// sectionWidth. The first element of a line always stands; element k of a
-// line (k >= 2) fits when its right edge plus the margin is within the
-// section: kMargin + k * w + (k - 1) * kElementGap + kMargin <= sectionWidth,
-// that is k * (w + gap) <= sectionWidth - 15.
+std::uint64_t nextRevision()
+{
+    static std::atomic<std::uint64_t> counter{0};
+    return ++counter;
+}
+
+}  // namespace
+
+// The first element of a line always stands; element k of a line (k >= 2)
+// fits when its right edge plus the margin is within the section:
+// kMargin + k * w + (k - 1) * kElementGap + kMargin <= sectionWidth, that is
+// k * (w + gap) <= sectionWidth - 15.
 std::int64_t elementsPerLine(std::int64_t w, std::int64_t sectionWidth)
 {
     const std::int64_t step = w + kElementGap;
@@ -29,14 +36,6 @@ std::int64_t elementsPerLine(std::int64_t w, std::int64_t sectionWidth)
     // if the second element fits, every later one does too.
     return 2 * step <= room ? kUnbounded : 1;
 }
-
-std::uint64_t nextRevision()
-{
-    static std::atomic<std::uint64_t> counter{0};
-    return ++counter;
-}
-
-}  // namespace
 
 TSection::TSection(TTextPainter* canvas, std::int32_t width)
     : Width(width)

@@ -11,6 +11,9 @@
 
 namespace tessary {
 
+// Elements on one line when all reserve width w and lines must fit sectionWidth.
+[[nodiscard]] std::int64_t elementsPerLine(std::int64_t w, std::int64_t sectionWidth);
+
 // Makes the text of element index of a uniform run.
 using TElementTextFn = std::function<std::string(std::int64_t index)>;
 

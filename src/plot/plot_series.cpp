@@ -47,7 +47,11 @@ std::vector<std::size_t> numericEntries(std::span<const TTypeIndex> entries)
 std::string plotUnavailableReason(const TRunPlan& plan, std::size_t panelIndex)
 {
     if (panelIndex >= plan.panels.size()) return withNumber(plot_texts::kNoPanel, panelIndex);
-    const TPanelPlan& panel = plan.panels[panelIndex];
+    return plotUnavailableReason(plan.panels[panelIndex]);
+}
+
+std::string plotUnavailableReason(const TPanelPlan& panel)
+{
     // Named as the window names it: the format's panel, whatever record.
     const std::size_t number = panel.panel;
     if (isStructPanel(panel)) {
@@ -68,10 +72,19 @@ std::optional<std::size_t> firstNumericPanel(const TRunPlan& plan, std::int64_t 
 {
     const auto n = plan.panels.size();
     const auto from = static_cast<std::size_t>(std::clamp<std::int64_t>(fromSection, 0, static_cast<std::int64_t>(n)));
-    for (std::size_t i = from; i < n; ++i)
-        if (plotUnavailableReason(plan, i).empty()) return i;
+    return firstNumericPanel(
+        n, [&](std::size_t i) -> const TPanelPlan& { return plan.panels[i]; }, from);
+}
+
+std::optional<std::size_t> firstNumericPanel(std::size_t readings,
+                                             const std::function<const TPanelPlan&(std::size_t)>& readingAt,
+                                             std::size_t fromSection)
+{
+    const std::size_t from = std::min(fromSection, readings);
+    for (std::size_t i = from; i < readings; ++i)
+        if (plotUnavailableReason(readingAt(i)).empty()) return i;
     for (std::size_t i = from; i-- > 0;)
-        if (plotUnavailableReason(plan, i).empty()) return i;
+        if (plotUnavailableReason(readingAt(i)).empty()) return i;
     return std::nullopt;
 }
 
@@ -87,13 +100,15 @@ std::vector<TPlotSegment> recordSegments(const TRunPlan& plan, std::size_t readi
     std::vector<TPlotSegment> segments;
     if (reading >= plan.panels.size() || plan.panels[reading].record < 0) return segments;
     const std::size_t panel = plan.panels[reading].panel;
-    std::int64_t first = 0;
-    for (const TPanelPlan& other : plan.panels) {
-        if (other.panel != panel || other.count <= 0) continue;
-        segments.push_back({first, other.start, other.count});
-        first += other.count;
-    }
+    for (const TPanelPlan& other : plan.panels) addRecordSegment(segments, panel, other);
     return segments;
+}
+
+void addRecordSegment(std::vector<TPlotSegment>& segments, std::size_t panel, const TPanelPlan& other)
+{
+    if (other.panel != panel || other.count <= 0) return;
+    const std::int64_t first = segments.empty() ? 0 : segments.back().first + segments.back().count;
+    segments.push_back({first, other.start, other.count});
 }
 
 TPlotSeries panelSeries(const TPanelPlan& panel, std::shared_ptr<const TByteSource> source, std::size_t entry,

@@ -3,6 +3,7 @@
 // panel, and why a panel may have nothing to plot.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -66,10 +67,16 @@ private:
 // Why panel panelIndex (0-based) of plan has nothing to plot, with the panel
 // numbered from 1 as the window shows it; empty when it can be plotted.
 [[nodiscard]] std::string plotUnavailableReason(const TRunPlan& plan, std::size_t panelIndex);
+// The same of one reading that the run planned.
+[[nodiscard]] std::string plotUnavailableReason(const TPanelPlan& panel);
 
 // The first panel at or after fromSection (one section per planned panel)
 // that can be plotted; failing that, the last one before it.
 [[nodiscard]] std::optional<std::size_t> firstNumericPanel(const TRunPlan& plan, std::int64_t fromSection);
+// The same over `readings` readings that readingAt gives by index.
+[[nodiscard]] std::optional<std::size_t>
+firstNumericPanel(std::size_t readings, const std::function<const TPanelPlan&(std::size_t)>& readingAt,
+                  std::size_t fromSection);
 
 // The series of panel's elements; for a struct panel, of entry (an index of
 // its entries, which must have a number). The source should be the file as
@@ -82,5 +89,7 @@ private:
 // reads, in order: a panel inside a record plots across all its records.
 // Empty for a panel outside records.
 [[nodiscard]] std::vector<TPlotSegment> recordSegments(const TRunPlan& plan, std::size_t reading);
+// Adds other's elements to segments when it reads panel (the format's, from 0).
+void addRecordSegment(std::vector<TPlotSegment>& segments, std::size_t panel, const TPanelPlan& other);
 
 }  // namespace tessary

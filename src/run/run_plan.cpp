@@ -57,7 +57,9 @@ TRunPlan planRun(const TByteSource& file, std::span<const TPanelFormat> format, 
         run.panels.push_back(std::move(*panel));
         // Cut only when another reading would follow.
         if (run.panels.size() >= maxReadings) {
+            auto state = std::make_shared<const TPlannerState>(planner.state());
             run.cut = planner.next().has_value();
+            if (run.cut) run.cutState = std::move(state);
             break;
         }
     }

@@ -20,6 +20,7 @@
 #include "interp/interpreters.h"
 #include "run/format.h"
 #include "run/limit_expression.h"
+#include "run/planner_state.h"
 
 namespace tessary {
 
@@ -78,8 +79,9 @@ struct TRunPlan {
     // panel and the ones after it are not planned.
     std::optional<TPlanLimitError> limitError;
     // Planning stopped after the readings asked for; the rest of the file
-    // was not planned.
+    // was not planned. Planning goes on from cutState.
     bool cut = false;
+    std::shared_ptr<const TPlannerState> cutState;
 };
 
 struct TRunSettings {

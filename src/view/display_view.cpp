@@ -53,7 +53,7 @@ int TImageDisplay::deviceRatio() const
     return ratio >= 1 && ratio == std::floor(ratio) ? static_cast<int>(ratio) : 0;
 }
 
-TImageDisplay::TPainted TImageDisplay::stateFor(std::span<const TSection> sections, qint64 position,
+TImageDisplay::TPainted TImageDisplay::stateFor(TShown sections, std::size_t first, qint64 position,
                                                 std::int32_t displayLines) const
 {
     TPainted state;
@@ -64,11 +64,12 @@ TImageDisplay::TPainted TImageDisplay::stateFor(std::span<const TSection> sectio
     state.text = palette().color(QPalette::Text).rgba();
     state.mid = palette().color(QPalette::Mid).rgba();
     state.fontGeneration = fFontGeneration;
+    state.first = first;
     state.revisions.reserve(sections.size());
-    for (const TSection& section : sections) {
-        state.revisions.push_back(section.revision());
+    for (const TSection* section : sections) {
+        state.revisions.push_back(section->revision());
         // A line table older than its elements paints by other rules.
-        if (!section.layoutCurrent()) state.valid = false;
+        if (!section->layoutCurrent()) state.valid = false;
     }
     state.displayLines = displayLines;
     state.position = position;
@@ -98,23 +99,62 @@ void TImageDisplay::prepareImage()
     fTopRow = 0;
 }
 
-void TImageDisplay::redrawDisplay(std::span<const TSection> sections, qint64 position, std::int32_t DisplayLinesCount,
+namespace {
+
+// Whether the sections both states show have the same revisions: pixels a
+// move keeps come from sections on screen before and after it. A revision
+// belongs to one section only, so a column laid out anew shares none.
+bool sameSectionsWhereBothShow(std::size_t firstA, std::span<const std::uint64_t> a, std::size_t firstB,
+                               std::span<const std::uint64_t> b)
+{
+    if (a.empty() || b.empty()) return a.empty() && b.empty();
+    const std::size_t from = std::max(firstA, firstB);
+    const std::size_t to = std::min(firstA + a.size(), firstB + b.size());
+    if (from >= to) return false;
+    for (std::size_t k = from; k < to; ++k)
+        if (a[k - firstA] != b[k - firstB]) return false;
+    return true;
+}
+
+// At most this many sections are painted at once: sections without lines
+// all stand on screen, and a run may hold millions of them in a row.
+constexpr std::size_t kMaxSectionsShown = 1 << 16;
+
+}  // namespace
+
+void TImageDisplay::redrawDisplay(const TLaidOutReadings& column, qint64 position, std::int32_t DisplayLinesCount,
                                   const std::function<void(std::size_t section, bool visible)>& colourSection)
 {
-    std::vector<std::int64_t> linesCounts;
-    linesCounts.reserve(sections.size());
-    for (const TSection& section : sections) linesCounts.push_back(section.LinesCount());
-    const std::vector<TSectionPlan> plans = planDisplay(linesCounts, position, DisplayLinesCount);
+    // The sections on screen: from the one that holds the top line on, while
+    // they start above the bottom.
+    const std::size_t first = position > 0 ? column.readingAtLine(position) : 0;
+    std::vector<const TSection*> sections;
+    std::vector<TSectionPlan> plans;
+    std::size_t shownFirst = first;
+    std::int64_t start = first < column.size() ? column.before(first).lines : 0;
+    for (std::size_t k = first;
+         k < column.size() && start - position < DisplayLinesCount && sections.size() < kMaxSectionsShown; ++k) {
+        const TSection& section = column.section(k);
+        const TSectionPlan plan = planSection(start, section.LinesCount(), position, DisplayLinesCount);
+        start += std::max<std::int64_t>(section.LinesCount(), 0);
+        // Sections without lines at the top line stand above it.
+        if (!plan.visible && sections.empty()) {
+            shownFirst = k + 1;
+            continue;
+        }
+        sections.push_back(&section);
+        plans.push_back(plan);
+    }
 
-    TPainted state = stateFor(sections, position, DisplayLinesCount);
+    TPainted state = stateFor(sections, shownFirst, position, DisplayLinesCount);
     bool shown = false;
     if (state.valid && fPainted.valid && !fImage.isNull()) {
-        TPainted moved = state;
-        moved.position = fPainted.position;
-        const bool sameBut = moved.deviceSize == fPainted.deviceSize && moved.ratio == fPainted.ratio &&
-                             moved.base == fPainted.base && moved.text == fPainted.text && moved.mid == fPainted.mid &&
-                             moved.fontGeneration == fPainted.fontGeneration && moved.revisions == fPainted.revisions &&
-                             moved.displayLines == fPainted.displayLines;
+        const bool sameBut =
+            state.deviceSize == fPainted.deviceSize && state.ratio == fPainted.ratio && state.base == fPainted.base &&
+            state.text == fPainted.text && state.mid == fPainted.mid &&
+            state.fontGeneration == fPainted.fontGeneration &&
+            sameSectionsWhereBothShow(state.first, state.revisions, fPainted.first, fPainted.revisions) &&
+            state.displayLines == fPainted.displayLines;
         if (sameBut) shown = position == fPainted.position || paintMoved(sections, plans, state);
     }
     if (!shown) {
@@ -129,10 +169,11 @@ void TImageDisplay::redrawDisplay(std::span<const TSection> sections, qint64 pos
     if (const std::optional<QRect> frame = cursorFrameRect()) update(*frame);
 
     if (colourSection)
-        for (std::size_t i = 0; i < sections.size(); ++i) colourSection(i, plans[i].visible);
+        for (std::size_t i = 0; i < sections.size(); ++i)
+            if (plans[i].visible) colourSection(shownFirst + i, true);
 }
 
-void TImageDisplay::paintAll(std::span<const TSection> sections, const std::vector<TSectionPlan>& plans)
+void TImageDisplay::paintAll(TShown sections, const std::vector<TSectionPlan>& plans)
 {
     QPainter painter;
     const bool canPaint = !fImage.isNull() && painter.begin(&fImage);
@@ -149,7 +190,7 @@ void TImageDisplay::paintAll(std::span<const TSection> sections, const std::vect
         for (std::size_t i = 0; i < sections.size(); ++i) {
             const TSectionPlan& plan = plans[i];
             if (!plan.visible) continue;
-            const std::int64_t y = sections[i].draw(plan.lineStart, plan.drawStart, plan.count);
+            const std::int64_t y = sections[i]->draw(plan.lineStart, plan.drawStart, plan.count);
             // One pixel high, the full width; below the image when the
             // section runs past the bottom.
             const std::int64_t row = y - 1;
@@ -168,8 +209,7 @@ void TImageDisplay::paintAll(std::span<const TSection> sections, const std::vect
 // no ink reaches them from the first line, the top margin or the cut-off line
 // at the bottom, whose contents depend on the position. Only rows outside that
 // zone, and those the move brings in, are painted.
-bool TImageDisplay::paintMoved(std::span<const TSection> sections, const std::vector<TSectionPlan>& plans,
-                               const TPainted& state)
+bool TImageDisplay::paintMoved(TShown sections, const std::vector<TSectionPlan>& plans, const TPainted& state)
 {
     const int ratio = deviceRatio();
     if (ratio == 0 || fImage.height() != height() * ratio) return false;
@@ -202,8 +242,7 @@ bool TImageDisplay::paintMoved(std::span<const TSection> sections, const std::ve
 // Clears the rows of band and paints into them, in the order of a full
 // repaint, every line whose ink can reach them (within reach lines) and every
 // separator among them.
-void TImageDisplay::paintBand(std::span<const TSection> sections, const std::vector<TSectionPlan>& plans, TBand band,
-                              std::int64_t reach)
+void TImageDisplay::paintBand(TShown sections, const std::vector<TSectionPlan>& plans, TBand band, std::int64_t reach)
 {
     const int ratio = deviceRatio();
     const std::int64_t deviceRows = fImage.height();
@@ -228,7 +267,7 @@ void TImageDisplay::paintBand(std::span<const TSection> sections, const std::vec
         for (std::size_t i = 0; i < sections.size(); ++i) {
             const TSectionPlan& plan = plans[i];
             if (!plan.visible) continue;
-            const TSection& section = sections[i];
+            const TSection& section = *sections[i];
             const std::int64_t left = section.LinesCount() - plan.lineStart;
             const std::int64_t painted = plan.count > 0 && left > 0 ? std::min(plan.count, left) : 0;
             const std::int64_t from = std::max(plan.drawStart, firstLine);

@@ -15,6 +15,7 @@
 
 #include "layout/display_cursor.h"
 #include "layout/display_plan.h"
+#include "layout/laid_out_readings.h"
 #include "layout/section.h"
 #include "view/qt_canvas.h"
 
@@ -34,12 +35,18 @@ public:
 
     // Shows the lines of sections that fall into the DisplayLinesCount lines
     // from line position, each visible section followed by a separator, as if
-    // the image were cleared and painted anew; tells colourSection(i,
-    // visible) for every section i, on screen or not. When only the
-    // position moved since the last call, the painted lines move with it and
-    // only the lines coming into view are painted.
-    void redrawDisplay(std::span<const TSection> sections, qint64 position, std::int32_t DisplayLinesCount,
+    // the image were cleared and painted anew; tells colourSection(i, true)
+    // for every section i on screen. When only the position moved since the
+    // last call, the painted lines move with it and only the lines coming
+    // into view are painted. Asks only for the sections on screen.
+    void redrawDisplay(const TLaidOutReadings& sections, qint64 position, std::int32_t DisplayLinesCount,
                        const std::function<void(std::size_t section, bool visible)>& colourSection);
+    // The same of sections listed whole.
+    void redrawDisplay(std::span<const TSection> sections, qint64 position, std::int32_t DisplayLinesCount,
+                       const std::function<void(std::size_t section, bool visible)>& colourSection)
+    {
+        redrawDisplay(TListedReadings(sections), position, DisplayLinesCount, colourSection);
+    }
 
     // Forgets what the image shows: the next redraw paints all of it.
     void invalidate() { fPainted.valid = false; }
@@ -101,6 +108,8 @@ private:
         QRgb text = 0;
         QRgb mid = 0;
         std::uint64_t fontGeneration = 0;
+        // Of the sections on screen, from section `first` on.
+        std::size_t first = 0;
         std::vector<std::uint64_t> revisions;
         std::int32_t displayLines = 0;
         qint64 position = 0;
@@ -111,15 +120,16 @@ private:
         std::int64_t bottom;
     };
 
-    [[nodiscard]] TPainted stateFor(std::span<const TSection> sections, qint64 position,
+    // The sections on screen, from section `first` of the column on.
+    using TShown = std::span<const TSection* const>;
+    [[nodiscard]] TPainted stateFor(TShown sections, std::size_t first, qint64 position,
                                     std::int32_t displayLines) const;
     void prepareImage();
-    void paintAll(std::span<const TSection> sections, const std::vector<TSectionPlan>& plans);
+    void paintAll(TShown sections, const std::vector<TSectionPlan>& plans);
     // Moves the painted lines by the position's change and repaints what the
     // move cannot give; false when that is no cheaper than painting it all.
-    bool paintMoved(std::span<const TSection> sections, const std::vector<TSectionPlan>& plans, const TPainted& state);
-    void paintBand(std::span<const TSection> sections, const std::vector<TSectionPlan>& plans, TBand band,
-                   std::int64_t reach);
+    bool paintMoved(TShown sections, const std::vector<TSectionPlan>& plans, const TPainted& state);
+    void paintBand(TShown sections, const std::vector<TSectionPlan>& plans, TBand band, std::int64_t reach);
     [[nodiscard]] int deviceRatio() const;
     void paintSelection(QPainter& painter, const QRegion& region) const;
 

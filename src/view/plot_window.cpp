@@ -408,22 +408,33 @@ void TPlotWindow::exportSvgAs()
              &TPlotWindow::exportSvg);
 }
 
-QString plotUnavailableText(const TDocument& document, std::size_t panelIndex)
+QString plotUnavailableText(const TDocument& document, const TLaidOutReadings& readings, std::size_t panelIndex)
 {
     if (!document.fileStream()) return text(plot_window_texts::kNoFile);
-    return QString::fromStdString(plotUnavailableReason(document.plan(), panelIndex));
+    if (panelIndex >= readings.size()) return QString::fromStdString(plotUnavailableReason(TRunPlan{}, panelIndex));
+    return QString::fromStdString(plotUnavailableReason(readings.reading(panelIndex)));
 }
 
-TPlotWindow* openPlotWindow(const TDocument& document, std::size_t panelIndex, const QString& filePath, QWidget* parent,
+TPlotWindow* openPlotWindow(const TDocument& document, const TLaidOutReadings& readings, std::size_t panelIndex,
+                            const QString& filePath, QWidget* parent,
                             const std::function<void(const QString&)>& showMessage)
 {
-    const QString reason = plotUnavailableText(document, panelIndex);
+    const QString reason = plotUnavailableText(document, readings, panelIndex);
     if (!reason.isEmpty()) {
         if (showMessage) showMessage(reason);
         return nullptr;
     }
-    const TPanelPlan& panel = document.plan().panels[panelIndex];
-    std::vector<TPlotSegment> segments = recordSegments(document.plan(), panelIndex);
+    // A copy: gathering the segments plans readings again.
+    const TPanelPlan panel = readings.reading(panelIndex);
+    std::vector<TPlotSegment> segments;
+    if (panel.record >= 0) {
+        // Across the records indexed so far, as many as a plot holds.
+        constexpr std::size_t kMaxSegments = std::size_t{1} << 20;
+        readings.forEachReading(0, readings.size(), [&](std::size_t, const TPanelPlan& other) {
+            addRecordSegment(segments, panel.panel, other);
+            return segments.size() < kMaxSegments;
+        });
+    }
     if (panel.record >= 0 && segments.empty()) {
         // No record read any: the reason is a lone panel's without elements.
         TRunPlan alone;

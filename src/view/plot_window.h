@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "document/document.h"
+#include "layout/laid_out_readings.h"
 #include "plot/envelope_job.h"
 #include "plot/index_view.h"
 #include "plot/plot_series.h"
@@ -124,14 +125,29 @@ private:
     QTimer* fRestart = nullptr;
 };
 
-// Opens a plot of panel panelIndex (0-based, as in document.plan()) of the
-// last run; filePath names the file in the title. When the panel has
+// Opens a plot of reading panelIndex (0-based) of the last run, laid out as
+// readings; filePath names the file in the title. When the panel has
 // nothing to plot, calls showMessage with the reason and returns nullptr.
 // The window deletes itself when closed.
-TPlotWindow* openPlotWindow(const TDocument& document, std::size_t panelIndex, const QString& filePath, QWidget* parent,
+TPlotWindow* openPlotWindow(const TDocument& document, const TLaidOutReadings& readings, std::size_t panelIndex,
+                            const QString& filePath, QWidget* parent,
                             const std::function<void(const QString&)>& showMessage = {});
 
 // Why openPlotWindow would show nothing, or an empty text.
-[[nodiscard]] QString plotUnavailableText(const TDocument& document, std::size_t panelIndex);
+[[nodiscard]] QString plotUnavailableText(const TDocument& document, const TLaidOutReadings& readings,
+                                          std::size_t panelIndex);
+
+// The same of the document's last plan, whole.
+inline TPlotWindow* openPlotWindow(const TDocument& document, std::size_t panelIndex, const QString& filePath,
+                                   QWidget* parent, const std::function<void(const QString&)>& showMessage = {})
+{
+    return openPlotWindow(document, TListedReadings(std::span<const TSection>{}, document.plan().panels), panelIndex,
+                          filePath, parent, showMessage);
+}
+[[nodiscard]] inline QString plotUnavailableText(const TDocument& document, std::size_t panelIndex)
+{
+    return plotUnavailableText(document, TListedReadings(std::span<const TSection>{}, document.plan().panels),
+                               panelIndex);
+}
 
 }  // namespace tessary

@@ -53,7 +53,7 @@ protected:
 TEST_F(IndexWindow, TheRangeGrowsWhileTheLinesShownStayAndGoToWaitsForItsOffset)
 {
     ASSERT_TRUE(viewer().indexing());
-    EXPECT_LT(document().plan().panels.size(), 2u * kRecords);
+    EXPECT_LT(viewer().layout().size(), 2u * kRecords);
     EXPECT_TRUE(status().contains("indexing records: ")) << status().toStdString();
     // The panels whose readings are on screen are highlighted, not Repeat and End.
     const auto& panels = form()->panelStack()->stPanels();
@@ -76,7 +76,7 @@ TEST_F(IndexWindow, TheRangeGrowsWhileTheLinesShownStayAndGoToWaitsForItsOffset)
               QString::fromUtf8("Offset 0x752B4 (479924) is not indexed yet; going there once it is\u2026"));
 
     waitForTheIndex();
-    EXPECT_EQ(document().plan().panels.size(), 2u * kRecords);
+    EXPECT_EQ(viewer().layout().size(), 2u * kRecords);
     EXPECT_FALSE(document().plan().cut);
     EXPECT_GT(bar->Max(), firstMax);
     EXPECT_FALSE(status().contains("indexing")) << status().toStdString();
@@ -84,7 +84,7 @@ TEST_F(IndexWindow, TheRangeGrowsWhileTheLinesShownStayAndGoToWaitsForItsOffset)
     // The go-to went where it was asked once the records reached it.
     ASSERT_TRUE(viewer().cursorOffset());
     EXPECT_EQ(*viewer().cursorOffset(), late);
-    const TPanelPlan& reading = document().plan().panels[viewer().cursor()->section];
+    const TPanelPlan& reading = viewer().layout().reading(viewer().cursor()->section);
     EXPECT_EQ(reading.record, kRecords - 10);
     EXPECT_EQ(reading.panel, 2u);
     EXPECT_GT(viewer().topLine(), top);
@@ -120,18 +120,18 @@ TEST_F(IndexWindow, ANewFormatOrAClosedFileStopsTheIndexing)
     EXPECT_FALSE(viewer().indexing());
     // Batches of the old run that were on their way change nothing.
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-    ASSERT_EQ(document().plan().panels.size(), 1u);
-    EXPECT_EQ(document().plan().panels[0].count, 4 * kRecords);
+    ASSERT_EQ(viewer().layout().size(), 1u);
+    EXPECT_EQ(viewer().layout().reading(0).count, 4 * kRecords);
     // The go-to asked for under the old run is forgotten.
     EXPECT_FALSE(viewer().cursor());
 
     openRecords();
     ASSERT_TRUE(viewer().indexing());
-    const std::size_t planned = document().plan().panels.size();
+    const std::size_t planned = viewer().layout().size();
     form()->viewer().close();
     EXPECT_FALSE(viewer().indexing());
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-    EXPECT_EQ(document().plan().panels.size(), planned);
+    EXPECT_EQ(viewer().layout().size(), planned);
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ protected:
     {
         fViewer.layout().forgetCachedBytes();
         fPainter.calls.clear();
-        for (const TSection& section : fViewer.layout().sections()) section.draw(0, 0, section.LinesCount());
+        const TLaidOutReadings& sections = fViewer.layout().sections();
+        for (std::size_t k = 0; k < sections.size(); ++k) sections[k].draw(0, 0, sections[k].LinesCount());
         std::vector<std::string> texts;
         for (const test::TTextCall& call : fPainter.calls) texts.push_back(call.text);
         return texts;

@@ -233,10 +233,24 @@ protected:
         const TDocument& document = fForm->document();
         if (!document.fileStream()) return;
         if (document.runCount() == 0) return;
-        const auto& sections = fForm->sections();
-        const auto& readings = document.plan().panels;
-        // A section per reading: at most one per panel, unless records repeat them.
-        ASSERT_EQ(sections.size(), readings.size()) << where;
+        const TLaidOutReadings& sections = fForm->sections();
+        // The run planned anew, whole, as the window planned it: the window
+        // holds its first readings, all of them once its index is complete.
+        const TRunSource* source = fForm->viewer().layout().runSource();
+        ASSERT_NE(source, nullptr) << where;
+        const TSizedSource planned(document.fileStream(), document.plannedSize());
+        TRunPlan whole = planRun(planned, source->format.panels, source->format.userStructs, source->settings);
+        ASSERT_LE(sections.size(), whole.panels.size()) << where;
+        if (!fForm->viewer().indexing()) {
+            ASSERT_EQ(sections.size(), whole.panels.size()) << where;
+        }
+        whole.panels.resize(sections.size());
+        const auto& readings = whole.panels;
+        for (std::size_t k = 0; k < readings.size(); ++k) {
+            ASSERT_EQ(sections.reading(k).start, readings[k].start) << where << " reading " << k;
+            ASSERT_EQ(sections.reading(k).count, readings[k].count) << where << " reading " << k;
+            ASSERT_EQ(sections.reading(k).panel, readings[k].panel) << where << " reading " << k;
+        }
         const bool records = std::any_of(readings.begin(), readings.end(),
                                          [](const TPanelPlan& reading) { return reading.record >= 0; });
         if (!records) {
@@ -245,7 +259,7 @@ protected:
 
         // Highlighted panels are those with a reading on screen.
         std::vector<std::int64_t> lines;
-        for (const TSection& s : sections) lines.push_back(s.LinesCount());
+        for (std::size_t k = 0; k < sections.size(); ++k) lines.push_back(sections[k].LinesCount());
         const qint64 position = fForm->ScrollBarDisplay()->Position();
         const auto plans = planDisplay(lines, position, fForm->DisplayLinesCount());
         std::vector<char> onScreen(panels.size(), 0);
@@ -259,7 +273,7 @@ protected:
         fresh.setFont(fForm->ImageDisplay()->font());
         fresh.resize(fForm->ImageDisplay()->size());
         const auto freshSections =
-            buildSections(document.plan(), document.fileStream(), fresh.metrics(), fresh.canvas(), fresh.width());
+            buildSections(whole, document.fileStream(), fresh.metrics(), fresh.canvas(), fresh.width());
         fresh.redrawDisplay(freshSections, position, fForm->DisplayLinesCount(), {});
         ASSERT_TRUE(fresh.image() == fForm->ImageDisplay()->image())
             << where << ": the display differs from a fresh run";

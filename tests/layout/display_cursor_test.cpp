@@ -31,7 +31,8 @@ std::vector<TSection> column()
 
 TEST(DisplayCursor, BoxesOfUniformAndExplicitElements)
 {
-    const std::vector<TSection> sections = column();
+    const std::vector<TSection> listed = column();
+    const TListedReadings sections(listed);
     struct {
         TElementPlace place;
         TElementBox box;
@@ -45,7 +46,8 @@ TEST(DisplayCursor, BoxesOfUniformAndExplicitElements)
 
 TEST(DisplayCursor, ElementOnALineNearestX)
 {
-    const std::vector<TSection> sections = column();
+    const std::vector<TSection> listed = column();
+    const TListedReadings sections(listed);
     struct {
         std::int64_t line;
         std::int64_t x;
@@ -69,7 +71,8 @@ TEST(DisplayCursor, ElementOnALineNearestX)
 
 TEST(DisplayCursor, StepsAcrossSectionsPassOverThoseWithoutElements)
 {
-    const std::vector<TSection> sections = column();
+    const std::vector<TSection> listed = column();
+    const TListedReadings sections(listed);
     struct {
         TElementPlace from;
         int step;
@@ -85,7 +88,7 @@ TEST(DisplayCursor, StepsAcrossSectionsPassOverThoseWithoutElements)
     EXPECT_FALSE(holdsElement(sections, {1, 0})) << "a caption holds none";
     EXPECT_FALSE(holdsElement(sections, {0, 7}));
     EXPECT_FALSE(holdsElement(sections, {4, 0}));
-    EXPECT_EQ(firstElement(std::vector<TSection>{}), std::nullopt);
+    EXPECT_EQ(firstElement(TListedReadings(std::vector<TSection>{})), std::nullopt);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ TEST(DisplayLocate, EveryPaintedElementIsFoundWhereItIsPaintedAndByItsOffset)
         test::TRecordingPainter painter;
         const auto width = static_cast<std::int32_t>(40 + random() % 300);
         const std::vector<TSection> sections = buildSections(plan, file, metrics, &painter, width);
+        const TListedReadings column(sections, plan.panels);
         SCOPED_TRACE("round " + std::to_string(round));
         std::int64_t line = 0;
         for (std::size_t k = 0; k < sections.size(); ++k) {
@@ -36,11 +37,11 @@ TEST(DisplayLocate, EveryPaintedElementIsFoundWhereItIsPaintedAndByItsOffset)
                     // A Skip's one line holds no element, and neither do the bytes it passes over.
                     ASSERT_EQ(painter.calls.size(), 1u);
                     const test::TTextCall& call = painter.calls.front();
-                    EXPECT_FALSE(elementAt(sections, line, call.x, call.y + 7).has_value());
-                    EXPECT_FALSE(elementAt(sections, line, call.x + 20, call.y + 7).has_value());
+                    EXPECT_FALSE(elementAt(column, line, call.x, call.y + 7).has_value());
+                    EXPECT_FALSE(elementAt(column, line, call.x + 20, call.y + 7).has_value());
                     const TPanelPlan& panel = plan.panels[k];
                     if (panel.skipBytes > 0 && panel.start < file->size()) {
-                        const TOffsetLocation at = locateOffset(plan, sections, file->size(), panel.start);
+                        const TOffsetLocation at = locateOffset(column, file->size(), panel.start);
                         EXPECT_FALSE(at.place == TOffsetPlace::Shown && at.spot.section == k);
                     }
                     continue;
@@ -48,16 +49,16 @@ TEST(DisplayLocate, EveryPaintedElementIsFoundWhereItIsPaintedAndByItsOffset)
                 std::int64_t e = s.lineEntry(j);
                 for (const test::TTextCall& call : painter.calls) {
                     // Scrolled so this line is the first shown: y of display line 0.
-                    const auto hit = elementAt(sections, line, call.x + s.elementWidthAt(e) - 1, call.y + 7);
+                    const auto hit = elementAt(column, line, call.x + s.elementWidthAt(e) - 1, call.y + 7);
                     ASSERT_TRUE(hit.has_value()) << k << " " << e;
                     EXPECT_EQ(hit->section, k);
                     EXPECT_EQ(hit->element, e);
                     EXPECT_EQ(hit->line, line);
-                    EXPECT_FALSE(elementAt(sections, line, call.x - 1, call.y).has_value() &&
-                                 elementAt(sections, line, call.x - 1, call.y)->element == e);
+                    EXPECT_FALSE(elementAt(column, line, call.x - 1, call.y).has_value() &&
+                                 elementAt(column, line, call.x - 1, call.y)->element == e);
                     const TPanelPlan& panel = plan.panels[k];
                     const std::uint64_t offset = panel.start + static_cast<std::uint64_t>(e) * panel.elementSize;
-                    const TOffsetLocation at = locateOffset(plan, sections, file->size(), offset);
+                    const TOffsetLocation at = locateOffset(column, file->size(), offset);
                     if (offset < file->size()) {
                         EXPECT_EQ(at.place, TOffsetPlace::Shown);
                         EXPECT_EQ(at.spot.line, line);
@@ -68,8 +69,8 @@ TEST(DisplayLocate, EveryPaintedElementIsFoundWhereItIsPaintedAndByItsOffset)
                 }
             }
         }
-        EXPECT_EQ(line, totalLines(sections));
-        EXPECT_EQ(locateOffset(plan, sections, file->size(), file->size()).place, TOffsetPlace::PastEnd);
+        EXPECT_EQ(line, totalLines(column));
+        EXPECT_EQ(locateOffset(column, file->size(), file->size()).place, TOffsetPlace::PastEnd);
     }
 }
 
@@ -78,9 +79,10 @@ TEST(DisplayLocate, BytesAfterTheLastPanelAreNotShown)
     const auto file = std::make_shared<TMemorySource>(std::vector<std::uint8_t>(10, 1));
     const TRunPlan plan = planRun(test::sizeOnly(10), std::vector<TPanelFormat>{{"uInt32", "1"}}, {}, {});
     const std::vector<TSection> sections = buildSections(plan, file, test::TFixedPitchMetrics(6), nullptr, 200);
-    EXPECT_EQ(locateOffset(plan, sections, 10, 3).place, TOffsetPlace::Shown);
-    EXPECT_EQ(locateOffset(plan, sections, 10, 4).place, TOffsetPlace::NotShown);
-    EXPECT_EQ(locateOffset(plan, sections, 10, 10).place, TOffsetPlace::PastEnd);
+    const TListedReadings column(sections, plan.panels);
+    EXPECT_EQ(locateOffset(column, 10, 3).place, TOffsetPlace::Shown);
+    EXPECT_EQ(locateOffset(column, 10, 4).place, TOffsetPlace::NotShown);
+    EXPECT_EQ(locateOffset(column, 10, 10).place, TOffsetPlace::PastEnd);
 }
 
 TEST(DisplayLocate, ASkipIsOneLineThatHoldsNoElement)
@@ -90,6 +92,7 @@ TEST(DisplayLocate, ASkipIsOneLineThatHoldsNoElement)
     const TRunPlan plan = planRun(*file, format, {}, {});
     test::TRecordingPainter painter;
     const std::vector<TSection> sections = buildSections(plan, file, test::TFixedPitchMetrics(6), &painter, 200);
+    const TListedReadings column(sections, plan.panels);
     ASSERT_EQ(sections.size(), 4u);
     EXPECT_EQ(sections[1].LinesCount(), 1);
     EXPECT_EQ(sections[1].elementCount(), 0);
@@ -101,13 +104,13 @@ TEST(DisplayLocate, ASkipIsOneLineThatHoldsNoElement)
                                                             "0x4D3"},
                                                            {10, 55, "skips 0 bytes at 0x4D5"}}));
     // Display line 1 is the Skip's, line 2 the byte after it.
-    EXPECT_FALSE(elementAt(sections, 1, 12, 12).has_value());
-    EXPECT_FALSE(elementAt(sections, 3, 12, 12).has_value());
-    ASSERT_TRUE(elementAt(sections, 2, 12, 12).has_value());
-    EXPECT_EQ(elementAt(sections, 2, 12, 12)->section, 2u);
-    EXPECT_EQ(locateOffset(plan, sections, 1300, 0x2).place, TOffsetPlace::NotShown);
-    EXPECT_EQ(locateOffset(plan, sections, 1300, 0x4D3).place, TOffsetPlace::NotShown);
-    const TOffsetLocation after = locateOffset(plan, sections, 1300, 0x4D4);
+    EXPECT_FALSE(elementAt(column, 1, 12, 12).has_value());
+    EXPECT_FALSE(elementAt(column, 3, 12, 12).has_value());
+    ASSERT_TRUE(elementAt(column, 2, 12, 12).has_value());
+    EXPECT_EQ(elementAt(column, 2, 12, 12)->section, 2u);
+    EXPECT_EQ(locateOffset(column, 1300, 0x2).place, TOffsetPlace::NotShown);
+    EXPECT_EQ(locateOffset(column, 1300, 0x4D3).place, TOffsetPlace::NotShown);
+    const TOffsetLocation after = locateOffset(column, 1300, 0x4D4);
     EXPECT_EQ(after.place, TOffsetPlace::Shown);
     EXPECT_EQ(after.spot.section, 2u);
     EXPECT_EQ(after.spot.line, 2);

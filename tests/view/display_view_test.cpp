@@ -165,8 +165,8 @@ TEST_F(ImageDisplayTest, PaintsTheVisibleLinesSeparatorsAndPanelColours)
         // The second section runs past the bottom: its separator is not seen.
         {"1 + 40 lines at the top", 391, 26, {1, 40}, 2, 0, {{0, true}, {1, true}}, {24}, lines(0, 25)},
         // The line at y = 385 stays empty.
-        {"1 + 40 lines at the end", 391, 26, {1, 40}, 2, 16, {{0, false}, {1, true}}, {384}, lines(0, 24)},
-        {"under one line high", 14, 0, {1, 40}, 2, 0, {{0, false}, {1, false}}, {}, {}},
+        {"1 + 40 lines at the end", 391, 26, {1, 40}, 2, 16, {{1, true}}, {384}, lines(0, 24)},
+        {"under one line high", 14, 0, {1, 40}, 2, 0, {}, {}, {}},
         // The empty section's separator comes 15 pixels below the one before.
         {"empty section inside",
          391,
@@ -177,17 +177,9 @@ TEST_F(ImageDisplayTest, PaintsTheVisibleLinesSeparatorsAndPanelColours)
          {{0, true}, {1, true}, {2, true}},
          {54, 69, 84},
          lines(0, 4)},
-        {"sections at and above the top",
-         391,
-         26,
-         {3, 0, 2},
-         3,
-         3,
-         {{0, false}, {1, false}, {2, true}},
-         {39},
-         lines(0, 1)},
-        {"section on the line below the window", 391, 26, {26, 5}, 2, 0, {{0, true}, {1, false}}, {}, lines(0, 25)},
-        // Every section is told, whatever the panels (a record's readings
+        {"sections at and above the top", 391, 26, {3, 0, 2}, 3, 3, {{2, true}}, {39}, lines(0, 1)},
+        {"section on the line below the window", 391, 26, {26, 5}, 2, 0, {{0, true}}, {}, lines(0, 25)},
+        // Every section on screen is told, whatever the panels (a record's readings
         // outnumber them).
         {"more sections than panels", 391, 26, {2, 3}, 1, 0, {{0, true}, {1, true}}, {39, 84}, lines(0, 4)},
         {"no panels at all", 391, 26, {2}, 0, 0, {{0, true}}, {39}, lines(0, 1)},

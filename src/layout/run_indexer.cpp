@@ -1,0 +1,106 @@
+#include "layout/run_indexer.h"
+
+#include <iterator>
+
+namespace tessary {
+
+namespace {
+
+// Checkpoints that may wait to be taken before the thread waits for the
+// window (a message box may hold it up).
+constexpr std::size_t kMaxWaiting = 1 << 14;
+
+}  // namespace
+
+TRunIndexer::TRunIndexer(std::shared_ptr<const TByteSource> file, TFormat format, TRunSettings settings,
+                         TIndexCheckpoint start, TReadingMeasure measure, std::size_t every,
+                         std::function<void()> ready)
+    : fFile(std::move(file))
+    , fFormat(std::move(format))
+    , fSettings(std::move(settings))
+    , fStart(std::move(start))
+    , fMeasure(std::move(measure))
+    , fEvery(std::max<std::size_t>(every, 1))
+    , fReady(std::move(ready))
+{
+    fPosition = fStart.position;
+    fThread = std::thread([this] { walk(); });
+}
+
+TRunIndexer::~TRunIndexer()
+{
+    {
+        // Under the lock, so that a wait for the window cannot miss it.
+        const std::lock_guard lock(fMutex);
+        fStop = true;
+    }
+    fTaken.notify_all();
+    fThread.join();
+}
+
+TIndexProgress TRunIndexer::take()
+{
+    TIndexProgress taken;
+    {
+        const std::lock_guard lock(fMutex);
+        taken = std::move(fWaiting);
+        fWaiting.checkpoints.clear();
+        fNotified = false;
+    }
+    fTaken.notify_all();
+    return taken;
+}
+
+bool TRunIndexer::handOn(std::vector<TIndexCheckpoint>& checkpoints, const TIndexProgress& now)
+{
+    std::unique_lock lock(fMutex);
+    fTaken.wait(lock, [&] { return fStop || fWaiting.checkpoints.size() < kMaxWaiting; });
+    if (fStop) return false;
+    fWaiting.checkpoints.insert(fWaiting.checkpoints.end(), std::make_move_iterator(checkpoints.begin()),
+                                std::make_move_iterator(checkpoints.end()));
+    checkpoints.clear();
+    fWaiting.readings = now.readings;
+    fWaiting.totals = now.totals;
+    fWaiting.position = now.position;
+    fWaiting.finished = now.finished;
+    fWaiting.limitNotReached = now.limitNotReached;
+    fWaiting.limitError = now.limitError;
+    const bool notify = !fNotified;
+    fNotified = true;
+    lock.unlock();
+    if (notify && fReady) fReady();
+    return true;
+}
+
+void TRunIndexer::walk()
+{
+    TLimitCache cache;
+    TRunPlanner planner(*fFile, fFormat.panels, fFormat.userStructs, fSettings, &cache);
+    if (fStart.state) planner.restore(*fStart.state);
+    TIndexProgress now;
+    now.readings = fStart.reading;
+    now.totals = fStart.before;
+    now.position = fStart.position;
+    std::vector<TIndexCheckpoint> checkpoints;
+    std::size_t sinceCheckpoint = 0;
+    while (!fStop.load(std::memory_order_relaxed)) {
+        const std::optional<TPanelPlan> reading = planner.next();
+        if (!reading) break;
+        ++now.readings;
+        now.totals += fMeasure.of(*reading);
+        now.position = planner.position();
+        fPosition.store(now.position, std::memory_order_relaxed);
+        if (++sinceCheckpoint < fEvery) continue;
+        sinceCheckpoint = 0;
+        checkpoints.push_back(
+            {now.readings, now.totals, now.position, std::make_shared<const TPlannerState>(planner.state())});
+        if (!handOn(checkpoints, now)) return;
+    }
+    if (fStop.load(std::memory_order_relaxed)) return;
+    now.finished = true;
+    now.limitNotReached = planner.limitNotReached();
+    now.limitError = planner.limitError();
+    handOn(checkpoints, now);
+}
+
+}  // namespace tessary

@@ -1,0 +1,44 @@
+#pragma once
+// Where the planning of a run stands between two readings.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tessary {
+
+// Where a planner stands between two readings: a planner made anew for the
+// same file, format and settings goes on from here as the first one would.
+// Its size grows with the panels read so far, not with the readings.
+struct TPlannerState {
+    // A panel's last reading, as far as it differs from the panel's own.
+    struct TLatest {
+        std::size_t panel = 0;
+        std::uint64_t start = 0;
+        std::int64_t count = 0;
+        std::uint64_t skipBytes = 0;
+        std::int64_t record = -1;
+    };
+    // A Repeat block being read: which record, and how many it reads.
+    struct TFrame {
+        std::size_t repeat = 0;
+        std::int64_t record = 0;
+        bool untilEnd = false;
+        std::uint64_t count = 0;
+        std::uint64_t recordStart = 0;
+    };
+    std::vector<TLatest> latest;  // the panels read, by panel
+    std::vector<TFrame> frames;
+    std::size_t panel = 0;
+    std::uint64_t position = 0;
+    bool done = false;
+    bool limitNotReached = false;
+
+    // Memory it holds, for budgets of many of them.
+    [[nodiscard]] std::size_t bytes() const
+    {
+        return sizeof(*this) + latest.size() * sizeof(TLatest) + frames.size() * sizeof(TFrame);
+    }
+};
+
+}  // namespace tessary
