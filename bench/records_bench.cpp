@@ -5,9 +5,11 @@
 // - the planner's rate on one core over a cached file of records of a
 //   2-panel header (tag, length) and a data panel of that length: at least
 //   10^6 records a second (the records/s counter);
-// - the window's index of the same file: its rate and memory per reading.
+// - the window's index of the same file: its rate and memory;
+// - the window's index of 10^8 records: its memory, and a jump into it.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
 #include <malloc.h>
@@ -16,11 +18,11 @@
 #include <unistd.h>
 
 #include "bench_file.h"
-#include "document/run_indexer.h"
 #include "dump/dump_stream.h"
 #include "dump/ordered_work.h"
 #include "interp/file_source.h"
 #include "layout/display_layout.h"
+#include "layout/run_indexer.h"
 #include "support/fixed_pitch_metrics.h"
 
 namespace tessary {
@@ -114,9 +116,38 @@ void planRecords(benchmark::State& state)
 }
 BENCHMARK(planRecords)->Unit(benchmark::kMillisecond);
 
-// The window's index: readings planned on the indexer's thread and laid out
-// as sections on this one, as the window takes them. Counts records a second
-// and the memory each reading holds (plan and section, by mallinfo2).
+// Builds a window's layout of format over file and indexes the whole run
+// as the window does, taking the indexer's progress as it comes.
+void indexAll(TDisplayLayout& layout, const std::shared_ptr<const TByteSource>& file, const TFormat& format,
+              const TTextMetrics& metrics)
+{
+    const TRunPlan plan = planRun(*file, format.panels, format.userStructs, {}, nullptr, 4096);
+    layout.build(plan, file, file->size(), metrics, nullptr, {1000, 800}, {format, {}});
+    std::mutex mutex;
+    std::condition_variable called;
+    bool waiting = false;
+    const std::unique_ptr<TRunIndexer> indexer = layout.startIndex([&] {
+        const std::lock_guard lock(mutex);
+        waiting = true;
+        called.notify_all();
+    });
+    for (bool finished = !indexer; !finished;) {
+        {
+            std::unique_lock lock(mutex);
+            called.wait(lock, [&] { return waiting; });
+            waiting = false;
+        }
+        TIndexProgress progress = indexer->take();
+        finished = progress.finished;
+        layout.extend(std::move(progress));
+    }
+}
+
+std::size_t heapInUse() { return ::mallinfo2().uordblks + ::mallinfo2().hblkhd; }
+
+// The window's index: readings walked on the indexer's thread, checkpoints
+// taken on this one. Counts records a second and the memory the layout
+// holds (by mallinfo2) at the end, with the checkpoints and their stride.
 void indexRecordsForTheWindow(benchmark::State& state)
 {
     static const TChunkFile chunks;
@@ -127,42 +158,61 @@ void indexRecordsForTheWindow(benchmark::State& state)
     }
     TFormat format;
     format.panels = {{"Repeat", "EOF"}, {"uInt32", "1"}, {"uInt32", "1"}, {"uInt8", "=@3"}, {"End", "1"}};
-    const std::size_t maxReadings = static_cast<std::size_t>(state.range(0));
     const test::TFixedPitchMetrics metrics(6);
     std::uint64_t readings = 0;
-    double bytesPerReading = 0;
+    double heap = 0;
+    std::size_t checkpoints = 0;
     for (auto _ : state) {
-        const std::size_t before = (::mallinfo2().uordblks + ::mallinfo2().hblkhd);
-        TRunPlan plan = planRun(*file, format.panels, {}, {}, nullptr, 4096);
+        const std::size_t before = heapInUse();
         TDisplayLayout layout;
-        layout.build(plan, file, file->size(), metrics, nullptr, {1000, 800});
-        std::mutex mutex;
-        std::condition_variable called;
-        bool waiting = false;
-        TRunIndexer indexer(file, format, {}, plan.panels.size(), maxReadings, [&] {
-            const std::lock_guard lock(mutex);
-            waiting = true;
-            called.notify_all();
-        });
-        for (bool finished = false; !finished;) {
-            {
-                std::unique_lock lock(mutex);
-                called.wait(lock, [&] { return waiting; });
-                waiting = false;
-            }
-            TIndexedReadings indexed = indexer.take();
-            finished = indexed.finished;
-            layout.append(indexed.readings, metrics, nullptr);
-            plan.panels.insert(plan.panels.end(), indexed.readings.begin(), indexed.readings.end());
-        }
-        readings += plan.panels.size();
-        bytesPerReading = static_cast<double>((::mallinfo2().uordblks + ::mallinfo2().hblkhd) - before) /
-                          static_cast<double>(plan.panels.size());
+        indexAll(layout, file, format, metrics);
+        readings += layout.size();
+        heap = static_cast<double>(heapInUse() - before);
+        checkpoints = layout.checkpointCount();
     }
     state.counters["records"] = benchmark::Counter(static_cast<double>(readings / 3), benchmark::Counter::kIsRate);
-    state.counters["bytes/reading"] = bytesPerReading;
+    state.counters["heap MB"] = heap / 1e6;
+    state.counters["checkpoints"] = static_cast<double>(checkpoints);
 }
-BENCHMARK(indexRecordsForTheWindow)->Arg(500'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(indexRecordsForTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 10^8 records of a sparse file (a tag and a length of 0, no data: three
+// readings each) indexed whole: the layout's memory stays within its
+// budget whatever their number, and a jump to any line plans again from the
+// nearest checkpoint (the "jump" counter: laying out the middle and the last
+// screens, in milliseconds).
+void indexHundredMillionRecords(benchmark::State& state)
+{
+    const std::uint64_t records = 100'000'000;
+    const bench::TBenchFile path(records * 8);
+    const std::shared_ptr<TFileSource> file = TFileSource::open(path.path(), nullptr, TFileLock::None);
+    if (!path.written() || !file) {
+        state.SkipWithError("cannot make the file");
+        return;
+    }
+    TFormat format;
+    format.panels = {{"Repeat", "EOF"}, {"uInt32", "1"}, {"uInt32", "1"}, {"uInt8", "=@3"}, {"End", "1"}};
+    const test::TFixedPitchMetrics metrics(6);
+    for (auto _ : state) {
+        const std::size_t before = heapInUse();
+        TDisplayLayout layout;
+        indexAll(layout, file, format, metrics);
+        if (layout.size() != 3 * records) state.SkipWithError("the index did not reach every record");
+        const auto jumpStart = std::chrono::steady_clock::now();
+        for (const std::int64_t line : {layout.totalLines() / 2, layout.totalLines() - 1}) {
+            const std::size_t k = layout.readingAtLine(line);
+            benchmark::DoNotOptimize(layout.section(k).LinesCount());
+        }
+        const std::chrono::duration<double, std::milli> jump = std::chrono::steady_clock::now() - jumpStart;
+        state.counters["heap MB"] = static_cast<double>(heapInUse() - before) / 1e6;
+        state.counters["checkpoints"] = static_cast<double>(layout.checkpointCount());
+        state.counters["stride"] = static_cast<double>(layout.checkpointStride());
+        state.counters["jump ms"] = jump.count() / 2;
+    }
+    state.counters["records/s"] =
+        benchmark::Counter(static_cast<double>(records * state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(indexHundredMillionRecords)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tessary

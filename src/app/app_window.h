@@ -200,6 +200,13 @@ private:
     // offset as the find bar's note; false when no element holds it.
     bool showMatch(std::uint64_t offset);
     std::uint64_t fFindRuns = 0;
+    // A search of whole elements that stopped short of the run: how many
+    // readings it searched, and where the last ends.
+    struct TSearchedReadings {
+        std::size_t count = 0;
+        std::uint64_t end = 0;
+    };
+    std::optional<TSearchedReadings> fFindReadings;
 };
 
 }  // namespace tessary

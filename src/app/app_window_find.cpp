@@ -71,8 +71,23 @@ void TAppWindow::findStep(TFindDirection direction)
     TFindJob job;
     job.source = document.fileStream();
     job.pattern = std::make_shared<const TBytePattern>(query.pattern(document.format().byteOrder));
-    job.ranges =
-        whole ? elementRanges(document.plan(), query.type, size) : wholeSourceRanges(size, job.pattern->size());
+    fFindReadings.reset();
+    if (whole) {
+        // The readings indexed so far, planned again as the search needs
+        // them; a range for each holds millions at most.
+        const TLaidOutReadings& readings = fForm->viewer().layout();
+        constexpr std::size_t kMaxRanges = std::size_t{1} << 22;
+        readings.forEachReading(0, readings.size(), [&](std::size_t k, const TPanelPlan& reading) {
+            if (job.ranges.size() >= kMaxRanges) {
+                fFindReadings = TSearchedReadings{k, reading.start};
+                return false;
+            }
+            addElementRange(job.ranges, reading, query.type, size);
+            return true;
+        });
+    } else {
+        job.ranges = wholeSourceRanges(size, job.pattern->size());
+    }
     job.direction = direction;
     // From the match shown while the cursor still holds it (a match may
     // start inside an element), else from the cursor's element.
@@ -109,6 +124,10 @@ void TAppWindow::showFound(const TFindHit& hit, const TFindJob& job)
         if (hit.end.readError)
             fFindBar->setNote(
                 QString::fromLatin1(kReadError).arg(toQString("0x" + uInt64ToHex(hit.end.readError->end))), true);
+        else if (fFindReadings)
+            fFindBar->setNote(QString::fromLatin1(kNoMatchInFirst)
+                                  .arg(toQString(groupedDigits(fFindReadings->count)),
+                                       toQString("0x" + uInt64ToHex(fFindReadings->end))));
         else fFindBar->setNote(QString::fromLatin1(kNoMatch));
         return;
     }

@@ -8,6 +8,10 @@ inline constexpr const char* kWholeElements = "Only whole elements of panels";
 inline constexpr const char* kCancel = "Cancel";
 inline constexpr const char* kClose = "Close";
 inline constexpr const char* kNoMatch = "No match.";
+// Whole elements of a run too long to search at once. %1: readings searched,
+// %2: where the last of them ends.
+inline constexpr const char* kNoMatchInFirst =
+    "No match in the whole elements of the first %1 readings (up to %2); tessary-dump --find searches them all.";
 inline constexpr const char* kCancelled = "Search cancelled.";
 inline constexpr const char* kWrappedForward = "Passed the end of the file: found from the start.";
 inline constexpr const char* kWrappedBackward = "Passed the start of the file: found from the end.";

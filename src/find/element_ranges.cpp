@@ -8,18 +8,19 @@ namespace tessary {
 
 std::vector<TFindRange> elementRanges(const TRunPlan& plan, TTypeIndex type, std::uint64_t size)
 {
-    const TInterpreter* const interpreter = &typeInterpreters[type];
-    const std::uint64_t elementSize = kTypeTable[type].size;
     std::vector<TFindRange> ranges;
-    if (size < elementSize) return ranges;
+    for (const TPanelPlan& panel : plan.panels) addElementRange(ranges, panel, type, size);
+    return ranges;
+}
+
+void addElementRange(std::vector<TFindRange>& ranges, const TPanelPlan& panel, TTypeIndex type, std::uint64_t size)
+{
+    const std::uint64_t elementSize = kTypeTable[type].size;
+    if (size < elementSize || panel.skip || panel.count <= 0 || panel.interpreter != &typeInterpreters[type]) return;
     // The last start at which a whole element fits, + 1.
     const std::uint64_t limit = size - elementSize + 1;
-    for (const TPanelPlan& panel : plan.panels) {
-        if (panel.skip || panel.count <= 0 || panel.interpreter != interpreter) continue;
-        const std::uint64_t end = std::min(panel.elementOffset(panel.count - 1) + 1, limit);
-        if (panel.start < end) ranges.push_back({panel.start, end, elementSize});
-    }
-    return ranges;
+    const std::uint64_t end = std::min(panel.elementOffset(panel.count - 1) + 1, limit);
+    if (panel.start < end) ranges.push_back({panel.start, end, elementSize});
 }
 
 }  // namespace tessary

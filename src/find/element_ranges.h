@@ -16,5 +16,7 @@ namespace tessary {
 // element cut by the file's end has bytes no pattern can match). Struct
 // panels are not panels of a primitive type and take no part.
 [[nodiscard]] std::vector<TFindRange> elementRanges(const TRunPlan& plan, TTypeIndex type, std::uint64_t size);
+// The same of one reading, added after those of the readings before it.
+void addElementRange(std::vector<TFindRange>& ranges, const TPanelPlan& panel, TTypeIndex type, std::uint64_t size);
 
 }  // namespace tessary

@@ -98,7 +98,7 @@ void TDisplayLayout::addCheckpoint(TIndexCheckpoint&& c)
     fCheckpoints.push_back(std::move(c));
     // Twice as far apart: the memory stays bounded, planning a piece again
     // walks at most twice as far.
-    while (fCheckpointBytes > kCheckpointBudget && fCheckpoints.size() > 1) {
+    while (fCheckpointBytes > fCheckpointBudget && fCheckpoints.size() > 1) {
         fStride *= 2;
         std::erase_if(fCheckpoints,
                       [&](const TIndexCheckpoint& k) { return (k.reading - fHead.readings.size()) % fStride != 0; });
@@ -149,7 +149,7 @@ const TDisplayLayout::TPiece& TDisplayLayout::pieceOf(std::size_t k) const
     for (auto it = fPieces.begin(); it != fPieces.end(); ++it) {
         if ((*it)->first != first) continue;
         // Laid out while the index had not yet reached its end: again.
-        if ((*it)->readings.size() < want && k - first >= (*it)->readings.size()) {
+        if ((*it)->readings.size() < want && !(*it)->ended && (*it)->indexed < fSize) {
             fPieces.erase(it);
             break;
         }
@@ -171,11 +171,13 @@ const TDisplayLayout::TPiece& TDisplayLayout::pieceOf(std::size_t k) const
         sum += fMeasure.of(*r);
     }
     piece->readings.reserve(want);
-    while (at == first + piece->readings.size() && piece->readings.size() < want) {
+    piece->indexed = fSize;
+    piece->ended = at < first;
+    while (!piece->ended && piece->readings.size() < want) {
         std::optional<TPanelPlan> r = planner.next();
+        piece->ended = !r;
         if (!r) break;
         piece->readings.push_back(std::move(*r));
-        ++at;
     }
     piece->end = planner.position();
     layOut(*piece);

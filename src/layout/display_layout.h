@@ -56,7 +56,11 @@ public:
     // other one goes.
     static constexpr std::size_t kCheckpointBudget = std::size_t{16} << 20;
 
-    TDisplayLayout() { fHead.before.resize(1); }
+    explicit TDisplayLayout(std::size_t checkpointBudget = kCheckpointBudget)
+        : fCheckpointBudget(checkpointBudget)
+    {
+        fHead.before.resize(1);
+    }
     ~TDisplayLayout() override;
     TDisplayLayout(const TDisplayLayout&) = delete;
     TDisplayLayout& operator=(const TDisplayLayout&) = delete;
@@ -109,6 +113,10 @@ private:
         std::vector<TReadingTotals> before;  // readings.size() + 1
         std::uint64_t end = 0;
         std::uint64_t lastUse = 0;
+        // The readings indexed when it was laid out, and whether the run
+        // planned again ended inside it (the file changed since the index).
+        std::size_t indexed = 0;
+        bool ended = false;
 
         [[nodiscard]] bool holds(std::size_t k) const { return k >= first && k - first < readings.size(); }
     };
@@ -135,6 +143,7 @@ private:
     TPiece fHead;
     bool fCut = false;
     std::vector<TIndexCheckpoint> fCheckpoints;
+    std::size_t fCheckpointBudget;
     std::size_t fCheckpointBytes = 0;
     std::size_t fStride = kPieceReadings;
     std::size_t fSize = 0;
