@@ -107,7 +107,6 @@ namespace {
 bool sameSectionsWhereBothShow(std::size_t firstA, std::span<const std::uint64_t> a, std::size_t firstB,
                                std::span<const std::uint64_t> b)
 {
-    if (a.empty() || b.empty()) return a.empty() && b.empty();
     const std::size_t from = std::max(firstA, firstB);
     const std::size_t to = std::min(firstA + a.size(), firstB + b.size());
     if (from >= to) return false;
@@ -147,14 +146,19 @@ void TImageDisplay::redrawDisplay(const TLaidOutReadings& column, qint64 positio
     }
 
     TPainted state = stateFor(sections, shownFirst, position, DisplayLinesCount);
+    state.full = start - position >= DisplayLinesCount;
     bool shown = false;
     if (state.valid && fPainted.valid && !fImage.isNull()) {
-        const bool sameBut =
-            state.deviceSize == fPainted.deviceSize && state.ratio == fPainted.ratio && state.base == fPainted.base &&
-            state.text == fPainted.text && state.mid == fPainted.mid &&
-            state.fontGeneration == fPainted.fontGeneration &&
-            sameSectionsWhereBothShow(state.first, state.revisions, fPainted.first, fPainted.revisions) &&
-            state.displayLines == fPainted.displayLines;
+        // The same sections; or, after a move, the same where both show them
+        // and no blank part on either screen (readings may have come since).
+        const bool sameSections =
+            (state.first == fPainted.first && state.revisions == fPainted.revisions) ||
+            (state.full && fPainted.full &&
+             sameSectionsWhereBothShow(state.first, state.revisions, fPainted.first, fPainted.revisions));
+        const bool sameBut = state.deviceSize == fPainted.deviceSize && state.ratio == fPainted.ratio &&
+                             state.base == fPainted.base && state.text == fPainted.text && state.mid == fPainted.mid &&
+                             state.fontGeneration == fPainted.fontGeneration && sameSections &&
+                             state.displayLines == fPainted.displayLines;
         if (sameBut) shown = position == fPainted.position || paintMoved(sections, plans, state);
     }
     if (!shown) {

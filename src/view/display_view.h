@@ -108,8 +108,10 @@ private:
         QRgb text = 0;
         QRgb mid = 0;
         std::uint64_t fontGeneration = 0;
-        // Of the sections on screen, from section `first` on.
+        // Of the sections on screen, from section `first` on, and whether
+        // they reach the bottom (else the screen ends blank).
         std::size_t first = 0;
+        bool full = false;
         std::vector<std::uint64_t> revisions;
         std::int32_t displayLines = 0;
         qint64 position = 0;

@@ -214,5 +214,46 @@ TEST(DisplayPaint, MovedLinesShowWhatAFullRepaintShows)
     }
 }
 
+// A column that grows below its last line (readings indexed meanwhile) while
+// the screen ends blank: painting it again at the same line, or one line on,
+// shows the new lines as a fresh paint does, not the blank that was there.
+TEST(DisplayPaint, AColumnGrownBelowABlankEndIsPaintedAgain)
+{
+    const std::shared_ptr<const TByteSource> file = randomBytes(600);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* display = new TImageDisplay(&window);
+    layout->addWidget(display);
+    window.resize(300, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TImageDisplay reference;
+    reference.resize(display->size());
+    // Records of an 8-bit and a 32-bit value: two lines each.
+    const TPanelFormat format[] = {{"Repeat", "EOF"}, {"uInt8", "1"}, {"uInt32", "1"}, {"End", ""}};
+    const TRunPlan plan = planRun(*file, format, {}, {});
+    const std::vector<TSection> sections =
+        buildSections(plan, file, display->metrics(), display->canvas(), display->width());
+    const std::vector<TSection> fresh =
+        buildSections(plan, file, reference.metrics(), reference.canvas(), reference.width());
+    const std::int32_t lines = display->height() / 15;
+    const std::span<const TSection> all(sections);
+    const struct {
+        std::size_t shownBefore;
+        qint64 before;
+        qint64 after;
+    } cases[] = {{4, 0, 0}, {6, 0, 1}, {30, 20, 20}, {31, 21, 22}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shownBefore);
+        display->invalidate();
+        display->redrawDisplay(all.first(c.shownBefore), c.before, lines, {});
+        display->redrawDisplay(all, c.after, lines, {});
+        reference.invalidate();
+        reference.redrawDisplay(fresh, c.after, lines, {});
+        EXPECT_TRUE(display->image() == reference.image());
+    }
+}
+
 }  // namespace
 }  // namespace tessary
