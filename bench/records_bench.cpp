@@ -10,10 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <fcntl.h>
 #include <malloc.h>
-#include <mutex>
 #include <random>
 #include <unistd.h>
 
@@ -24,6 +22,7 @@
 #include "layout/display_layout.h"
 #include "layout/run_indexer.h"
 #include "support/fixed_pitch_metrics.h"
+#include "support/index_whole.h"
 
 namespace tessary {
 namespace {
@@ -116,31 +115,13 @@ void planRecords(benchmark::State& state)
 }
 BENCHMARK(planRecords)->Unit(benchmark::kMillisecond);
 
-// Builds a window's layout of format over file and indexes the whole run
-// as the window does, taking the indexer's progress as it comes.
+// Builds a window's layout of format over file and indexes the whole run.
 void indexAll(TDisplayLayout& layout, const std::shared_ptr<const TByteSource>& file, const TFormat& format,
               const TTextMetrics& metrics)
 {
     const TRunPlan plan = planRun(*file, format.panels, format.userStructs, {}, nullptr, 4096);
     layout.build(plan, file, file->size(), metrics, nullptr, {1000, 800}, {format, {}});
-    std::mutex mutex;
-    std::condition_variable called;
-    bool waiting = false;
-    const std::unique_ptr<TRunIndexer> indexer = layout.startIndex([&] {
-        const std::lock_guard lock(mutex);
-        waiting = true;
-        called.notify_all();
-    });
-    for (bool finished = !indexer; !finished;) {
-        {
-            std::unique_lock lock(mutex);
-            called.wait(lock, [&] { return waiting; });
-            waiting = false;
-        }
-        TIndexProgress progress = indexer->take();
-        finished = progress.finished;
-        layout.extend(std::move(progress));
-    }
+    test::indexWhole(layout);
 }
 
 std::size_t heapInUse() { return ::mallinfo2().uordblks + ::mallinfo2().hblkhd; }

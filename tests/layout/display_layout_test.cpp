@@ -1,9 +1,6 @@
 // The window's layout of a run of records far longer than its first plan:
 // what it plans again from its checkpoints, a piece at a time, is what the
 // whole plan laid out at once has, wherever it is asked and in any order.
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -13,6 +10,7 @@
 #include "layout/display_locate.h"
 #include "layout/run_sections.h"
 #include "support/fixed_pitch_metrics.h"
+#include "support/index_whole.h"
 #include "support/interp_support.h"
 #include "support/shrinking_source.h"
 
@@ -42,31 +40,6 @@ const TFormat& recordFormat()
         return f;
     }();
     return format;
-}
-
-// Indexes the run whole, as the window does.
-void indexAll(TDisplayLayout& layout)
-{
-    std::mutex mutex;
-    std::condition_variable called;
-    bool waiting = false;
-    const std::unique_ptr<TRunIndexer> indexer = layout.startIndex([&] {
-        const std::lock_guard lock(mutex);
-        waiting = true;
-        called.notify_all();
-    });
-    ASSERT_TRUE(indexer);
-    for (bool finished = false; !finished;) {
-        {
-            std::unique_lock lock(mutex);
-            // Not a timing: a guard against a thread that never calls.
-            ASSERT_TRUE(called.wait_for(lock, std::chrono::seconds(60), [&] { return waiting; }));
-            waiting = false;
-        }
-        TIndexProgress progress = indexer->take();
-        finished = progress.finished;
-        layout.extend(std::move(progress));
-    }
 }
 
 void expectSameReading(const TLaidOutReadings& actual, const TLaidOutReadings& expected, std::size_t k)
@@ -102,7 +75,7 @@ TEST(IndexedLayout, WhatItPlansAgainIsTheWholePlanInAnyOrder)
         TDisplayLayout layout(kBudget);
         const TRunPlan first = planRun(*file, format.panels, {}, {}, nullptr, 1000);
         layout.build(first, file, file->size(), metrics, nullptr, {width, 600}, {format, {}});
-        ASSERT_NO_FATAL_FAILURE(indexAll(layout));
+        ASSERT_TRUE(test::indexWhole(layout));
         ASSERT_EQ(layout.size(), expected.size());
         EXPECT_EQ(layout.totals(), expected.totals());
         EXPECT_EQ(layout.totalLines(), expected.totals().lines);
@@ -157,7 +130,7 @@ TEST(IndexedLayout, APieceOfAFileCutShortAfterTheIndexShowsWhatIsLeft)
     TDisplayLayout layout;
     const TRunPlan first = planRun(*file, format.panels, {}, {}, nullptr, 500);
     layout.build(first, file, file->size(), metrics, nullptr, {300, 600}, {format, {}});
-    ASSERT_NO_FATAL_FAILURE(indexAll(layout));
+    ASSERT_TRUE(test::indexWhole(layout));
     const std::size_t size = layout.size();
     const TRunPlan whole = planRun(*file, format.panels, {}, {});
     ASSERT_EQ(whole.panels.size(), size);
