@@ -27,7 +27,7 @@ enum class TViewChange {
     FormatEdited,  // the panels or the structs were edited (no run of its own)
     Closed,        // the file was closed
     Cursor,        // the cursor or the selection changed
-    Indexed,       // an index of records began, or readings it planned were laid out below the others
+    Indexed,       // an index of records began, or readings it indexed joined the others below
 };
 
 // What the display offers a run: how texts measure, where they are painted
@@ -89,7 +89,7 @@ public:
 
     // Whether readings of records are still being planned on a thread.
     [[nodiscard]] bool indexing() const { return fIndexer != nullptr; }
-    // Lays out the readings the indexer planned since last asked and reports
+    // Takes in what the indexer walked since last asked and reports
     // Indexed; the display's port posts it whenever some wait.
     void takeIndexed();
 
