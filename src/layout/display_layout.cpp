@@ -131,16 +131,6 @@ TRunPlanner& TDisplayLayout::plannerAt(const TIndexCheckpoint& c) const
     return *fPlanner;
 }
 
-const TDisplayLayout::TPiece* TDisplayLayout::heldPieceOf(std::size_t k) const
-{
-    for (const auto& piece : fPieces)
-        if (piece->holds(k)) {
-            piece->lastUse = ++fUses;
-            return piece.get();
-        }
-    return nullptr;
-}
-
 const TDisplayLayout::TPiece& TDisplayLayout::pieceOf(std::size_t k) const
 {
     const std::size_t head = fHead.readings.size();

@@ -123,8 +123,7 @@ private:
 
     // The piece that holds reading k >= the head's, laid out when it is not held.
     const TPiece& pieceOf(std::size_t k) const;
-    const TPiece* heldPieceOf(std::size_t k) const;
-    // The last checkpoint at or before reading k, line or offset.
+    // The last checkpoint at or before reading k.
     [[nodiscard]] const TIndexCheckpoint& checkpointBeforeReading(std::size_t k) const;
     // A planner standing at checkpoint c.
     TRunPlanner& plannerAt(const TIndexCheckpoint& c) const;
