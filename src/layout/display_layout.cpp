@@ -110,7 +110,8 @@ void TDisplayLayout::addCheckpoint(TIndexCheckpoint&& c)
 
 void TDisplayLayout::extend(TIndexProgress&& progress)
 {
-    if (!fCut) return;
+    // Progress of another run's index, or none since the last.
+    if (!fCut || progress.readings < fSize) return;
     for (TIndexCheckpoint& c : progress.checkpoints) addCheckpoint(std::move(c));
     fSize = progress.readings;
     fTotals = progress.totals;

@@ -24,6 +24,10 @@ TRunIndexer::TRunIndexer(std::shared_ptr<const TByteSource> file, TFormat format
     , fReady(std::move(ready))
 {
     fPosition = fStart.position;
+    // What a take says before the thread has walked anything.
+    fWaiting.readings = fStart.reading;
+    fWaiting.totals = fStart.before;
+    fWaiting.position = fStart.position;
     fThread = std::thread([this] { walk(); });
 }
 
@@ -43,8 +47,12 @@ TIndexProgress TRunIndexer::take()
     TIndexProgress taken;
     {
         const std::lock_guard lock(fMutex);
-        taken = std::move(fWaiting);
+        // The checkpoints go; how far the walk is stays, for a take that
+        // comes before anything new (a second one posted).
+        std::vector<TIndexCheckpoint> checkpoints = std::move(fWaiting.checkpoints);
         fWaiting.checkpoints.clear();
+        taken = fWaiting;
+        taken.checkpoints = std::move(checkpoints);
         fNotified = false;
     }
     fTaken.notify_all();

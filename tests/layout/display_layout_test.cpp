@@ -76,6 +76,9 @@ TEST(IndexedLayout, WhatItPlansAgainIsTheWholePlanInAnyOrder)
         const TRunPlan first = planRun(*file, format.panels, {}, {}, nullptr, 1000);
         layout.build(first, file, file->size(), metrics, nullptr, {width, 600}, {format, {}});
         ASSERT_TRUE(test::indexWhole(layout));
+        // Progress that says less than the layout has is another run's, or
+        // none: it changes nothing.
+        layout.extend(TIndexProgress{});
         ASSERT_EQ(layout.size(), expected.size());
         EXPECT_EQ(layout.totals(), expected.totals());
         EXPECT_EQ(layout.totalLines(), expected.totals().lines);

@@ -151,6 +151,32 @@ TEST(RunIndexer, CheckpointsPlanAgainWhatTheWholePlanHasAndTheSumsAreTheSections
     }
 }
 
+// A take that comes before anything new (the window may post two) says how
+// far the walk is, never less than the take before it.
+TEST(RunIndexer, ATakeWithNothingNewSaysHowFarTheWalkIs)
+{
+    auto file = std::make_shared<TMemorySource>(chunks(20'000, 8));
+    const TFormat format = chunkFormat();
+    const TRunPlan first = planRun(*file, format.panels, format.userStructs, {}, nullptr, 10);
+    ASSERT_TRUE(first.cutState);
+    const TReadingTotals before{10, 150, 12, 12};
+    TCollector collector;
+    TRunIndexer indexer(file, format, {}, {10, before, first.cutState->position, first.cutState}, {}, 100,
+                        collector.ready());
+    const TIndexProgress early = indexer.take();
+    EXPECT_GE(early.readings, 10u);
+    EXPECT_GE(early.totals.lines, before.lines);
+    EXPECT_GE(early.position, first.cutState->position);
+    const TIndexProgress all = collector.drain(indexer);
+    ASSERT_TRUE(all.finished);
+    const TIndexProgress again = indexer.take();
+    EXPECT_TRUE(again.checkpoints.empty());
+    EXPECT_TRUE(again.finished);
+    EXPECT_EQ(again.readings, all.readings);
+    EXPECT_EQ(again.totals, all.totals);
+    EXPECT_EQ(again.position, file->size());
+}
+
 TEST(RunIndexer, StopsWhenDestroyedWhileTheWindowTakesNothing)
 {
     // Far more checkpoints than may wait untaken: the thread waits for a
