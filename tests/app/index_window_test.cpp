@@ -5,10 +5,13 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTest>
+#include <fstream>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "app/find_bar.h"
+#include "app/values_export.h"
 #include "editor/interp_panel.h"
 #include "editor/panel_stack.h"
 #include "support/app_window_fixture.h"
@@ -109,6 +112,30 @@ TEST_F(IndexWindow, AFindPastTheIndexLandsOnceTheRecordsReachIt)
     ASSERT_TRUE(viewer().cursorOffset());
     EXPECT_EQ(*viewer().cursorOffset(), match);
     EXPECT_EQ(bar->note()->text(), QStringLiteral("0x752B4"));
+}
+
+// The records past the window's first plan are exported, planned again from
+// the index: every value, in order, to the last record's.
+TEST_F(IndexWindow, AnExportOfAllPanelsWritesEveryRecordIndexed)
+{
+    waitForTheIndex();
+    const std::string csv = fData->path() + ".csv";
+    fWindow->askExport = [&] { return std::optional(TExportRequest{QString::fromStdString(csv), false}); };
+    fWindow->actionExportValues()->trigger();
+    EXPECT_TRUE(fMessages.empty()) << fMessages.front().toStdString();
+    std::ifstream in(csv, std::ios::binary);
+    std::string line, last;
+    std::size_t rows = 0;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) {
+        ++rows;
+        last = line;
+    }
+    ::unlink(csv.c_str());
+    EXPECT_EQ(rows, 2u * kRecords);
+    // Panel 3 of the last record, its value three times the record's index.
+    EXPECT_EQ(last, "3," + std::to_string(kRecords - 1) + ",uInt32,0," + std::to_string(8 * (kRecords - 1) + 4) + ",," +
+                        std::to_string(3 * (kRecords - 1)) + "\r");
 }
 
 TEST_F(IndexWindow, ANewFormatOrAClosedFileStopsTheIndexing)
