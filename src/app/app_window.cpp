@@ -257,13 +257,8 @@ void TAppWindow::goToOffset(std::uint64_t offset)
                         .arg(toQString(offsetText(offset)), toQString(groupedDigits(document.fileStream()->size()))));
         break;
     case TOffsetPlace::NotShown:
-        if (document.plan().cut)
-            showMessage(
-                QString::fromLatin1(window_texts::kPastPlannedRecords)
-                    .arg(toQString(offsetText(offset)), toQString(groupedDigits(fForm->viewer().layout().size()))));
-        else
-            showMessage(QStringLiteral("Offset %1 lies after the last element the format reads.")
-                            .arg(toQString(offsetText(offset))));
+        showMessage(QStringLiteral("Offset %1 lies after the last element the format reads.")
+                        .arg(toQString(offsetText(offset))));
         break;
     }
 }

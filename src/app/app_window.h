@@ -201,12 +201,12 @@ private:
     bool showMatch(std::uint64_t offset);
     std::uint64_t fFindRuns = 0;
     // A search of whole elements that stopped short of the run: how many
-    // readings it searched, and where the last ends.
+    // readings it searched, and where the last ends; set by the search's worker.
     struct TSearchedReadings {
         std::size_t count = 0;
         std::uint64_t end = 0;
     };
-    std::optional<TSearchedReadings> fFindReadings;
+    std::shared_ptr<std::optional<TSearchedReadings>> fFindReadings;
 };
 
 }  // namespace tessary

@@ -73,18 +73,26 @@ void TAppWindow::findStep(TFindDirection direction)
     job.pattern = std::make_shared<const TBytePattern>(query.pattern(document.format().byteOrder));
     fFindReadings.reset();
     if (whole) {
-        // The readings indexed so far, planned again as the search needs
-        // them; a range for each holds millions at most.
-        const TLaidOutReadings& readings = fForm->viewer().layout();
-        constexpr std::size_t kMaxRanges = std::size_t{1} << 22;
-        readings.forEachReading(0, readings.size(), [&](std::size_t k, const TPanelPlan& reading) {
-            if (job.ranges.size() >= kMaxRanges) {
-                fFindReadings = TSearchedReadings{k, reading.start};
-                return false;
-            }
-            addElementRange(job.ranges, reading, query.type, size);
-            return true;
-        });
+        // The readings indexed so far, planned again on the worker; a range
+        // for each holds millions at most.
+        auto searched = std::make_shared<std::optional<TSearchedReadings>>();
+        fFindReadings = searched;
+        const TDisplayLayout& layout = fForm->viewer().layout();
+        job.makeRanges = [walk = layout.walk(0, layout.size()), type = query.type, size,
+                          searched](const std::atomic<bool>& stop) {
+            constexpr std::size_t kMaxRanges = std::size_t{1} << 22;
+            std::vector<TFindRange> ranges;
+            walk([&](std::size_t k, const TPanelPlan& reading) {
+                if (stop.load(std::memory_order_relaxed)) return false;
+                if (ranges.size() >= kMaxRanges) {
+                    *searched = TSearchedReadings{k, reading.start};
+                    return false;
+                }
+                addElementRange(ranges, reading, type, size);
+                return true;
+            });
+            return ranges;
+        };
     } else {
         job.ranges = wholeSourceRanges(size, job.pattern->size());
     }
@@ -124,10 +132,10 @@ void TAppWindow::showFound(const TFindHit& hit, const TFindJob& job)
         if (hit.end.readError)
             fFindBar->setNote(
                 QString::fromLatin1(kReadError).arg(toQString("0x" + uInt64ToHex(hit.end.readError->end))), true);
-        else if (fFindReadings)
+        else if (fFindReadings && *fFindReadings)
             fFindBar->setNote(QString::fromLatin1(kNoMatchInFirst)
-                                  .arg(toQString(groupedDigits(fFindReadings->count)),
-                                       toQString("0x" + uInt64ToHex(fFindReadings->end))));
+                                  .arg(toQString(groupedDigits((*fFindReadings)->count)),
+                                       toQString("0x" + uInt64ToHex((*fFindReadings)->end))));
         else fFindBar->setNote(QString::fromLatin1(kNoMatch));
         return;
     }
@@ -150,7 +158,7 @@ bool TAppWindow::showMatch(std::uint64_t offset)
     const QString at = toQString("0x" + uInt64ToHex(offset));
     const TOffsetLocation location = fForm->viewer().locate(offset);
     if (location.place != TOffsetPlace::Shown) {
-        fFindBar->setNote(QString::fromLatin1(fForm->document().plan().cut ? kPastPlannedRecords : kNotShown).arg(at));
+        fFindBar->setNote(QString::fromLatin1(kNotShown).arg(at));
         return false;
     }
     fForm->showElement({location.spot.section, location.spot.element});

@@ -174,7 +174,10 @@ void TFindBar::start(TFindJob job)
         };
         TFindHit hit;
         try {
-            hit = findStep(*job.source, *job.pattern, job.ranges, job.at, job.direction, settings);
+            std::vector<TFindRange> made;
+            if (job.makeRanges) made = job.makeRanges(*stop);
+            hit = findStep(*job.source, *job.pattern, job.makeRanges ? made : job.ranges, job.at, job.direction,
+                           settings);
         } catch (const std::exception&) {
             // Memory for the blocks ran out: told as a read that failed at the start.
             hit.end.readError = TFindReadError{job.at, ENOMEM};

@@ -27,6 +27,9 @@ struct TFindJob {
     std::shared_ptr<const TByteSource> source;
     std::shared_ptr<const TBytePattern> pattern;
     std::vector<TFindRange> ranges;
+    // When set, makes the ranges on the worker first (from a long run's
+    // readings); it gives up once stop is set.
+    std::function<std::vector<TFindRange>(const std::atomic<bool>& stop)> makeRanges;
     std::uint64_t at = 0;
     TFindDirection direction = TFindDirection::Forward;
 };

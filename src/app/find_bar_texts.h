@@ -17,10 +17,9 @@ inline constexpr const char* kWrappedForward = "Passed the end of the file: foun
 inline constexpr const char* kWrappedBackward = "Passed the start of the file: found from the end.";
 // %1: where the file stopped delivering bytes.
 inline constexpr const char* kReadError = "The file could not be read from offset %1 on.";
-// %1: the match's offset.
-// A match in records not yet planned. %1: the match's offset.
+// A match in records not yet indexed. %1: the match's offset.
 inline constexpr const char* kAwaitingIndex = "Match at %1; waiting for the records to be indexed up to it\u2026";
-inline constexpr const char* kPastPlannedRecords = "Match at %1, after the records this window has planned.";
+// %1: the match's offset.
 inline constexpr const char* kNotShown = "Match at %1, outside the elements the format reads.";
 inline constexpr const char* kWholeNeedsType = "Only whole elements of panels takes a TYPE:VALUE query.";
 inline constexpr const char* kChanged = "The file or the format changed: search again.";

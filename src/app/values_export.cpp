@@ -30,26 +30,43 @@ std::optional<std::size_t> topReading(const TViewer& viewer)
     return viewer.topSection();
 }
 
+// What one export writes: readings planned again on the worker, the first
+// from firstElement and the last, when lastCount is set, up to that many
+// elements; bytes, for the progress.
+struct TExportChoice {
+    TReadingWalk walk;
+    std::uint64_t firstElement = 0;
+    std::optional<std::int64_t> lastCount;
+    std::uint64_t bytes = 0;
+};
+
 // Runs the export on a worker thread; the dialog's Cancel stops it at its
 // next piece, and nothing is left of it then.
-TValuesFileResult runExport(QWidget* parent, const TRunPlan& plan, const std::vector<std::uint64_t>& firstElements,
-                            const TDocument& document, const QString& path, TValuesFormat format)
+TValuesFileResult runExport(QWidget* parent, TExportChoice choice, const TDocument& document, const QString& path,
+                            TValuesFormat format)
 {
-    std::uint64_t total = 0;
-    for (std::size_t k = 0; k < plan.panels.size(); ++k) {
-        const TPanelPlan& panel = plan.panels[k];
-        const auto count = static_cast<std::uint64_t>(std::max<std::int64_t>(panel.count, 0));
-        total += (count - std::min(k < firstElements.size() ? firstElements[k] : 0, count)) * panel.elementSize;
-    }
     // The worker reads the bytes the run planned, whatever the window does meanwhile.
     const auto file = std::make_shared<TSizedSource>(document.fileStream(), document.plannedSize());
     const std::vector<TPanelFormat> panels = document.format().panels;
+    const std::uint64_t total = choice.bytes;
     std::atomic<std::uint64_t> done{0};
     std::atomic<bool> cancel{false};
     std::atomic<bool> finished{false};
     TValuesFileResult result;
     const unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
     std::thread worker([&] {
+        TRunPlan plan;
+        plan.panels.reserve(choice.walk.to() - choice.walk.from());
+        choice.walk([&](std::size_t, const TPanelPlan& reading) {
+            plan.panels.push_back(reading);
+            return !cancel.load(std::memory_order_relaxed);
+        });
+        std::vector<std::uint64_t> firstElements;
+        if (!plan.panels.empty()) {
+            firstElements.assign(plan.panels.size(), 0);
+            firstElements.front() = choice.firstElement;
+            if (choice.lastCount) plan.panels.back().count = std::min(plan.panels.back().count, *choice.lastCount);
+        }
         result = writeValuesFile(plan, panels, file, path.toStdString(), format, jobs, &done, &cancel, firstElements);
         finished = true;
     });
@@ -131,45 +148,32 @@ QString exportValues(QWidget* parent, const TViewer& viewer, const TExportReques
 {
     const TDocument& document = viewer.document();
     if (!document.fileStream()) return {};
-    const TLaidOutReadings& readings = viewer.layout();
-    TRunPlan chosen;
-    std::vector<std::uint64_t> firstElements;
+    const TDisplayLayout& readings = viewer.layout();
+    TExportChoice choice;
     const std::optional<TSelectionSpan> span = viewer.selection();
-    // The readings from..end-1, planned again where they are not laid out.
-    const auto choose = [&](std::size_t from, std::size_t end) {
-        if (end - from > kMaxExportReadings) return false;
-        chosen.panels.reserve(end - from);
-        readings.forEachReading(from, end, [&](std::size_t, const TPanelPlan& reading) {
-            chosen.panels.push_back(reading);
-            return true;
-        });
-        return true;
-    };
-    bool fits = true;
-    std::size_t wanted = 0;
     if (request.selectionOnly && span && span->first.section < readings.size()) {
         // The readings the selection touches, the first from its first
         // element and the last up to its last one.
         const std::size_t end = std::min(span->last.section + 1, readings.size());
-        wanted = end - span->first.section;
-        fits = choose(span->first.section, end);
-        if (fits && !chosen.panels.empty()) {
-            firstElements.assign(chosen.panels.size(), 0);
-            firstElements.front() = static_cast<std::uint64_t>(span->first.element);
-            if (end == span->last.section + 1)
-                chosen.panels.back().count = std::min(chosen.panels.back().count, span->last.element + 1);
-        }
+        choice.walk = readings.walk(span->first.section, end);
+        choice.firstElement = static_cast<std::uint64_t>(span->first.element);
+        if (end == span->last.section + 1) choice.lastCount = span->last.element + 1;
+        choice.bytes = viewer.selectionSize().second;
     } else if (!request.topPanelOnly) {
-        wanted = readings.size();
-        fits = choose(0, readings.size());
+        choice.walk = readings.walk(0, readings.size());
+        choice.bytes = readings.totals().bytes;
     } else if (const std::optional<std::size_t> top = topReading(viewer)) {
-        chosen.panels = {readings.reading(*top)};
+        choice.walk = readings.walk(*top, *top + 1);
+        const TPanelPlan& reading = readings.reading(*top);
+        choice.bytes = static_cast<std::uint64_t>(std::max<std::int64_t>(reading.count, 0)) * reading.elementSize;
     }
-    if (!fits)
+    // Their plan is held whole.
+    const std::size_t wanted = choice.walk.to() - choice.walk.from();
+    if (wanted > kMaxExportReadings)
         return QString::fromLatin1(kExportTooManyReadings)
             .arg(QString::fromStdString(groupedDigits(wanted)),
                  QString::fromStdString(groupedDigits(kMaxExportReadings)));
-    const TValuesFileResult result = runExport(parent, chosen, firstElements, document, request.path,
+    const TValuesFileResult result = runExport(parent, std::move(choice), document, request.path,
                                                exportsJson(request.path) ? TValuesFormat::Json : TValuesFormat::Csv);
     if (result.written || result.cancelled) return {};
     return QString::fromLatin1(kExportFailed).arg(QString::fromStdString(result.error));

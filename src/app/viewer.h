@@ -149,7 +149,7 @@ public:
     // The boxes of the selected elements on column lines [fromLine, endLine);
     // none while just the cursor is.
     [[nodiscard]] std::vector<TElementBox> selectedBoxes(std::int64_t fromLine, std::int64_t endLine) const;
-    // Elements and bytes of the selection (one step per section).
+    // Elements and bytes of the selection, from the sums before its ends.
     [[nodiscard]] std::pair<std::uint64_t, std::uint64_t> selectionSize() const;
     // How a copy writes each element: as shown, its bytes in hex, or its
     // values exactly as CSV rows (under the header of tessary-dump --csv).

@@ -21,11 +21,6 @@ inline constexpr const char* kMoreRecordsComing = "More records are being indexe
 // Go to Offset while records are still being planned. %1: the offset.
 inline constexpr const char* kAwaitingOffset = "Offset %1 is not indexed yet; going there once it is\u2026";
 
-// Go to Offset past the records the window holds. %1: the offset, %2: the readings held.
-inline constexpr const char* kPastPlannedRecords =
-    "Offset %1 lies after the records this window has planned (the first %2 readings); "
-    "tessary-dump reads them all.";
-
 // File > Export Values.
 inline constexpr const char* kExportTitle = "Export Values";
 inline constexpr const char* kExportCsvFilter = "CSV (*.csv)";

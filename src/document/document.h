@@ -4,7 +4,6 @@
 // tessary-dump and the plot open and plan files through it too.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>

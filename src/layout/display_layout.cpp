@@ -44,7 +44,7 @@ void TDisplayLayout::build(const TRunPlan& plan, std::shared_ptr<const TByteSour
     fMetrics = &metrics;
     fCanvas = canvas;
     fDisplay = display;
-    fSource = std::make_unique<TRunSource>(std::move(source));
+    fSource = std::make_shared<const TRunSource>(std::move(source));
 
     fHead.readings = plan.panels;
     fHead.end = plan.panels.empty() ? 0 : plan.panels.back().start;
@@ -262,16 +262,38 @@ void TDisplayLayout::forEachReading(std::size_t from, std::size_t to,
     const std::size_t head = fHead.readings.size();
     for (std::size_t k = from; k < std::min(to, head); ++k)
         if (!each(k, fHead.readings[k])) return;
-    if (to <= head) return;
-    // A planner of its own: each may ask for readings, which plan with the other.
+    if (to > head) walk(std::max(from, head), to)(each);
+}
+
+TReadingWalk TDisplayLayout::walk(std::size_t from, std::size_t to) const
+{
+    to = std::min(to, fSize);
+    if (!fSource || from >= to) return {};
+    // Past the first plan, from the last checkpoint before; else from the start.
+    const TIndexCheckpoint start =
+        fCut && from >= fHead.readings.size() ? checkpointBeforeReading(from) : TIndexCheckpoint{};
+    return {fPlanSource, fSource, start, from, to};
+}
+
+TReadingWalk::TReadingWalk(std::shared_ptr<const TByteSource> file, std::shared_ptr<const TRunSource> source,
+                           TIndexCheckpoint start, std::size_t from, std::size_t to)
+    : fFile(std::move(file))
+    , fSource(std::move(source))
+    , fStart(std::move(start))
+    , fFrom(from)
+    , fTo(to)
+{}
+
+void TReadingWalk::operator()(const std::function<bool(std::size_t, const TPanelPlan&)>& each) const
+{
+    if (!fFile || fFrom >= fTo) return;
     TLimitCache cache;
-    TRunPlanner planner(*fPlanSource, fSource->format.panels, fSource->format.userStructs, fSource->settings, &cache);
-    const TIndexCheckpoint& c = checkpointBeforeReading(std::max(from, head));
-    planner.restore(*c.state);
-    for (std::size_t k = c.reading; k < to; ++k) {
+    TRunPlanner planner(*fFile, fSource->format.panels, fSource->format.userStructs, fSource->settings, &cache);
+    if (fStart.state) planner.restore(*fStart.state);
+    for (std::size_t k = fStart.reading; k < fTo; ++k) {
         const std::optional<TPanelPlan> r = planner.next();
         if (!r) return;
-        if (k >= from && !each(k, *r)) return;
+        if (k >= fFrom && !each(k, *r)) return;
     }
 }
 

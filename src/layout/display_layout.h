@@ -45,6 +45,30 @@ struct TRunSource {
     TRunSettings settings;
 };
 
+// Readings of a run planned again from a checkpoint, on any thread: it holds
+// what it needs, whatever the layout does meanwhile.
+class TReadingWalk {
+public:
+    // Walks nothing.
+    TReadingWalk() = default;
+    // The readings from..to-1, planned from start (the run's first reading
+    // when start has no state).
+    TReadingWalk(std::shared_ptr<const TByteSource> file, std::shared_ptr<const TRunSource> source,
+                 TIndexCheckpoint start, std::size_t from, std::size_t to);
+
+    // Calls each with the readings in order while it returns true.
+    void operator()(const std::function<bool(std::size_t, const TPanelPlan&)>& each) const;
+    [[nodiscard]] std::size_t from() const { return fFrom; }
+    [[nodiscard]] std::size_t to() const { return fTo; }
+
+private:
+    std::shared_ptr<const TByteSource> fFile;
+    std::shared_ptr<const TRunSource> fSource;
+    TIndexCheckpoint fStart;
+    std::size_t fFrom = 0;
+    std::size_t fTo = 0;
+};
+
 class TDisplayLayout final : public TLaidOutReadings {
 public:
     // Readings after the first plan's are laid out this many at a time.
@@ -74,6 +98,8 @@ public:
     // An indexer of the readings after the plan's when it was cut, none
     // when the plan was the whole run. ready as TRunIndexer's.
     [[nodiscard]] std::unique_ptr<TRunIndexer> startIndex(std::function<void()> ready) const;
+    // The readings from..to-1 (to at most size()) as a walk for any thread.
+    [[nodiscard]] TReadingWalk walk(std::size_t from, std::size_t to) const;
     // Takes in what the indexer walked: the readings and the lines grow.
     void extend(TIndexProgress&& progress);
     // What the last build planned from; none before the first.
@@ -136,7 +162,7 @@ private:
     const TTextMetrics* fMetrics = nullptr;
     TTextPainter* fCanvas = nullptr;
     TDisplaySize fDisplay;
-    std::unique_ptr<TRunSource> fSource;
+    std::shared_ptr<const TRunSource> fSource;
     TReadingMeasure fMeasure;
     // The first plan's readings.
     TPiece fHead;

@@ -2,6 +2,7 @@
 // what it plans again from its checkpoints, a piece at a time, is what the
 // whole plan laid out at once has, wherever it is asked and in any order.
 #include <random>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,24 @@ TEST(IndexedLayout, WhatItPlansAgainIsTheWholePlanInAnyOrder)
             return true;
         });
         EXPECT_EQ(next, std::min(to, expected.size()));
+
+        // A walk taken on another thread once the layout holds another run
+        // still plans the run it was taken from.
+        const std::size_t walkFrom = random() % expected.size();
+        const TReadingWalk walk = layout.walk(walkFrom, expected.size());
+        TFormat other;
+        other.panels = kDefaultFormat;
+        layout.build(planRun(*file, other.panels, {}, {}), file, file->size(), metrics, nullptr, {width, 600},
+                     {other, {}});
+        std::size_t walked = 0;
+        std::thread([&] {
+            walk([&](std::size_t k, const TPanelPlan& reading) {
+                walked += k == walkFrom + walked && reading.start == whole.panels[k].start &&
+                          reading.count == whole.panels[k].count;
+                return true;
+            });
+        }).join();
+        EXPECT_EQ(walked, expected.size() - walkFrom);
     }
 }
 
