@@ -198,6 +198,11 @@ TEST(FindSearch, OnlyWholeElementsOfPanelsOfTheQueryType)
         }
     }
     EXPECT_TRUE(elementRanges(planRun(source, format, {}, {}), tiInt16, bytes.size()).empty());
+
+    // Panels of the type one after another make one range of their elements.
+    const std::vector<TPanelFormat> adjacent = {{"uInt16", "2"}, {"uInt16", "3"}, {"uInt8", "1"}, {"uInt16", "2"}};
+    EXPECT_EQ(elementRanges(planRun(source, adjacent, {}, {}), tiUInt16, bytes.size()),
+              (std::vector<TFindRange>{{0, 9, 2}, {11, 14, 2}}));
 }
 
 TEST(FindSearch, AShortReadEndsTheSearchAfterTheMatchesBeforeIt)
