@@ -1,7 +1,11 @@
 #include "dump/args.h"
 
+#include <algorithm>
+
 #include "dump/dump_texts.h"
 #include "interp/type_names.h"
+#include "run/message_text.h"
+#include "run/panel_notes.h"
 
 namespace tessary {
 
@@ -125,6 +129,10 @@ TDumpCommand parseDumpArgs(std::span<const std::string_view> args)
             }
             std::optional<TDb> userStruct = parseStruct(value, command.error);
             if (!userStruct) return command;
+            if (const std::optional<std::string> clash = structNameClash(userStruct->Key, options.userStructs)) {
+                command.error = "--struct " + escaped(userStruct->Key) + ": " + *clash;
+                return command;
+            }
             options.userStructs.push_back(std::move(*userStruct));
         } else if (const TOptionValue given = optionValue(args, i, "--panel", value);
                    given != TOptionValue::NotThisOption) {
@@ -211,7 +219,14 @@ TFormat describedFormat(const TDumpOptions& options, const TFormat* fromFile)
     TFormat format = fromFile ? *fromFile : TFormat{};
     if (options.displayGiven) format.displayFormat = options.displayFormat;
     if (options.byteOrderGiven) format.byteOrder = options.byteOrder;
-    format.userStructs.insert(format.userStructs.end(), options.userStructs.begin(), options.userStructs.end());
+    // A struct of the command line replaces the format file's of that name
+    // (in any letter case), in its place; the others come after.
+    for (const TDb& given : options.userStructs) {
+        const auto same = std::find_if(format.userStructs.begin(), format.userStructs.end(),
+                                       [&](const TDb& held) { return asciiUpper(held.Key) == asciiUpper(given.Key); });
+        if (same != format.userStructs.end()) *same = given;
+        else format.userStructs.push_back(given);
+    }
     if (options.panelsGiven || !fromFile) format.panels = options.format;
     return format;
 }

@@ -1,4 +1,5 @@
 // The command itself: the file opened, the run written, its end told.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "dump/progress.h"
 #include "interp/file_source.h"
 #include "run/format_file.h"
+#include "run/panel_notes.h"
 #include "run/run_texts.h"
 
 namespace tessary {
@@ -46,7 +48,8 @@ TDumpStatus runDump(const TFormat& format, const TDumpOptions& options, const st
                     int errFd)
 {
     const std::string& path = options.path;
-    const std::string where = std::string(dump_texts::kProgram) + path + ": ";
+    // A name with a newline in it must not break the message in two.
+    const std::string where = std::string(dump_texts::kProgram) + escaped(path) + ": ";
     TOpenError error = TOpenError::None;
     int cause = 0;
     // Only reading: others, a window included, may have the file open too.
@@ -57,6 +60,9 @@ TDumpStatus runDump(const TFormat& format, const TDumpOptions& options, const st
                                                                             : std::string(openErrorText(error))));
         return dsCannotOpen;
     }
+    // Slips in the panels' texts are read as always, and said.
+    for (const TPanelNote& note : panelNotes(format.panels, format.userStructs))
+        if (!(options.values && note.unknownType)) writeError(errFd, std::string(dump_texts::kProgram) + note.text);
     TRunPlanner planner(*file, format.panels, format.userStructs,
                         {format.displayFormat, decimalSeparator, format.byteOrder});
 
@@ -95,9 +101,11 @@ TDumpStatus runDump(const TFormat& format, const TDumpOptions& options, const st
             writeError(errFd, where + std::string(kReadFailed) + std::to_string(shortRead->end) + ": " +
                                   std::strerror(shortRead->error));
         else
-            writeError(errFd, where + std::string(kEndedAt) + std::to_string(shortRead->end) +
-                                  std::string(kEndedBefore) + std::to_string(file->size()) +
-                                  std::string(kEndedPromised));
+            // A Skip may have gone past the real end before anything was
+            // read short: the end is where the file stands now.
+            writeError(errFd,
+                       where + std::string(kEndedAt) + std::to_string(std::min(shortRead->end, file->sizeOnDisk())) +
+                           std::string(kEndedBefore) + std::to_string(file->size()) + std::string(kEndedPromised));
         return dsCannotRead;
     }
     if (planner.limitError()) {
@@ -128,6 +136,18 @@ TDumpStatus runDumpCommand(const TDumpOptions& options, const std::string& decim
             return dsUsage;
         }
         fromFile = std::move(read.format);
+    }
+    // Limits wrong in themselves are refused wherever they were typed, also
+    // in panels that the run would never reach.
+    if (options.panelsGiven) {
+        for (std::size_t k = 0; k < options.format.size(); ++k) {
+            const auto number = static_cast<std::int64_t>(k) + 1;
+            if (const std::optional<TLimitError> error = checkPanelLimit(options.format[k], number)) {
+                writeError(errFd, std::string(dump_texts::kProgram) +
+                                      TPlanLimitError{k, *error}.text(escaped(options.format[k].limit)));
+                return dsUsage;
+            }
+        }
     }
     const TFormat* const base = fromFile ? &*fromFile : nullptr;
     if (options.saveFormat) {

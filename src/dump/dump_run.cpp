@@ -242,22 +242,6 @@ void formatElements(const TPanelWork& work, std::uint64_t first, std::uint64_t c
 
 }  // namespace
 
-void appendEscaped(std::string& out, std::string_view text)
-{
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\r') out += "\\r";
-        else if (b < 0x20 || b == 0x7F) {
-            out += "\\x";
-            out += kHexDigits[b >> 4];
-            out += kHexDigits[b & 0xF];
-        } else out += c;
-    }
-}
-
 std::string sectionHeader(const TPanelFormat& panel, const TPanelPlan& plan)
 {
     using namespace dump_texts;

@@ -12,6 +12,7 @@
 #include "dump/values_out.h"
 #include "dump/writer.h"
 #include "interp/byte_source.h"
+#include "run/message_text.h"
 #include "run/run_plan.h"
 
 namespace tessary {
@@ -30,11 +31,6 @@ enum TDumpStatus : int {
 // (numbered from 1), inside a record "# panel K, record R: ..."; a Skip's:
 // "# panel K: TYPE LIMIT, N bytes skipped from offset O".
 [[nodiscard]] std::string sectionHeader(const TPanelFormat& panel, const TPanelPlan& plan);
-
-// text with its control characters written out, so that a header stays one
-// line however the panel's texts were typed: "\n", "\t", "\r", "\\" and
-// "\xHH" for the others.
-void appendEscaped(std::string& out, std::string_view text);
 
 // "panel 3: limit \"=@2.9\": panel 2 has no entry 9"; panel is the one that failed.
 [[nodiscard]] std::string limitErrorText(const TPlanLimitError& error, const TPanelFormat& panel);

@@ -12,6 +12,7 @@
 #include "find/find_query.h"
 #include "find/find_search.h"
 #include "interp/file_source.h"
+#include "run/message_text.h"
 
 namespace tessary {
 
@@ -29,7 +30,7 @@ int runFind(const TDumpOptions& options, TByteOrder byteOrder, int outFd, int er
         writeError(errFd, std::string(kProgram) + std::string(kBadQuery) + parse.errorText());
         return dsUsage;
     }
-    const std::string where = std::string(kProgram) + options.path + ": ";
+    const std::string where = std::string(kProgram) + escaped(options.path) + ": ";
     TOpenError error = TOpenError::None;
     int cause = 0;
     const std::shared_ptr<TFileSource> file = TFileSource::open(options.path, &error, TFileLock::None, &cause);

@@ -131,7 +131,11 @@ TFindQueryParse parseBytes(std::string_view hex, std::size_t column)
     unsigned high = 0;
     for (std::size_t i = 0; i < hex.size(); ++i) {
         const char c = hex[i];
-        if (c == ' ') continue;
+        if (c == ' ') {
+            // Spaces go between bytes only: "7 F" is no byte 7F.
+            if (digits % 2 != 0) return refused(std::string(kSplitByte), column + i);
+            continue;
+        }
         if (!isHexDigit(c)) return refused(std::string(kNotHexDigit) + quoted(hex.substr(i, 1)), column + i);
         if (digits++ % 2 == 0) high = hexValue(c);
         else query.bytes.push_back(static_cast<std::uint8_t>(high << 4 | hexValue(c)));

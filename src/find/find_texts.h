@@ -18,6 +18,8 @@ inline constexpr std::string_view kNoText = "no text after text:";
 // Before the character, in double quotes.
 inline constexpr std::string_view kNotHexDigit = "not a hex digit: ";
 inline constexpr std::string_view kOddDigits = "an odd number of hex digits: each byte takes two";
+inline constexpr std::string_view kSplitByte =
+    "a space inside a byte: each byte takes two hex digits, spaces go between bytes";
 // Before the value, in double quotes.
 inline constexpr std::string_view kNotInteger = "not a decimal or 0x hex integer: ";
 inline constexpr std::string_view kNotFloat = "not a number: ";

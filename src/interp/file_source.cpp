@@ -1,6 +1,8 @@
 #include "interp/file_source.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <sys/file.h>
@@ -40,6 +42,42 @@ std::uint64_t sizeOf(int fd, const struct stat& st)
         return end > 0 ? static_cast<std::uint64_t>(end) : 0;
     }
     return st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+// A pseudo-file holds no blocks and says a size that is no promise: /proc
+// files say 0, /sys files 4096. It is one when bytes lie past that size.
+// A file written to while we open it holds blocks, and keeps its own size.
+bool isPseudoFile(int fd, const struct stat& st)
+{
+    if (!S_ISREG(st.st_mode) || st.st_blocks != 0) return false;
+    std::uint8_t byte;
+    ssize_t n;
+    do n = ::pread(fd, &byte, 1, st.st_size);
+    while (n < 0 && errno == EINTR);
+    return n == 1;
+}
+
+// Reads fd from its start until a read delivers nothing (or fails), at
+// most kPseudoFileLimit bytes: pseudo-files hold a few pages of text. Plain
+// reads, as cat's: not every pseudo-file reads at an offset.
+constexpr std::size_t kPseudoFileLimit = std::size_t{64} << 20;
+
+std::vector<std::uint8_t> readToEnd(int fd)
+{
+    std::vector<std::uint8_t> bytes;
+    std::size_t used = 0;
+    ::lseek(fd, 0, SEEK_SET);
+    while (used < kPseudoFileLimit) {
+        if (bytes.size() - used < 4096)
+            bytes.resize(std::min(kPseudoFileLimit, std::max<std::size_t>(bytes.size() * 2, 8192)));
+        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        used += static_cast<std::size_t>(n);
+    }
+    bytes.resize(used);
+    bytes.shrink_to_fit();
+    return bytes;
 }
 
 }  // namespace
@@ -90,6 +128,12 @@ std::shared_ptr<TFileSource> TFileSource::open(const std::string& path, TOpenErr
         ::close(fd);
         return refuse(error, errorOf(cause), systemError, cause);
     }
+    if (isPseudoFile(fd, st)) {
+        std::vector<std::uint8_t> bytes = readToEnd(fd);
+        std::shared_ptr<TFileSource> source(new TFileSource(fd, bytes.size()));
+        source->fSnapshot = std::move(bytes);
+        return source;
+    }
     return std::shared_ptr<TFileSource>(new TFileSource(fd, sizeOf(fd, st)));
 }
 
@@ -100,6 +144,7 @@ TFileSource::TFileSource(int fd, std::uint64_t size)
 
 std::uint64_t TFileSource::refreshSize()
 {
+    if (fSnapshot) return fSize;
     struct stat st {};
     if (::fstat(fFd, &st) == 0) fSize = sizeOf(fFd, st);
     return fSize;
@@ -107,6 +152,7 @@ std::uint64_t TFileSource::refreshSize()
 
 std::uint64_t TFileSource::sizeOnDisk() const
 {
+    if (fSnapshot) return fSize;
     struct stat st {};
     return ::fstat(fFd, &st) == 0 ? sizeOf(fFd, st) : fSize;
 }
@@ -127,6 +173,13 @@ TReadOutcome TFileSource::readAtChecked(std::uint64_t offset, void* buffer, std:
     constexpr auto kMaxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
     auto* out = static_cast<char*>(buffer);
     TReadOutcome outcome;
+    if (fSnapshot) {
+        if (offset < fSnapshot->size()) {
+            outcome.delivered = static_cast<std::size_t>(std::min<std::uint64_t>(count, fSnapshot->size() - offset));
+            std::memcpy(out, fSnapshot->data() + offset, outcome.delivered);
+        }
+        return outcome;
+    }
     while (outcome.delivered < count && offset + outcome.delivered < kMaxOffset) {
         const ssize_t n = ::pread(fFd, out + outcome.delivered, count - outcome.delivered,
                                   static_cast<off_t>(offset + outcome.delivered));

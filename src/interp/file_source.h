@@ -3,8 +3,10 @@
 // readers can share one open file without disturbing each other.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "interp/byte_source.h"
 
@@ -61,6 +63,10 @@ private:
     TFileSource(int fd, std::uint64_t size);
     int fFd;
     std::uint64_t fSize;
+    // The bytes of a pseudo-file (/proc, /sys), read once to their end at
+    // open as cat would: such files say a size of 0 or 4096 whatever they
+    // hold, and make their text anew on every read.
+    std::optional<std::vector<std::uint8_t>> fSnapshot;
 };
 
 }  // namespace tessary

@@ -128,16 +128,19 @@ struct TWidthRules {
 };
 
 constexpr std::array<TWidthRules, kTypeCount> kWidthRules = {{
-    {{"127", 0}, {{}, 3}, {{}, 8}},                            // Int8
+    // Signed decimals reserve room for their minus sign too: the widest
+    // text is the most negative value, and "-32768" next to "12345" must
+    // not run together.
+    {{"-128", 0}, {{}, 3}, {{}, 8}},                           // Int8
     {{"255", 0}, {{}, 2}, {{}, 8}},                            // uInt8
-    {{"2147483647", 0}, {{}, 9}, {{}, 32}},                    // Int32
+    {{"-2147483648", 0}, {{}, 9}, {{}, 32}},                   // Int32
     {{"4294967295", 0}, {{}, 8}, {{}, 32}},                    // uInt32
-    {{"9223372036854775807", 0}, {{}, 17}, {{}, 64}},          // Int64
+    {{"-9223372036854775808", 0}, {{}, 17}, {{}, 64}},         // Int64
     {{"18446744073709551615", 0}, {{}, 16}, {{}, 64}},         // uInt64
     {{{}, 20}, {interp_texts::kUseAnotherType, 0}, {{}, 32}},  // Single
     {{{}, 22}, {interp_texts::kUseAnotherType, 0}, {{}, 64}},  // Double
     {{{}, 22}, {interp_texts::kUseAnotherType, 0}, {{}, 80}},  // Extended
-    {{"32767", 0}, {{}, 5}, {{}, 16}},                         // Int16
+    {{"-32768", 0}, {{}, 5}, {{}, 16}},                        // Int16
     {{"65535", 0}, {{}, 4}, {{}, 16}},                         // uInt16
 }};
 
@@ -168,7 +171,14 @@ std::uint64_t primitiveSize(const TInterpContext&)
 template <TTypeIndex Type, typename T>
 void readInteger(TReadCursor& stream, const TInterpContext& context, std::string& text)
 {
-    const auto bytes = readBytes<Type>(stream, context);
+    bool whole = true;
+    const auto bytes = readBytes<Type>(stream, context, &whole);
+    // Bytes the file ends before are no value: the text says so rather
+    // than making a number of zeros.
+    if (!whole) {
+        text = interp_texts::kMissing;
+        return;
+    }
     const T value = littleEndian<T>(bytes);
     constexpr int kHexDigits = 2 * sizeof(T);
     // Written into the caller's buffer so that a text costs no allocation.
@@ -198,7 +208,12 @@ std::optional<TExtendedParts> toExtended(const std::array<std::uint8_t, typeSize
 template <TTypeIndex Type>
 void readFloat(TReadCursor& stream, const TInterpContext& context, std::string& text)
 {
-    const auto bytes = readBytes<Type>(stream, context);
+    bool whole = true;
+    const auto bytes = readBytes<Type>(stream, context, &whole);
+    if (!whole) {
+        text = interp_texts::kMissing;
+        return;
+    }
     switch (context.displayFormat) {
     case dfBase10: {
         // Appended into the caller's buffer so that a text costs no allocation.

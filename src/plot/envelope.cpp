@@ -1,7 +1,6 @@
 #include "plot/envelope.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "plot/plot_value_inline.h"
 
@@ -39,9 +38,7 @@ public:
             const std::size_t bytes = static_cast<std::size_t>((n - 1) * stride + fValueSize);
             if (fBuffer.size() < bytes) fBuffer.resize(bytes);
             const std::size_t got = fSeries.source->readAt(fSeries.valueOffset(i), fBuffer.data(), bytes);
-            // Bytes past the end of the file read as zeros, as on the display.
-            if (got < bytes) std::memset(fBuffer.data() + got, 0, bytes - got);
-            const std::uint64_t whole = deliveredElements(fSeries.valueOffset(i), got, bytes, n);
+            const std::uint64_t whole = deliveredElements(got, bytes, n);
             // One type switch per chunk; the loop itself is per type.
             plot_detail::withPlotType(fSeries.type, [&](auto type) {
                 const std::uint8_t* p = fBuffer.data();
@@ -58,14 +55,11 @@ public:
 
 private:
     // Of n elements read from offset (got of bytes delivered), how many lead
-    // with all their bytes: fewer than n only where the file shrank since the
-    // run planned it, the last element's bytes past the planned end aside.
-    [[nodiscard]] std::uint64_t deliveredElements(std::uint64_t offset, std::size_t got, std::size_t bytes,
-                                                  std::uint64_t n) const
+    // with all their bytes: fewer than n where the file ends inside the
+    // last element or shrank since the run planned it.
+    [[nodiscard]] std::uint64_t deliveredElements(std::size_t got, std::size_t bytes, std::uint64_t n) const
     {
-        const std::uint64_t planned = fSeries.source->size();
-        const std::uint64_t expected = offset < planned ? std::min<std::uint64_t>(bytes, planned - offset) : 0;
-        if (got >= expected) return n;
+        if (got >= bytes) return n;
         if (got < fValueSize) return 0;
         return std::min<std::uint64_t>(n, (got - fValueSize) / fSeries.elementSize + 1);
     }

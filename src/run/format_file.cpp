@@ -13,6 +13,8 @@
 
 #include "interp/type_names.h"
 #include "run/limit_expression.h"
+#include "run/message_text.h"
+#include "run/panel_notes.h"
 #include "run/struct_texts.h"
 
 namespace tessary {
@@ -161,11 +163,94 @@ TTextPlace placeIn(std::string_view text, int line, int column)
     return {text, std::min(at, text.size())};
 }
 
-// The rest of line `line` of text from column `column`.
-std::string_view lineFrom(std::string_view text, int line, int column)
+// The rest of text from line `line`, column `column`.
+std::string_view textFrom(std::string_view text, int line, int column)
 {
     const TTextPlace place = placeIn(text, line, column);
-    return place.line.substr(place.at);
+    if (place.line.empty()) return {};
+    const std::size_t start = static_cast<std::size_t>(place.line.data() - text.data()) + place.at;
+    return text.substr(start);
+}
+
+// Where byte `index` of a TOML string's value stands in the text that holds
+// the string, source starting at its opening quote: lines below the quote's,
+// and the column (from 1) on that line, or, on the quote's own line, columns
+// after the quote's. Escapes ("\t", "\u00E9") and line-ending backslashes
+// of basic strings, and the strings over several lines, are walked as
+// TOML reads them. Nothing when the value has no such byte.
+struct TStringPlace {
+    int lines = 0;
+    int column = 0;
+};
+
+std::optional<TStringPlace> stringBytePlace(std::string_view source, std::size_t index)
+{
+    const bool basic = source.starts_with('"');
+    if (!basic && !source.starts_with('\'')) return std::nullopt;
+    const bool multiLine = source.starts_with(basic ? "\"\"\"" : "\'\'\'");
+    const std::string_view close = multiLine ? (basic ? "\"\"\"" : "\'\'\'") : (basic ? "\"" : "\'");
+    std::size_t pos = close.size();
+    TStringPlace place{0, static_cast<int>(close.size())};
+    const auto newLine = [&] {
+        ++place.lines;
+        place.column = 1;
+    };
+    // A newline right after the opening delimiter is not part of the value.
+    if (multiLine && source.substr(pos).starts_with("\r\n")) pos += 2, newLine();
+    else if (multiLine && source.substr(pos).starts_with('\n')) pos += 1, newLine();
+    std::size_t decoded = 0;
+    while (pos < source.size() && !source.substr(pos).starts_with(close)) {
+        const char c = source[pos];
+        if (decoded >= index && !(basic && c == '\\')) return place;
+        if (c == '\n' || (c == '\r' && source.substr(pos).starts_with("\r\n"))) {
+            pos += c == '\r' ? 2 : 1;
+            ++decoded;
+            newLine();
+            continue;
+        }
+        if (basic && c == '\\' && pos + 1 < source.size()) {
+            const char escape = source[pos + 1];
+            if (multiLine && (escape == ' ' || escape == '\t' || escape == '\n' || escape == '\r')) {
+                // A line-ending backslash: the white space after it is no part of the value.
+                pos += 1;
+                ++place.column;
+                while (pos < source.size() &&
+                       (source[pos] == ' ' || source[pos] == '\t' || source[pos] == '\n' || source[pos] == '\r')) {
+                    if (source[pos] == '\n') newLine();
+                    else if (source[pos] != '\r') ++place.column;
+                    ++pos;
+                }
+                continue;
+            }
+            if (decoded >= index) return place;
+            std::size_t length = 2;
+            std::size_t bytes = 1;
+            if (escape == 'u' || escape == 'U') {
+                length = escape == 'u' ? 6 : 10;
+                std::uint32_t code = 0;
+                for (std::size_t k = pos + 2; k < pos + length && k < source.size(); ++k) {
+                    const char h = source[k];
+                    code = code * 16 + static_cast<std::uint32_t>(h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
+                }
+                bytes = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+            }
+            if (decoded + bytes > index) return place;
+            decoded += bytes;
+            pos += length;
+            place.column += static_cast<int>(length);
+            continue;
+        }
+        // One character, however many bytes it takes.
+        std::size_t bytes = 1;
+        while (pos + bytes < source.size() && (static_cast<unsigned char>(source[pos + bytes]) & 0xC0) == 0x80) ++bytes;
+        if (decoded + bytes > index) return place;
+        decoded += bytes;
+        pos += bytes;
+        ++place.column;
+    }
+    // Just past the value's last byte: at the closing delimiter.
+    if (pos < source.size() && decoded == index) return place;
+    return std::nullopt;
 }
 
 // Walks a parsed document into a format, keeping the first fault in the
@@ -269,8 +354,14 @@ private:
         for (auto&& [key, node] : table)
             if (key.str() != "name" && key.str() != "entries") unknownKey(key, "struct");
         if (const toml::node* name = required(table, "struct", "name")) {
-            if (const auto* text = name->as_string()) userStruct.Key = text->get();
-            else wrongType(*name, "name", "a string");
+            if (const auto* text = name->as_string()) {
+                userStruct.Key = text->get();
+                // A panel could never pick such a struct, or only one of two.
+                if (const std::optional<std::string> clash = structNameClash(userStruct.Key, structs))
+                    fail(name->source().begin, *clash);
+            } else {
+                wrongType(*name, "name", "a string");
+            }
         }
         if (const toml::node* entries = required(table, "struct", "entries")) {
             if (const auto* array = entries->as_array()) {
@@ -306,7 +397,7 @@ private:
         if (const toml::node* limit = required(table, "panel", "limit")) {
             if (const auto* text = limit->as_string()) {
                 panel.limit = text->get();
-                checkLimit(*limit, panel.limit, static_cast<std::int64_t>(panels.size()) + 1);
+                checkLimit(*limit, panel, static_cast<std::int64_t>(panels.size()) + 1);
             } else if (const auto* number = limit->as_integer()) panel.limit = std::to_string(number->get());
             else wrongType(*limit, "limit", "a string or an integer");
         }
@@ -315,15 +406,21 @@ private:
 
     // What a limit expression shows wrong without a file, at its place: in
     // a string written without escapes, the very character.
-    void checkLimit(const toml::node& node, const std::string& limit, std::int64_t panel)
+    void checkLimit(const toml::node& node, const TPanelFormat& panel, std::int64_t number)
     {
-        const std::optional<TLimitError> error = checkLimitText(limit, panel);
+        const std::string& limit = panel.limit;
+        const std::optional<TLimitError> error = checkPanelLimit(panel, number);
         if (!error) return;
         toml::source_position at = node.source().begin;
-        const std::string_view source = lineFrom(fText, static_cast<int>(at.line), static_cast<int>(at.column));
-        if (error->column > 0 && source.size() > limit.size() && (source[0] == '"' || source[0] == '\'') &&
-            source.substr(1, limit.size()) == limit && source[limit.size() + 1] == source[0])
-            at.column += static_cast<toml::source_index>(error->column);
+        // The very character, wherever the string's escapes and lines put it.
+        const std::string_view source = textFrom(fText, static_cast<int>(at.line), static_cast<int>(at.column));
+        if (error->column > 0) {
+            if (const auto place = stringBytePlace(source, static_cast<std::size_t>(error->column - 1))) {
+                at.line += static_cast<toml::source_index>(place->lines);
+                at.column = place->lines > 0 ? static_cast<toml::source_index>(place->column)
+                                             : at.column + static_cast<toml::source_index>(place->column);
+            }
+        }
         if (!fLimitError)
             fLimitError = TFormatFileError{fFile, static_cast<int>(at.line), static_cast<int>(at.column),
                                            "limit " + quoted(limit) + ": " + error->message};
@@ -360,8 +457,9 @@ std::optional<TFormatFileError> systemError(const std::string& path, int error)
 
 std::string TFormatFileError::text() const
 {
-    if (line <= 0) return file + ": " + message;
-    return file + ':' + std::to_string(line) + ':' + std::to_string(column) + ": " + message;
+    // The file's name as the message's one line can hold it.
+    if (line <= 0) return escaped(file) + ": " + message;
+    return escaped(file) + ':' + std::to_string(line) + ':' + std::to_string(column) + ": " + message;
 }
 
 std::string_view primitiveTypeName(TTypeIndex type)
@@ -453,6 +551,10 @@ std::optional<std::string> formatToText(const TFormat& format, std::string* why)
         const TDb& userStruct = format.userStructs[s];
         if (!validUtf8(userStruct.Key))
             return refuse("the name of struct " + std::to_string(s + 1) + " is not valid UTF-8");
+        // The file could not be read back.
+        if (const std::optional<std::string> clash =
+                structNameClash(userStruct.Key, std::span<const TDb>(format.userStructs).first(s)))
+            return refuse("struct " + std::to_string(s + 1) + ": " + *clash);
         text += "\n[[struct]]\nname = " + quoted(userStruct.Key) + "\nentries = [";
         for (std::size_t i = 0; i < userStruct.Value.size(); ++i) {
             const std::string_view name = primitiveTypeName(userStruct.Value[i]);

@@ -44,7 +44,7 @@ void TRunPlanner::stop(TLimitError error, bool structure)
     fDone = true;
 }
 
-TRunPlanner::TLimitResult TRunPlanner::limitOf(std::size_t panel, bool bytes)
+TRunPlanner::TLimitResult TRunPlanner::limitOf(std::size_t panel, TLimitUse use)
 {
     const std::string_view text = fFormat[panel].limit;
     if (!isLimitExpression(text)) {
@@ -64,7 +64,16 @@ TRunPlanner::TLimitResult TRunPlanner::limitOf(std::size_t panel, bool bytes)
         return {false, 0, true};
     }
     const TPlanValues values(fReads, fLatest, fBlocks.kinds, panel, fPosition, fSettings.byteOrder, currentRecord());
-    const TLimitValue value = bytes ? expressionSkip(*expression, values) : expressionCount(*expression, values);
+    if (use == TLimitUse::Condition) {
+        const TLimitValue value = expression->evaluate(values);
+        if (!value.ok()) {
+            stop(*value.error);
+            return {false, 0, true};
+        }
+        return {false, value.value != 0 ? 1u : 0u, false};
+    }
+    const TLimitValue value =
+        use == TLimitUse::Bytes ? expressionSkip(*expression, values) : expressionCount(*expression, values);
     if (!value.ok()) {
         stop(*value.error);
         return {false, 0, true};
@@ -74,7 +83,7 @@ TRunPlanner::TLimitResult TRunPlanner::limitOf(std::size_t panel, bool bytes)
 
 void TRunPlanner::enterRepeat()
 {
-    const TLimitResult limit = limitOf(fPanel, false);
+    const TLimitResult limit = limitOf(fPanel, TLimitUse::Count);
     if (limit.failed) return;
     const std::size_t end = fBlocks.partner[fPanel];
     // A panel of a block not read again keeps no reading from before.
@@ -100,7 +109,7 @@ void TRunPlanner::closeRecord()
     bool last = frame.untilEnd ? fPosition >= fFileSize : static_cast<std::uint64_t>(frame.record) + 1 >= frame.count;
     // An End's expression is the condition that ends the block after a record.
     if (!last && isLimitExpression(fFormat[fPanel].limit)) {
-        const TLimitResult until = limitOf(fPanel, false);
+        const TLimitResult until = limitOf(fPanel, TLimitUse::Condition);
         if (until.failed) return;
         last = last || until.count != 0;
     }
@@ -194,7 +203,7 @@ std::optional<TPanelPlan> TRunPlanner::next()
             closeRecord();
             continue;
         }
-        const TLimitResult limit = limitOf(fPanel, kind == TPanelKind::Skip);
+        const TLimitResult limit = limitOf(fPanel, kind == TPanelKind::Skip ? TLimitUse::Bytes : TLimitUse::Count);
         if (limit.failed) break;
         return readPanel(kind, limit);
     }

@@ -49,7 +49,10 @@ private:
     };
 
     [[nodiscard]] std::int64_t currentRecord() const { return fFrames.empty() ? -1 : fFrames.back().record; }
-    TLimitResult limitOf(std::size_t panel, bool bytes);
+    // What a limit's value means: elements, bytes to pass over, or an End's
+    // condition (any value but 0 is true).
+    enum class TLimitUse : std::uint8_t { Count, Bytes, Condition };
+    TLimitResult limitOf(std::size_t panel, TLimitUse use);
     void stop(TLimitError error, bool structure = false);
     // Starts the block at fPanel, or passes over it when it reads no record.
     void enterRepeat();

@@ -17,8 +17,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "interp/interp_texts.h"
-#include "interp/missing_bytes.h"
 #include "interp/read_cursor.h"
 #include "plot/plot_value.h"
 #include "view/plot_canvas.h"
@@ -298,8 +296,8 @@ QString TPlotWindow::readoutAt(int column) const
     // The value as the display writes it, by the entry's own interpreter.
     TReadCursor cursor(fSource, offset);
     std::string value;
+    // A value the file ends inside, or no longer holds, reads as missing.
     typeInterpreters.at(fSeries.type).readText(cursor, fPanel.context(), value);
-    if (!bytesDelivered(*fSource, offset, *plotTypeSize(fSeries.type))) value = interp_texts::kMissing;
     return text(plot_window_texts::kReadout)
         .arg(index)
         .arg(offset)
@@ -322,14 +320,13 @@ void TPlotWindow::updatePointer()
     if (column >= 0 && column < width && fView.span() > 0) {
         const std::int64_t index = indexAtPixel(fView, column, width);
         std::uint8_t bytes[16] = {};
-        fSource->readAt(fSeries.valueOffset(index), bytes, *plotTypeSize(fSeries.type));
+        const std::size_t size = *plotTypeSize(fSeries.type);
+        const bool whole = fSource->readAt(fSeries.valueOffset(index), bytes, size) == size;
         const TPlotValue value = plotValue(fSeries.type, bytes, fSeries.order);
         // Dotted where the element is drawn, which need not be the pointer's
         // column when the elements are fewer than the columns.
         const auto drawnAt = static_cast<std::int32_t>(columnOfIndex({fView.first, fView.last, width}, index));
-        if (value.state == TValueState::Finite &&
-            bytesDelivered(*fSource, fSeries.valueOffset(index), *plotTypeSize(fSeries.type)))
-            pointed.emplace(drawnAt, value.value);
+        if (value.state == TValueState::Finite && whole) pointed.emplace(drawnAt, value.value);
     }
     fCanvas->setPointed(pointed);
 }

@@ -65,8 +65,7 @@ TEST(ElementInfo, RawBytesStopAtTheEndOfTheFile)
 }
 
 // A file cut short behind the window: an element whose bytes are gone is
-// missing, not zero; the last element that the run planned short of the end
-// keeps its value, as the display wrote it.
+// missing, not zero; so is the last element, which the file ends inside.
 TEST(ElementInfo, BytesTheFileNoLongerHoldsAreMissing)
 {
     const std::vector<TPanelFormat> format = {{"uInt32", "EOF"}};
@@ -76,7 +75,7 @@ TEST(ElementInfo, BytesTheFileNoLongerHoldsAreMissing)
         std::size_t cut;
         std::vector<std::string> texts;
     } cases[] = {
-        {10, {"67305985", "134678021", "2569"}},
+        {10, {"67305985", "134678021", "??"}},
         {9, {"67305985", "134678021", "??"}},
         {6, {"67305985", "??", "??"}},
         {0, {"??", "??", "??"}},
@@ -88,7 +87,9 @@ TEST(ElementInfo, BytesTheFileNoLongerHoldsAreMissing)
         for (std::int64_t e = 0; e < 3; ++e) texts.push_back(elementText(plan.panels[0], *file, e));
         EXPECT_EQ(texts, c.texts) << "cut at " << c.cut;
         const std::string described = describeElement(plan.panels[0], format[0], 0, 2, file);
-        EXPECT_EQ(described.find("Hex: ??") != std::string::npos, c.cut < 10) << described;
+        EXPECT_NE(described.find("Hex: ??"), std::string::npos) << described;
+        const std::string whole = describeElement(plan.panels[0], format[0], 0, 0, file);
+        EXPECT_EQ(whole.find("Hex: ??") != std::string::npos, c.cut < 4) << whole;
     }
 }
 

@@ -57,7 +57,7 @@ const TAccepted kAccepted[] = {
     {"Extended:1", kTyped, "00 00 00 00 00 00 00 80 FF 3F"},
     {"Extended:-2", kTyped, "00 00 00 00 00 00 00 80 00 C0"},
     {"Extended:0x1p-16382", kTyped, "00 00 00 00 00 00 00 80 01 00"},
-    // Bytes as given, spaces anywhere between digits.
+    // Bytes as given, spaces between bytes.
     {"bytes:7F454C46", TFindQueryKind::Bytes, "7F 45 4C 46"},
     {"BYTES: 7f 45 4c46 ", TFindQueryKind::Bytes, "7F 45 4C 46"},
     {"bytes:00", TFindQueryKind::Bytes, "00"},
@@ -151,6 +151,10 @@ const TRefused kRefused[] = {
     {"bytes:7F4", "column 7: an odd number of hex digits: each byte takes two"},
     {"bytes:7F 4G", "column 11: not a hex digit: \"G\""},
     {"bytes:0x7F", "column 8: not a hex digit: \"x\""},
+    // A space splits no byte.
+    {"bytes:7 F", "column 8: a space inside a byte: each byte takes two hex digits, spaces go between bytes"},
+    {"bytes:0 5", "column 8: a space inside a byte: each byte takes two hex digits, spaces go between bytes"},
+    {"bytes:7F 4 5", "column 11: a space inside a byte: each byte takes two hex digits, spaces go between bytes"},
     {"text:", "column 6: no text after text:"},
 };
 

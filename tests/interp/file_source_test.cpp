@@ -192,7 +192,7 @@ TEST(FileSource, ACheckedReadTellsAnEndFromAnError)
     EXPECT_EQ(failed.error, EIO);
 }
 
-TEST(FileSource, AFileThatShrinksReadsAsZeros)
+TEST(FileSource, AFileThatShrinksReadsItsLostBytesAsMissing)
 {
     TTempFile file("\x11\x22\x33\x44\x55\x66");
     const auto source = TFileSource::open(file.path());
@@ -200,12 +200,33 @@ TEST(FileSource, AFileThatShrinksReadsAsZeros)
     ASSERT_EQ(::ftruncate(file.fd(), 2), 0);
     EXPECT_EQ(source->size(), 6u);
 
-    // The bytes that went missing read as zeros: 11 22 00 00.
+    // Two of the four bytes are gone: no value.
     TReadCursor stream(source, 0);
     std::string text;
     typeInterpreters[tiUInt32].readText(stream, TInterpContext{}, text);
-    EXPECT_EQ(text, "8721");
+    EXPECT_EQ(text, "??");
     EXPECT_EQ(stream.Position(), 2u);
+}
+
+// Pseudo-files say a size of 0 (/proc) and hold text all the same: they are
+// read to their end, as cat reads them.
+TEST(FileSource, APseudoFileIsReadToItsEnd)
+{
+    const auto source = TFileSource::open("/proc/self/status", nullptr, TFileLock::None);
+    ASSERT_NE(source, nullptr);
+    ASSERT_GT(source->size(), 100u);
+    std::string bytes(source->size(), '\0');
+    ASSERT_EQ(source->readAt(0, bytes.data(), bytes.size()), bytes.size());
+    EXPECT_TRUE(bytes.starts_with("Name:")) << bytes;
+    EXPECT_EQ(bytes.back(), '\n');
+    char past = 0;
+    EXPECT_EQ(source->readAt(source->size(), &past, 1), 0u);
+    // A sparse file of blocks never written keeps the size it says.
+    TTempFile sparse("");
+    ASSERT_EQ(::ftruncate(sparse.fd(), 1 << 20), 0);
+    const auto hole = TFileSource::open(sparse.path());
+    ASSERT_NE(hole, nullptr);
+    EXPECT_EQ(hole->size(), 1u << 20);
 }
 
 }  // namespace

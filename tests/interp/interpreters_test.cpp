@@ -270,31 +270,35 @@ TEST(PrimitiveInterpreters, UnknownDisplayFormatKeepsTheTextButConsumesTheBytes)
     }
 }
 
-TEST(PrimitiveInterpreters, ShortReadFillsTheMissingBytesWithZeros)
+// An element the file ends inside is no number: whatever bytes did come,
+// in either byte order and every display format, the text is the missing
+// mark, and the element still consumes what was there.
+TEST(PrimitiveInterpreters, ElementCutShortByTheEndOfTheFileIsMissing)
 {
-    EXPECT_EQ(readOne(typeInterpreters[tiUInt32], bytesFromHex("01 02"), contextFor(dfBase10)).text, "513");
-    EXPECT_EQ(readOne(typeInterpreters[tiInt64], bytesFromHex("FF"), contextFor(dfHex)).text, "00000000000000FF");
-    EXPECT_EQ(readOne(typeInterpreters[tiUInt8], {}, contextFor(dfBase10)).text, "0");
-    // Only the exponent bytes are missing: an extended zero.
-    EXPECT_EQ(readOne(typeInterpreters[tiExtended], bytesFromHex("00 00 00 00 00 00 00 80"), contextFor(dfBase10)).text,
-              "0");
-    const auto partial = readOne(typeInterpreters[tiDouble], bytesFromHex("01 02 03"), contextFor(dfBinary));
-    EXPECT_EQ(partial.text, std::string(40, '0') + "000000110000001000000001");
-    EXPECT_EQ(partial.consumed, 3u);
-}
-
-// The missing bytes are the element's last in the file, so big-endian they
-// are its least significant ones.
-TEST(PrimitiveInterpreters, ShortBigEndianReadFillsTheLowBytesWithZeros)
-{
-    EXPECT_EQ(readOne(typeInterpreters[tiUInt32], bytesFromHex("01 02"), bigEndian(dfBase10)).text, "16908288");
-    EXPECT_EQ(readOne(typeInterpreters[tiInt16], bytesFromHex("FF"), bigEndian(dfHex)).text, "-0100");
-    EXPECT_EQ(readOne(typeInterpreters[tiUInt64], bytesFromHex("FF"), bigEndian(dfHex)).text, "FF00000000000000");
-    // Sign and exponent of 1.0 without the significand: an unnormal.
-    EXPECT_EQ(readOne(typeInterpreters[tiExtended], bytesFromHex("3F FF"), bigEndian(dfBase10)).text, "invalid");
-    const auto partial = readOne(typeInterpreters[tiDouble], bytesFromHex("01 02 03"), bigEndian(dfBinary));
-    EXPECT_EQ(partial.text, "000000010000001000000011" + std::string(40, '0'));
-    EXPECT_EQ(partial.consumed, 3u);
+    struct {
+        TTypeIndex type;
+        const char* bytes;
+    } const cases[] = {
+        {tiUInt32, "01 02"},
+        {tiInt32, "01 02 03"},
+        {tiInt64, "FF"},
+        {tiUInt64, "FF FF FF FF FF FF FF"},
+        {tiUInt8, ""},
+        {tiInt16, "FF"},
+        {tiSingle, "00 00 80"},
+        {tiDouble, "01 02 03"},
+        {tiExtended, "00 00 00 00 00 00 00 80"},
+    };
+    for (const auto& c : cases) {
+        const auto bytes = bytesFromHex(c.bytes);
+        for (const TDisplayFormat format : {dfBase10, dfHex, dfBinary}) {
+            for (const TByteOrder order : kOrders) {
+                const auto result = readOne(typeInterpreters[c.type], bytes, contextFor(format, ".", order));
+                EXPECT_EQ(result.text, "??") << typeNames[c.type] << " " << c.bytes << " format " << int(format);
+                EXPECT_EQ(result.consumed, bytes.size()) << typeNames[c.type];
+            }
+        }
+    }
 }
 
 TEST(PrimitiveInterpreters, ConsecutiveElementsArePacked)
@@ -397,13 +401,13 @@ TEST(StructInterpreter, FloatEntriesFollowTheDisplayFormat)
     EXPECT_EQ(readOne(structInterpreter, bytesFromHex("01 00 80 7F 05"), context).text, "[ invalid | 5 ]");
 }
 
-TEST(StructInterpreter, EntriesRunningPastTheEndReadZeros)
+TEST(StructInterpreter, EntriesRunningPastTheEndAreMissing)
 {
     const std::vector<TTypeIndex> entries = {tiUInt8, tiUInt32, tiUInt8};
     auto context = contextFor(dfBase10);
     context.currentStruct = entries;
     const auto result = readOne(structInterpreter, bytesFromHex("09 02"), context);
-    EXPECT_EQ(result.text, "[ 9 | 2 | 0 ]");
+    EXPECT_EQ(result.text, "[ 9 | ?? | ?? ]");
     EXPECT_EQ(result.consumed, 2u);
 }
 

@@ -21,25 +21,25 @@ struct TWidthCase {
 };
 
 const TWidthCase kWidthCases[] = {
-    {tiInt8, dfBase10, "127", 1},
+    {tiInt8, dfBase10, "-128", 1},
     {tiInt8, dfHex, "0", 3},
     {tiInt8, dfBinary, "0", 8},
     {tiUInt8, dfBase10, "255", 1},
     {tiUInt8, dfHex, "0", 2},
     {tiUInt8, dfBinary, "0", 8},
-    {tiInt16, dfBase10, "32767", 1},
+    {tiInt16, dfBase10, "-32768", 1},
     {tiInt16, dfHex, "0", 5},
     {tiInt16, dfBinary, "0", 16},
     {tiUInt16, dfBase10, "65535", 1},
     {tiUInt16, dfHex, "0", 4},
     {tiUInt16, dfBinary, "0", 16},
-    {tiInt32, dfBase10, "2147483647", 1},
+    {tiInt32, dfBase10, "-2147483648", 1},
     {tiInt32, dfHex, "0", 9},
     {tiInt32, dfBinary, "0", 32},
     {tiUInt32, dfBase10, "4294967295", 1},
     {tiUInt32, dfHex, "0", 8},
     {tiUInt32, dfBinary, "0", 32},
-    {tiInt64, dfBase10, "9223372036854775807", 1},
+    {tiInt64, dfBase10, "-9223372036854775808", 1},
     {tiInt64, dfHex, "0", 17},
     {tiInt64, dfBinary, "0", 64},
     {tiUInt64, dfBase10, "18446744073709551615", 1},
@@ -80,11 +80,11 @@ TEST(MaxWidth, StructIsItsEntriesPlusBracketAndSeparators)
         for (TTypeIndex entry : entries) expected += typeInterpreters[entry].maxWidth(metrics, context);
         EXPECT_EQ(structInterpreter.maxWidth(metrics, context), expected) << int(format);
     }
-    // Int8 and uInt32 in decimal: "127", "4294967295", "[ ", two " | ".
+    // Int8 and uInt32 in decimal: "-128", "4294967295", "[ ", two " | ".
     const std::vector<TTypeIndex> pair = {tiInt8, tiUInt32};
     auto context = contextFor(dfBase10);
     context.currentStruct = pair;
-    EXPECT_EQ(structInterpreter.maxWidth(metrics, context), kPitch * (3 + 10 + 2 + 3 + 3));
+    EXPECT_EQ(structInterpreter.maxWidth(metrics, context), kPitch * (4 + 10 + 2 + 3 + 3));
     // Int16 and uInt16 in hex: five and four zeros, "[ ", two " | ".
     const std::vector<TTypeIndex> shorts = {tiInt16, tiUInt16};
     context = contextFor(dfHex);

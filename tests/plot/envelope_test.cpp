@@ -64,7 +64,7 @@ std::int64_t columnOf(std::int64_t relative, std::int64_t n, std::int32_t width)
     return static_cast<std::int64_t>(numerator / (2 * static_cast<TWide>(n)));
 }
 
-// The literal loop: every element, its bytes zero-filled past the end.
+// The literal loop: every element; one the file ends inside has no value.
 std::vector<TEnvelopeColumn> referenceEnvelope(const std::vector<std::uint8_t>& file, const TPlotSeries& series,
                                                const TEnvelopeRange& range)
 {
@@ -73,12 +73,14 @@ std::vector<TEnvelopeColumn> referenceEnvelope(const std::vector<std::uint8_t>& 
     const std::int64_t n = range.last - range.first;
     for (std::int64_t i = range.first; i < range.last; ++i) {
         std::uint8_t bytes[16] = {};
+        bool whole = true;
         for (std::size_t k = 0; k < *plotTypeSize(series.type); ++k) {
             const std::uint64_t at = series.valueOffset(i) + k;
             if (at < file.size()) bytes[k] = file[at];
+            else whole = false;
         }
         values[static_cast<std::size_t>(columnOf(i - range.first, n, range.width))].push_back(
-            plotValue(series.type, bytes, series.order));
+            whole ? plotValue(series.type, bytes, series.order) : TPlotValue{});
     }
     for (std::size_t c = 0; c < columns.size(); ++c) {
         TEnvelopeColumn& column = columns[c];

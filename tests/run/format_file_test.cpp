@@ -219,8 +219,8 @@ TEST(FormatFile, ALimitExpressionWrongInItselfIsKeptAndNamedAtItsPlace)
          "limit \"=@2 + 1\": panel 2 is this panel; a limit refers only to panels before it"},
         {"panel = [{type = \"a\", limit = \"=(1\"}, {type = \"b\", limit = \"=(\"}]\n", 1, 35,
          "limit \"=(1\": expected \")\""},
-        // Where escapes stand between text and file: at the string.
-        {"[[panel]]\ntype = \"a\"\nlimit = \"=\\u0031 +\"\n", 3, 9,
+        // Escapes and lines between text and file: still the very character.
+        {"[[panel]]\ntype = \"a\"\nlimit = \"=\\u0031 +\"\n", 3, 19,
          "limit \"=1 +\": expected a number, a reference or \"(\""},
     };
     for (const TErrorCase& c : cases) {
@@ -230,6 +230,26 @@ TEST(FormatFile, ALimitExpressionWrongInItselfIsKeptAndNamedAtItsPlace)
         ASSERT_TRUE(read.limitError.has_value());
         EXPECT_EQ(read.limitError->text(),
                   "f.toml:" + std::to_string(c.line) + ":" + std::to_string(c.column) + ": " + c.message);
+    }
+    // Escapes, line-ending backslashes and strings over several lines stand
+    // between the limit and the file: the place is still the very character.
+    const struct {
+        const char* text;
+        int line, column;
+    } places[] = {
+        {"[[panel]]\ntype = \"a\"\nlimit = \"=\\t1 +\"\n", 3, 16},
+        {"[[panel]]\ntype = \"a\"\nlimit = \"=\\u00E9\"\n", 3, 11},
+        {"[[panel]]\ntype = \"a\"\nlimit = \"\"\"=1 + \\\n    )\"\"\"\n", 4, 5},
+        {"[[panel]]\ntype = \"a\"\nlimit = \'\'\'\n=1 +\n)\'\'\'\n", 4, 5},
+        {"[[panel]]\ntype = \"a\"\nlimit = \"\"\"\n=1\\n+\"\"\"\n", 4, 3},
+    };
+    for (const auto& c : places) {
+        SCOPED_TRACE(c.text);
+        const TFormatFileRead read = parseFormatText(c.text, "f.toml");
+        ASSERT_TRUE(read.ok()) << read.error.text();
+        ASSERT_TRUE(read.limitError.has_value());
+        EXPECT_EQ(read.limitError->line, c.line) << read.limitError->text();
+        EXPECT_EQ(read.limitError->column, c.column) << read.limitError->text();
     }
     // Limits that only a file can judge are no fault of the format.
     const TFormatFileRead fine = parseFormatText(

@@ -7,6 +7,7 @@
 
 #include "run/format_file.h"
 #include "run/format_save.h"
+#include "run/panel_notes.h"
 #include "support/random_format.h"
 
 namespace tessary {
@@ -214,8 +215,9 @@ TEST(FormatSave, RandomChangesReadBackAsTheNewFormat)
         TFormat format;
         format.displayFormat = static_cast<TDisplayFormat>(random() % 3);
         format.byteOrder = test::randomByteOrder(random);
+        // A file holds no two structs of one name in other letter case.
         for (const TDb& s : test::kRandomStructs)
-            if (random() % 2) format.userStructs.push_back(s);
+            if (random() % 2 && !structNameClash(s.Key, format.userStructs)) format.userStructs.push_back(s);
         format.panels = test::randomFormat(random);
         return format;
     };

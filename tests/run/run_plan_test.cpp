@@ -72,7 +72,8 @@ TEST(Run, DefaultFormatOnTwoBytesReadsAShortElementAndNothingMore)
     EXPECT_EQ(plan.panels[1].count, 0);
 
     const auto sections = fixture.sections(plan);
-    EXPECT_EQ(fixture.firstLine(sections[0]), std::vector<std::string>{"4660"});
+    // The file ends inside it: counted, but no value.
+    EXPECT_EQ(fixture.firstLine(sections[0]), std::vector<std::string>{"??"});
     EXPECT_EQ(sections[1].Height(), 20);
     EXPECT_EQ(sections[1].LinesCount(), 0);
 }
