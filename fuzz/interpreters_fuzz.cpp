@@ -188,6 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     check(entries.empty() ? text == "no items to display"
                                           : text.size() >= 4 && text.front() == '[' && text.back() == ']');
                 else if (format > dfBinary) check(text == "unchanged");
+                else if (before + elementSize > end) check(text == "??");  // the file ends inside it
                 else checkText(text, static_cast<TTypeIndex>(t), format);
             }
         }

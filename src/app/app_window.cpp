@@ -66,6 +66,7 @@ TAppWindow::TAppWindow(QWidget* parent)
                     : QFileDialog::getOpenFileName(this, caption, openFolder(filter), filter);
     };
     watchFormatEdits();
+    watchExports();
     buildDiskWatch();
     askExport = [this] { return askExportRequest(this, fForm->viewer(), openFolder(QStringLiteral("All files (*)"))); };
     askOffset = [this] {
@@ -97,12 +98,7 @@ void TAppWindow::buildMenus()
     fSaveFormatAs = file->addAction(QStringLiteral("Save Format &As..."), this, &TAppWindow::saveFormatAs);
     fSaveFormatAs->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     file->addSeparator();
-    fExportValues = file->addAction(QStringLiteral("Export &Values..."), this, [this] {
-        const std::optional<TExportRequest> request = askExport();
-        if (!request) return;
-        if (const QString error = exportValues(this, fForm->viewer(), *request); !error.isEmpty())
-            QMessageBox::warning(this, QStringLiteral("Export Values"), error);
-    });
+    fExportValues = file->addAction(QStringLiteral("Export &Values..."), this, &TAppWindow::exportValuesAsked);
     fExportValues->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+E")));
     file->addSeparator();
     fQuit = file->addAction(QStringLiteral("&Quit"), this, &QWidget::close);

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -98,6 +99,12 @@ public:
     // Save, Discard or Cancel.
     std::function<TFormatAnswer(const QString& text)> askSaveLoss;
     std::function<TFormatAnswer(const QString& text)> askUnsaved;
+    // Questions about an export, yes or no; tests replace them. Its text
+    // would be very large, or not fit where it goes: export all the same?
+    // Quitting while it runs: cancel it and quit?
+    std::function<bool(const QString& text)> askLargeExport;
+    std::function<bool(const QString& text)> askCancelExport;
+    [[nodiscard]] bool exporting() const { return fExporting; }
 
     [[nodiscard]] QAction* actionOpenFile() const { return fOpenFile; }
     [[nodiscard]] QAction* actionOpenFormat() const { return fOpenFormat; }
@@ -129,6 +136,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void watchExports();
+    void exportValuesAsked();
+    bool closeDuringExport(QCloseEvent* event);
     void buildMenus();
     void buildFind(QMenu* view);
     void showFound(const TFindHit& hit, const TFindJob& job);
@@ -207,6 +217,11 @@ private:
         std::uint64_t end = 0;
     };
     std::shared_ptr<std::optional<TSearchedReadings>> fFindReadings;
+    // An export running in its dialog's event loop, and how to stop it;
+    // a quit asked meanwhile waits for it to end.
+    bool fExporting = false;
+    bool fQuitAfterExport = false;
+    std::atomic<bool> fExportCancel{false};
 };
 
 }  // namespace tessary

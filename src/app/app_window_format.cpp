@@ -86,6 +86,7 @@ bool TAppWindow::confirmFormatReplace()
 
 void TAppWindow::closeEvent(QCloseEvent* event)
 {
+    if (closeDuringExport(event)) return;
     if (!confirmFormatReplace()) {
         event->ignore();
         return;

@@ -5,12 +5,15 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QProgressDialog>
+#include <QShortcut>
+#include <QStorageInfo>
 #include <QTimer>
 #include <atomic>
 #include <thread>
 
 #include "app/viewer.h"
 #include "app/window_texts.h"
+#include "document/element_info.h"
 #include "dump/values_file.h"
 #include "interp/number_text.h"
 
@@ -38,19 +41,21 @@ struct TExportChoice {
     std::uint64_t firstElement = 0;
     std::optional<std::int64_t> lastCount;
     std::uint64_t bytes = 0;
+    std::uint64_t elements = 0;
 };
 
 // Runs the export on a worker thread; the dialog's Cancel stops it at its
 // next piece, and nothing is left of it then.
 TValuesFileResult runExport(QWidget* parent, TExportChoice choice, const TDocument& document, const QString& path,
-                            TValuesFormat format)
+                            TValuesFormat format, const TExportControl& control)
 {
     // The worker reads the bytes the run planned, whatever the window does meanwhile.
     const auto file = std::make_shared<TSizedSource>(document.fileStream(), document.plannedSize());
     const std::vector<TPanelFormat> panels = document.format().panels;
     const std::uint64_t total = choice.bytes;
     std::atomic<std::uint64_t> done{0};
-    std::atomic<bool> cancel{false};
+    std::atomic<bool> ownCancel{false};
+    std::atomic<bool>& cancel = control.cancel ? *control.cancel : ownCancel;
     std::atomic<bool> finished{false};
     TValuesFileResult result;
     const unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
@@ -86,6 +91,11 @@ TValuesFileResult runExport(QWidget* parent, TExportChoice choice, const TDocume
         if (total > 0) progress.setValue(static_cast<int>(done.load() * 1000 / total));
     });
     QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&] { cancel = true; });
+    // The dialog holds the keyboard while it is up: Ctrl+Q reaches the window through it.
+    if (control.quit) {
+        auto* quit = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), &progress);
+        QObject::connect(quit, &QShortcut::activated, &progress, control.quit);
+    }
     poll.start(50);
     while (!finished) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     worker.join();
@@ -144,7 +154,23 @@ std::optional<TExportRequest> askExportRequest(QWidget* parent, const TViewer& v
     return request;
 }
 
-QString exportValues(QWidget* parent, const TViewer& viewer, const TExportRequest& request)
+std::uint64_t exportSizeEstimate(std::uint64_t elements, std::uint64_t bytes, std::uint64_t fileSize)
+{
+    // A row: the panel, the type, the index, the offset, the entry and six
+    // separators; then about three characters of value a byte.
+    const auto digits = [](std::uint64_t n) { return static_cast<std::uint64_t>(std::to_string(n).size()); };
+    const std::uint64_t row = 16 + digits(elements) + digits(fileSize);
+    return elements * row + bytes * 3;
+}
+
+bool exportNeedsConfirming(std::uint64_t estimate, std::uint64_t available)
+{
+    constexpr std::uint64_t kLarge = std::uint64_t{4} << 30;
+    return estimate > available || estimate > kLarge;
+}
+
+QString exportValues(QWidget* parent, const TViewer& viewer, const TExportRequest& request,
+                     const TExportControl& control)
 {
     const TDocument& document = viewer.document();
     if (!document.fileStream()) return {};
@@ -159,13 +185,16 @@ QString exportValues(QWidget* parent, const TViewer& viewer, const TExportReques
         choice.firstElement = static_cast<std::uint64_t>(span->first.element);
         if (end == span->last.section + 1) choice.lastCount = span->last.element + 1;
         choice.bytes = viewer.selectionSize().second;
+        choice.elements = viewer.selectionSize().first;
     } else if (!request.topPanelOnly) {
         choice.walk = readings.walk(0, readings.size());
         choice.bytes = readings.totals().bytes;
+        choice.elements = readings.totals().elements;
     } else if (const std::optional<std::size_t> top = topReading(viewer)) {
         choice.walk = readings.walk(*top, *top + 1);
         const TPanelPlan& reading = readings.reading(*top);
-        choice.bytes = static_cast<std::uint64_t>(std::max<std::int64_t>(reading.count, 0)) * reading.elementSize;
+        choice.elements = static_cast<std::uint64_t>(std::max<std::int64_t>(reading.count, 0));
+        choice.bytes = choice.elements * reading.elementSize;
     }
     // Their plan is held whole.
     const std::size_t wanted = choice.walk.to() - choice.walk.from();
@@ -173,8 +202,19 @@ QString exportValues(QWidget* parent, const TViewer& viewer, const TExportReques
         return QString::fromLatin1(kExportTooManyReadings)
             .arg(QString::fromStdString(groupedDigits(wanted)),
                  QString::fromStdString(groupedDigits(kMaxExportReadings)));
-    const TValuesFileResult result = runExport(parent, std::move(choice), document, request.path,
-                                               exportsJson(request.path) ? TValuesFormat::Json : TValuesFormat::Csv);
+    if (control.confirmLarge) {
+        const std::uint64_t estimate = exportSizeEstimate(choice.elements, choice.bytes, document.plannedSize());
+        const QStorageInfo storage(QFileInfo(request.path).absolutePath());
+        const auto available = static_cast<std::uint64_t>(std::max<qint64>(storage.bytesAvailable(), 0));
+        if (storage.isValid() && exportNeedsConfirming(estimate, available) &&
+            !control.confirmLarge(
+                QString::fromLatin1(kExportLarge)
+                    .arg(QString::fromStdString(humanSize(estimate)), QString::fromStdString(humanSize(available)))))
+            return {};
+    }
+    const TValuesFileResult result =
+        runExport(parent, std::move(choice), document, request.path,
+                  exportsJson(request.path) ? TValuesFormat::Json : TValuesFormat::Csv, control);
     if (result.written || result.cancelled) return {};
     return QString::fromLatin1(kExportFailed).arg(QString::fromStdString(result.error));
 }

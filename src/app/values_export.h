@@ -5,6 +5,9 @@
 // whole or not at all.
 
 #include <QString>
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -27,9 +30,29 @@ struct TExportRequest {
 // dialog that starts in folder; nothing when cancelled.
 [[nodiscard]] std::optional<TExportRequest> askExportRequest(QWidget* parent, const TViewer& viewer,
                                                              const QString& folder);
+// What the window holds of an export while it runs.
+struct TExportControl {
+    // Set to stop the export at its next piece; the dialog's Cancel sets it.
+    std::atomic<bool>* cancel = nullptr;
+    // Asked with its text before an export that would not fit where it goes,
+    // or is very large; false: nothing is written.
+    std::function<bool(const QString& text)> confirmLarge;
+    // Ctrl+Q while the export's dialog is up.
+    std::function<void()> quit;
+};
+
 // Exports as asked, showing the progress with Cancel; returns why it
 // failed, empty when written or cancelled.
-QString exportValues(QWidget* parent, const TViewer& viewer, const TExportRequest& request);
+QString exportValues(QWidget* parent, const TViewer& viewer, const TExportRequest& request,
+                     const TExportControl& control = {});
+
+// The size of the text of an export of elements elements of bytes bytes,
+// about, from a file of fileSize bytes: what a question about its size can
+// say before it is written.
+[[nodiscard]] std::uint64_t exportSizeEstimate(std::uint64_t elements, std::uint64_t bytes, std::uint64_t fileSize);
+// Whether an export of about estimate bytes is worth a question: more than
+// is free where it goes, or more than a few GB.
+[[nodiscard]] bool exportNeedsConfirming(std::uint64_t estimate, std::uint64_t available);
 
 // The file an export writes: name with ".csv" added when it has no suffix
 // and the chosen filter is CSV, ".jsonl" when it is JSON Lines.

@@ -97,6 +97,7 @@ TRunStatus TViewer::run()
         // The readings it plans belong to the run before.
         fIndexer.reset();
         const TRunPlan& plan = fDocument.replan();
+        fPanelNotes = tessary::panelNotes(fDocument.format().panels, fDocument.format().userStructs);
         const TDisplaySize size = fPort.size ? fPort.size() : TDisplaySize{};
         fLayout.build(plan, fDocument.fileStream(), fDocument.plannedSize(), metrics(), fPort.canvas, size,
                       {fDocument.format(), fDocument.runSettings()});
@@ -244,6 +245,7 @@ std::string TViewer::statusText() const
         text += kDash + filledIn(kCut, {groupedDigits(fLayout.size()), "0x" + uInt64ToHex(fLayout.indexedPosition())});
     }
     if (const std::string limitError = limitErrorText(); !limitError.empty()) text += kDash + limitError;
+    else if (!fPanelNotes.empty()) text += kDash + fPanelNotes.front().text;
     if (const std::string cursorText = cursorStatusText(); !cursorText.empty()) text += kDash + cursorText;
     return text;
 }

@@ -17,6 +17,7 @@
 #include "layout/display_cursor.h"
 #include "layout/display_layout.h"
 #include "layout/display_locate.h"
+#include "run/panel_notes.h"
 
 namespace tessary {
 
@@ -121,6 +122,10 @@ public:
     // Why the last run stopped at a panel's limit, naming the panel (from 1)
     // and its limit as the run took it; empty when no limit failed.
     [[nodiscard]] std::string limitErrorText() const;
+    // The slips of the format the last run read as it always does (a type
+    // that names nothing, a limit that reads nothing), said on the status
+    // line and at their panels.
+    [[nodiscard]] const std::vector<TPanelNote>& panelNotes() const { return fPanelNotes; }
     // The inspector's text for the element at (x, y); empty over none.
     [[nodiscard]] std::string inspectorText(std::int64_t x, std::int64_t y, const TDescribeLimits& limits) const;
 
@@ -188,6 +193,7 @@ private:
     std::optional<TElementPlace> fAnchor;
     // After the document: stopped before the file goes.
     std::unique_ptr<TRunIndexer> fIndexer;
+    std::vector<TPanelNote> fPanelNotes;
 };
 
 }  // namespace tessary

@@ -42,5 +42,9 @@ inline constexpr const char* kExportFailed = "The values could not be exported.\
 inline constexpr const char* kExportTooManyReadings =
     "These values span %1 readings; the window exports at most %2 at once. "
     "tessary-dump --csv or --json writes any number of them.";
+// %1: the text's size, about; %2: the space free where it goes.
+inline constexpr const char* kExportLarge =
+    "The export will write about %1 of text, and %2 are free where it goes.\nExport all the same?";
+inline constexpr const char* kExportRunning = "An export is running. Cancel it and quit?";
 
 }  // namespace tessary::window_texts

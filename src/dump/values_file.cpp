@@ -12,6 +12,7 @@
 
 #include "dump/dump_run.h"
 #include "dump/dump_texts.h"
+#include "dump/remove_on_signals.h"
 #include "dump/writer.h"
 
 namespace tessary {
@@ -57,6 +58,8 @@ TValuesFileResult writeValuesFile(const TRunPlan& plan, std::span<const TPanelFo
         result.error = systemError(path, errno);
         return result;
     }
+    // Ctrl+C or a SIGTERM meanwhile must not leave it behind.
+    const TRemoveOnSignals removeOnSignals(temporary.data());
     // mkostemp makes the file for its owner alone; an export is an ordinary file.
     const mode_t mask = umask(0);
     umask(mask);

@@ -91,7 +91,14 @@ void appendJsonString(std::string& out, std::string_view text)
 char* putJsonValue(char* p, const TValue& value)
 {
     if (!value.delivered) return put(p, "null");
-    if (exactIsNumber(value)) return putExactText(p, value);
+    if (exactIsNumber(value)) {
+        char* const start = p;
+        p = putExactText(p, value);
+        // JSON readers take "-0" for the integer 0 and drop its sign; "-0.0"
+        // is a float to all of them.
+        if (p - start == 2 && start[0] == '-' && start[1] == '0') p = put(p, ".0");
+        return p;
+    }
     *p++ = '"';
     p = putExactText(p, value);
     *p++ = '"';

@@ -176,7 +176,7 @@ void readInteger(TReadCursor& stream, const TInterpContext& context, std::string
     // Bytes the file ends before are no value: the text says so rather
     // than making a number of zeros.
     if (!whole) {
-        text = interp_texts::kMissing;
+        if (context.displayFormat <= dfBinary) text = interp_texts::kMissing;
         return;
     }
     const T value = littleEndian<T>(bytes);
@@ -211,7 +211,7 @@ void readFloat(TReadCursor& stream, const TInterpContext& context, std::string& 
     bool whole = true;
     const auto bytes = readBytes<Type>(stream, context, &whole);
     if (!whole) {
-        text = interp_texts::kMissing;
+        if (context.displayFormat <= dfBinary) text = interp_texts::kMissing;
         return;
     }
     switch (context.displayFormat) {

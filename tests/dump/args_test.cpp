@@ -63,11 +63,6 @@ TEST(DumpArgs, UsableCommandLines)
           {"a:b c", {tiSingle, tiExtended, tiInt64, tiUInt64, tiUInt8, tiInt32}}},
          "f",
          kDefaultFormat},
-        {{"--struct", "P=Int8", "--struct", "P=Int8", "f"},
-         dfBase10,
-         {{"P", {tiInt8}}, {"P", {tiInt8}}},
-         "f",
-         kDefaultFormat},
         {{"--struct", "S=int16,UINT16,Int16", "f"},
          dfBase10,
          {{"S", {tiInt16, tiUInt16, tiInt16}}},
@@ -268,6 +263,11 @@ TEST(DumpArgs, RefusedThreadCounts)
         {{"--jobs", "f"}, bad + "f"},
         {{"--offsets=1", "f"}, std::string(kUnknownOption) + "--offsets=1"},
         {{"--progress=yes", "f"}, std::string(kUnknownOption) + "--progress=yes"},
+        // Two structs no panel could tell apart, or one no panel could pick.
+        {{"--struct", "P=Int8", "--struct", "p=uInt8", "f"},
+         "--struct p: a struct named \"P\" is already there (names ignore letter case)"},
+        {{"--struct", "UINT8=Int8", "f"}, "--struct UINT8: a struct cannot be named like the type \"UINT8\""},
+        {{"--struct", "end=Int8", "f"}, "--struct end: a struct cannot be named like the type \"end\""},
         {{"-j", "2", "f"}, std::string(kUnknownOption) + "-j"},
     };
     for (const auto& c : cases) {
@@ -293,10 +293,11 @@ TEST(DumpArgs, CommandLineOverAFormatFile)
          TFormat{dfHex, TByteOrder::Little, {{"Q", {tiUInt8}}}, {{"Q", "1"}}}},
         {{"f"}, &file, file},
         {{"--binary", "f"}, &file, TFormat{dfBinary, TByteOrder::Big, {{"P", {tiInt8}}}, {{"P", "EOF"}}}},
-        // Structs follow the file's, even one of the same name.
-        {{"--struct", "P=Double", "--struct", "Q=", "f"},
+        // A struct of the file's name (in any letter case) replaces it in its
+        // place; the others follow the file's.
+        {{"--struct", "Q=", "--struct", "p=Double", "f"},
          &file,
-         TFormat{dfHex, TByteOrder::Big, {{"P", {tiInt8}}, {"P", {tiDouble}}, {"Q", {}}}, {{"P", "EOF"}}}},
+         TFormat{dfHex, TByteOrder::Big, {{"p", {tiDouble}}, {"Q", {}}}, {{"P", "EOF"}}}},
         {{"f", "uInt8:2"}, &file, TFormat{dfHex, TByteOrder::Big, {{"P", {tiInt8}}}, {{"uInt8", "2"}}}},
         {{"--panel", "a:1", "f"}, &file, TFormat{dfHex, TByteOrder::Big, {{"P", {tiInt8}}}, {{"a", "1"}}}},
         {{"--decimal", "f"}, &file, TFormat{dfBase10, TByteOrder::Big, {{"P", {tiInt8}}}, {{"P", "EOF"}}}},

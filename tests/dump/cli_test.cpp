@@ -42,7 +42,7 @@ TEST(DumpCli, PrintsTheSectionsAndTellsHowTheRunEnded)
         {kBytes,
          {"--hex", "@", "Int8:2", "Int32:eof"},
          "# panel 1: Int8 2, 2 elements from offset 0\n01\n00\n"
-         "# panel 2: Int32 eof, 2 elements from offset 2\n-00F60000\n00000080\n",
+         "# panel 2: Int32 eof, 2 elements from offset 2\n-00F60000\n??\n",
          "",
          0},
         {kBytes,
@@ -72,7 +72,7 @@ TEST(DumpCli, PrintsTheSectionsAndTellsHowTheRunEnded)
          {"--struct", "A\n\x01=uInt8", "@", "a\n\x01:1", "\tb\\\x7F:\r1\x1B"},
          "# panel 1: a\\n\\x01 1, 1 elements from offset 0\n[ 1 ]\n"
          "# panel 2: \\tb\\\\\\x7F \\r1\\x1B, 0 elements from offset 1\n",
-         "",
+         "tessary-dump: panel 2: no type or struct \"\\tb\\\\\\x7F\" (each byte shows as unknown)\n",
          0},
         // The file ends before a limit: the sections read so far, then the message.
         {kBytes,
@@ -90,9 +90,10 @@ TEST(DumpCli, PrintsTheSectionsAndTellsHowTheRunEnded)
          1},
         {"", {"@"}, "# panel 1: uInt32 1, 0 elements from offset 0\n", kLimitMessage, 1},
         {"", {"@", "uInt8:EOF"}, "# panel 1: uInt8 EOF, 0 elements from offset 0\n", "", 0},
+        // The file ends inside the element: counted, and no number.
         {"3412",
          {"@"},
-         "# panel 1: uInt32 1, 1 elements from offset 0\n4660\n"
+         "# panel 1: uInt32 1, 1 elements from offset 0\n??\n"
          "# panel 2: uInt8 EOF, 0 elements from offset 2\n",
          "",
          0},
@@ -106,7 +107,11 @@ TEST(DumpCli, PrintsTheSectionsAndTellsHowTheRunEnded)
          "# panel 5: uInt8 1 , 0 elements from offset 4\n"
          "# panel 6: uInt8 $2, 2 elements from offset 4\n10\n255\n"
          "# panel 7: UINT8 x1, 1 elements from offset 6\n128\n",
-         "",
+         // Read as always, and said.
+         "tessary-dump: panel 1: limit \"abc\" reads nothing: not a count or EOF\n"
+         "tessary-dump: panel 2: no type or struct \"nothing\" (each byte shows as unknown)\n"
+         "tessary-dump: panel 4: no type or struct \"Int32 \" (each byte shows as unknown); did you mean Int32?\n"
+         "tessary-dump: panel 5: limit \"1 \" reads nothing: a space after it\n",
          0},
         {kBytes,
          {"--struct", "a:b=uInt8", "@", "A:B:3"},
@@ -135,12 +140,6 @@ TEST(DumpCli, PrintsTheSectionsAndTellsHowTheRunEnded)
          "no items to display\nno items to display\nno items to display\nno items to display\nno items to display\n",
          "",
          0},
-        {kPair, {"--struct", "Int8=uInt32", "@", "int8:1"}, "# panel 1: int8 1, 1 elements from offset 0\n-1\n", "", 0},
-        {kPair,
-         {"--struct", "P=Int8", "--struct", "p=uInt8", "@", "p:2"},
-         "# panel 1: p 2, 2 elements from offset 0\n[ -1 ]\n[ 1 ]\n",
-         "",
-         0},
         {kPair,
          {"--struct", "=uInt8,Int8", "@", ":2"},
          "# panel 1:  2, 2 elements from offset 0\n[ 255 | 1 ]\n[ 0 | 0 ]\n",
@@ -156,7 +155,7 @@ TEST(DumpCli, PrintsTheSectionsAndTellsHowTheRunEnded)
         {kDoubles,
          {"--hex", "@", "double:1", "Extended:EOF"},
          "# panel 1: double 1, 1 elements from offset 0\nuse another data type\n"
-         "# panel 2: Extended EOF, 1 elements from offset 8\nuse another data type\n",
+         "# panel 2: Extended EOF, 1 elements from offset 8\n??\n",  // 8 of its 10 bytes
          "",
          0},
         // Byte order.
@@ -205,7 +204,7 @@ TEST(DumpCli, PrintsTheSectionsAndTellsHowTheRunEnded)
          "# panel 1: uInt8 1, 1 elements from offset 0\n1\n"
          "# panel 2: Int8 =@1 == 1 ? 2 : 0, 2 elements from offset 1\n0\n0\n"
          "# panel 3: A:B =1, 1 elements from offset 3\nunknown\n",
-         "",
+         "tessary-dump: panel 3: no type or struct \"A:B\" (each byte shows as unknown)\n",
          0},
         {kBytes,
          {"@", "Skip:EOF", "uInt8:1"},
@@ -233,6 +232,52 @@ TEST(DumpCli, PrintsTheSectionsAndTellsHowTheRunEnded)
          2},
     };
     expectDumps(cases);
+}
+
+// What is wrong in itself is refused before anything is read, wherever it
+// stands; what the file cannot mend is said once, in one line.
+TEST(DumpCli, MistakesAreNamedBeforeTheRunAndInOneLine)
+{
+    const TDumpCase cases[] = {
+        // Also in a panel that the run never reaches.
+        {"0102",
+         {"@", "uInt8:5", "Repeat:2", "uInt8:1", "End:xyz"},
+         "",
+         "tessary-dump: panel 4: limit \"xyz\": an End's limit is a condition (\"=...\") or nothing\n",
+         2},
+        {"0102",
+         {"@", "uInt8:5", "uInt8:=@1 +"},
+         "",
+         "tessary-dump: panel 2: limit \"=@1 +\": column 6: expected a number, a reference or \"(\"\n",
+         2},
+        // An End's condition is true when it is not 0, whatever its size.
+        {"FFFFFFFF 05",
+         {"@", "Repeat:EOF", "uInt32:1", "End:=@2", "uInt8:EOF"},
+         "# panel 2, record 0: uInt32 1, 1 elements from offset 0\n4294967295\n"
+         "# panel 4: uInt8 EOF, 1 elements from offset 4\n5\n",
+         "",
+         0},
+        {"FF 05",
+         {"@", "Repeat:EOF", "Int8:1", "End:=@2", "uInt8:EOF"},
+         "# panel 2, record 0: Int8 1, 1 elements from offset 0\n-1\n# panel 4: uInt8 EOF, 1 elements from offset "
+         "1\n5\n",
+         "",
+         0},
+    };
+    expectDumps(cases);
+
+    // A file name that holds a line break stays in the message's one line.
+    const TOutcome missing = runDump({"@"}, "/nonexistent/a\nb");
+    EXPECT_EQ(missing.err, "tessary-dump: /nonexistent/a\\nb: no such file\n");
+    EXPECT_EQ(missing.status, 3);
+    // A pseudo-file says 0 bytes and holds more: read to its end.
+    const TOutcome status = runDump({"@", "uInt8:EOF"}, "/proc/self/status");
+    EXPECT_EQ(status.status, 0) << status.err;
+    EXPECT_TRUE(status.out.starts_with("# panel 1: uInt8 EOF, ")) << status.out;
+    EXPECT_EQ(status.out.find("# panel 1: uInt8 EOF, 0 elements"), std::string::npos) << status.out;
+    const TOutcome found = runDump({"--find", "text:Name:", "@"}, "/proc/self/status");
+    EXPECT_EQ(found.out, "0\n");
+    EXPECT_EQ(found.status, 0);
 }
 
 TEST(DumpCli, TheMessageComesAfterTheSectionsThatWereRead)

@@ -38,12 +38,13 @@ TEST(DumpValues, RowsAndObjectsOfThePanels)
          "{\"panel\":4,\"type\":\"E\",\"index\":0,\"offset\":20,\"value\":[]}\n"
          "{\"panel\":6,\"type\":\"uInt16\",\"index\":0,\"offset\":22,\"value\":null}\n",
          kFooNote, 0},
-        // Both byte orders; floats that JSON has no number for; -0 keeps its sign.
+        // Both byte orders; floats that JSON has no number for; -0 keeps its
+        // sign, in JSON as a float, which readers keep negative.
         {"7FF8000000000000 FFF0000000000000 8000000000000000 7FF0000000000000",
          {"--big-endian", "--json", "@", "dOUBLE:EOF"},
          "{\"panel\":1,\"type\":\"dOUBLE\",\"index\":0,\"offset\":0,\"value\":\"nan\"}\n"
          "{\"panel\":1,\"type\":\"dOUBLE\",\"index\":1,\"offset\":8,\"value\":\"-inf\"}\n"
-         "{\"panel\":1,\"type\":\"dOUBLE\",\"index\":2,\"offset\":16,\"value\":-0}\n"
+         "{\"panel\":1,\"type\":\"dOUBLE\",\"index\":2,\"offset\":16,\"value\":-0.0}\n"
          "{\"panel\":1,\"type\":\"dOUBLE\",\"index\":3,\"offset\":24,\"value\":\"inf\"}\n",
          "",
          0},

@@ -208,15 +208,15 @@ TEST(DumpRun, OffsetsBeforeTheValues)
          dfHex,
          "# panel 1: Int8 2, 2 elements from offset 0\n00000000: 01\n00000001: 00\n"
          "# panel 2: Int32 EOF, 3 elements from offset 2\n00000002: -00F60000\n00000006: 0001FF80\n"
-         "0000000A: 00000000\n"},
+         "0000000A: ??\n"},
         {{{"uInt8", "11"}, {"Pair", "1"}, {"nothing", "1"}},
          dfBinary,
          "# panel 1: uInt8 11, 11 elements from offset 0\n00000000: 00000001\n00000001: 00000000\n"
          "00000002: 00000000\n00000003: 00000000\n00000004: 00001010\n00000005: 11111111\n"
          "00000006: 10000000\n00000007: 11111111\n00000008: 00000001\n00000009: 00000000\n"
          "0000000A: 00000000\n"
-         // The file ends inside the struct: its missing bytes read as zeros.
-         "# panel 2: Pair 1, 1 elements from offset 11\n0000000B: [ 00000000 | 00000000000000000000000000000000 ]\n"
+         // The file ends inside the struct: the entry it cuts is missing.
+         "# panel 2: Pair 1, 1 elements from offset 11\n0000000B: [ 00000000 | ?? ]\n"
          "# panel 3: nothing 1, 0 elements from offset 12\n"},
         {{{"Empty", "2"}, {"Byte", "1"}, {"nothing", "1"}},
          dfBase10,

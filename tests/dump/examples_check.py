@@ -38,6 +38,11 @@ class Panel:
         self.values: list[list[int]] = []
 
 
+def number(text: str):
+    """A value as the dump writes it: None for one the file ends inside ("??")."""
+    return None if text == "??" else int(text)
+
+
 def dump(program: str, format_path: pathlib.Path, sample: pathlib.Path) -> tuple[list[Panel], list[str]]:
     """The dump's panels, and what went wrong running it."""
     run = subprocess.run([program, "--format", str(format_path), str(sample)], capture_output=True, text=True)
@@ -51,9 +56,9 @@ def dump(program: str, format_path: pathlib.Path, sample: pathlib.Path) -> tuple
         elif not panels:
             problems.append(f"a value before any header: {line!r}")
         elif line.startswith("["):
-            panels[-1].values.append([int(v) for v in line.strip("[] ").split(" | ")])
+            panels[-1].values.append([number(v) for v in line.strip("[] ").split(" | ")])
         else:
-            panels[-1].values.append([int(line)])
+            panels[-1].values.append([number(line)])
     return panels, problems
 
 

@@ -1,9 +1,14 @@
 // An export of values replaces its destination whole or not at all.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 #include "dump/dump_run.h"
 #include "dump/values_file.h"
@@ -63,6 +68,46 @@ TEST_F(ValuesFile, WritesWhatTheDumpWritesAndLeavesNothingBeside)
     EXPECT_EQ(files(), std::vector<fs::path>{"values.csv"});
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::others_read,
               fs::status(fDir).permissions() & fs::perms::others_read);
+}
+
+// A source whose reads never return: an export of it stands still with its
+// temporary file made.
+class TStuckSource final : public TByteSource {
+public:
+    [[nodiscard]] std::uint64_t size() const override { return 1 << 20; }
+    std::size_t readAt(std::uint64_t, void*, std::size_t) const override
+    {
+        while (true) ::pause();
+    }
+};
+
+// SIGINT or SIGTERM in the middle of an export ends the program as the
+// signal does, and takes the temporary file with it.
+TEST_F(ValuesFile, ASignalDuringAnExportLeavesNoTemporaryFile)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        const fs::path path = fDir / "values.csv";
+        std::ofstream(path) << "an older export";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const auto source = std::make_shared<TStuckSource>();
+            const std::vector<TPanelFormat> format = {{"uInt8", "EOF"}};
+            const TRunPlan plan = planRun(*source, format, {}, {});
+            (void)writeValuesFile(plan, format, source, path.string(), TValuesFormat::Csv, 1);
+            ::_exit(0);
+        }
+        // Until the temporary file is there.
+        for (int wait = 0; wait < 2000 && files().size() < 2; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(files().size(), 2u);
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(files(), std::vector<fs::path>{"values.csv"});
+        EXPECT_EQ(read(path), "an older export");
+    }
 }
 
 TEST_F(ValuesFile, CancelledOrFailedLeavesTheDestinationAsItWas)
