@@ -7,6 +7,7 @@
 #include "app/viewer_texts.h"
 #include "interp/number_text.h"
 #include "plot/plot_series.h"
+#include "run/message_text.h"
 
 namespace tessary {
 
@@ -39,7 +40,8 @@ public:
     [[nodiscard]] std::int32_t TextWidth(std::string_view) const override { return 0; }
 };
 
-std::string fileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+// The name as the status line's one line can hold it.
+std::string fileName(const std::string& path) { return escaped(std::filesystem::path(path).filename().string()); }
 
 }  // namespace
 

@@ -194,5 +194,27 @@ TEST_F(Viewer, AFileThatChangesWhileLoaded)
     EXPECT_EQ(paintedTexts(), (std::vector<std::string>{"1", "2", "3"}));
 }
 
+// The status line is one line whatever the file is named, and says the
+// first slip of the format after how the run ended.
+TEST_F(Viewer, TheStatusSaysTheFirstSlipInOneLine)
+{
+    const std::string path = "/tmp/tessary-status-" + std::to_string(::getpid()) + "\nsecond line";
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs("abcdefgh", out);
+    std::fclose(out);
+    ASSERT_EQ(fViewer.load(path), TOpenError::None);
+    fViewer.setPanels({{"uInt8", "2 "}, {"Flaot", "EOF"}});
+    fViewer.run();
+    const std::string status = fViewer.statusText();
+    ::unlink(path.c_str());
+    EXPECT_EQ(status.find('\n'), std::string::npos) << status;
+    EXPECT_NE(status.find("\\nsecond line"), std::string::npos) << status;
+    EXPECT_TRUE(status.ends_with(" \u2014 panel 1: limit \"2 \" reads nothing: a space after it")) << status;
+    ASSERT_EQ(fViewer.panelNotes().size(), 2u);
+    EXPECT_EQ(fViewer.panelNotes()[1].text,
+              "panel 2: no type or struct \"Flaot\" (each byte shows as unknown); did you mean Single?");
+}
+
 }  // namespace
 }  // namespace tessary
