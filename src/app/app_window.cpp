@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QToolTip>
 #include <QUrl>
@@ -35,6 +36,8 @@ namespace tessary {
 namespace {
 
 constexpr int kNoteMilliseconds = 8000;
+// The inspector dock's narrowest: a few words a line.
+constexpr int kInspectorMinWidth = 120;
 
 const QString kFormatFilter = QStringLiteral("Tessary formats (*.toml);;All files (*)");
 
@@ -140,14 +143,20 @@ void TAppWindow::buildMenus()
     view->addSeparator();
     fGoTo = view->addAction(QStringLiteral("&Go to Offset..."), this, &TAppWindow::goToOffsetDialog);
     fGoTo->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
-    fPlot = view->addAction(QStringLiteral("&Plot Panel"), this, &TAppWindow::plotTopPanel);
+    fPlot = view->addAction(QStringLiteral("&Plot Panel"), this, &TAppWindow::plotCurrentPanel);
     fPlot->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
     fInspect = view->addAction(QStringLiteral("&Inspect Element..."), this, &TAppWindow::inspectElement);
     fInspect->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
-    fInspectorText = new QLabel;
+    // Long lines (a 64-bit value in binary) wrap, anywhere when no space is
+    // near: the dock keeps its width instead of widening the window.
+    fInspectorText = new QPlainTextEdit;
+    fInspectorText->setReadOnly(true);
     fInspectorText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    fInspectorText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    fInspectorText->setMargin(6);
+    fInspectorText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    fInspectorText->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    fInspectorText->setFrameShape(QFrame::NoFrame);
+    fInspectorText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fInspectorText->setMinimumWidth(kInspectorMinWidth);
     fInspectorDock = new QDockWidget(QStringLiteral("Inspector"), this);
     fInspectorDock->setObjectName(QStringLiteral("inspector"));
     fInspectorDock->setWidget(fInspectorText);
@@ -157,7 +166,10 @@ void TAppWindow::buildMenus()
     fShowInspector->setText(QStringLiteral("I&nspector"));
     fShowInspector->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+I")));
     view->addAction(fShowInspector);
-    connect(fInspectorDock, &QDockWidget::visibilityChanged, this, [this] { updateInspectorDock(); });
+    connect(fInspectorDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible) fitInspectorDock();
+        updateInspectorDock();
+    });
     buildFind(view);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -269,11 +281,17 @@ void TAppWindow::plotPanel(std::size_t panel)
                    [this](const QString& text) { showMessage(text); });
 }
 
-void TAppWindow::plotTopPanel()
+void TAppWindow::plotCurrentPanel()
 {
     const TDocument& document = fForm->document();
     if (!document.fileStream()) {
         showMessage(QStringLiteral("No file is open."));
+        return;
+    }
+    // The cursor's panel, as the context menu and the export take it; the
+    // first panel with numbers from the top line without a cursor.
+    if (const std::optional<TElementPlace> cursor = fForm->viewer().cursor()) {
+        plotPanel(cursor->section);
         return;
     }
     const std::optional<std::size_t> panel = fForm->viewer().topPlottablePanel();
@@ -325,8 +343,24 @@ void TAppWindow::updateInspectorDock()
 {
     if (!fInspectorDock->isVisible()) return;
     const std::string text = fForm->viewer().cursorInspectorText(fForm->inspectorLimits());
-    fInspectorText->setText(text.empty() ? QStringLiteral("Click a value or move the cursor with the arrow keys.")
-                                         : QString::fromStdString(text));
+    const QString shown = text.empty() ? QStringLiteral("Click a value or move the cursor with the arrow keys.")
+                                       : QString::fromStdString(text);
+    if (fInspectorText->toPlainText() != shown) fInspectorText->setPlainText(shown);
+}
+
+// The dock takes at most a third of the window, so the display keeps room
+// for its values; a docked inspector starts at that width.
+void TAppWindow::fitInspectorDock()
+{
+    const int third = std::max(width() / 3, kInspectorMinWidth);
+    fInspectorDock->setMaximumWidth(third);
+    if (!fInspectorDock->isFloating()) resizeDocks({fInspectorDock}, {third}, Qt::Horizontal);
+}
+
+void TAppWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    fInspectorDock->setMaximumWidth(std::max(width() / 3, kInspectorMinWidth));
 }
 
 QMenu* TAppWindow::contextMenuFor(QPoint point)

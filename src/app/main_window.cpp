@@ -122,10 +122,7 @@ void TForm1::buildDisplay()
     };
     fImageDisplay->installEventFilter(this);
     fImageDisplay->setMouseTracking(true);
-    fViewer.attachDisplay({&fImageDisplay->metrics(), fImageDisplay->canvas(),
-                           [this] {
-                               return TDisplaySize{fImageDisplay->width(), fPanelDisplay->height()};
-                           },
+    fViewer.attachDisplay({&fImageDisplay->metrics(), fImageDisplay->canvas(), [this] { return displaySize(); },
                            // Called from the indexer's thread; the task runs on this one,
                            // and not at all once the window is gone.
                            [this](std::function<void()> task) {
@@ -138,6 +135,8 @@ void TForm1::buildDisplay()
         if (fScrollBarDisplay) fScrollBarDisplay->applyWheel(delta);
     };
 }
+
+TDisplaySize TForm1::displaySize() const { return TDisplaySize{fImageDisplay->width(), fPanelDisplay->height()}; }
 
 void TForm1::buildColumn()
 {
@@ -278,10 +277,16 @@ void TForm1::FormResize()
     // resize. Resizes that come together make one run.
     if (fResizeRunPosted) return;
     fResizeRunPosted = true;
+    const std::uint64_t runsBefore = runCount();
     QMetaObject::invokeMethod(
         this,
-        [this] {
+        [this, runsBefore] {
             fResizeRunPosted = false;
+            // A run made since, at the size the display has now, has shown
+            // what this one would (a file loaded right after the window was
+            // shown): a second run would only say its message again.
+            const TDisplaySize size = displaySize();
+            if (runCount() != runsBefore && fRunSize.width == size.width && fRunSize.height == size.height) return;
             parseFile();
         },
         Qt::QueuedConnection);
@@ -337,7 +342,7 @@ void TForm1::viewerChanged(TViewChange change)
         break;
     case TViewChange::Settings: showDisplayFormat(); break;
     case TViewChange::Cursor: showCursorFrame(); break;
-    case TViewChange::Closed: showCursorFrame(); break;
+    case TViewChange::Closed: presentClosed(); break;
     case TViewChange::FormatEdited: break;
     case TViewChange::Indexed: presentIndexed(); break;
     }
@@ -348,6 +353,7 @@ void TForm1::viewerChanged(TViewChange change)
 // back at line 0, its range, the repaint.
 void TForm1::presentRun()
 {
+    fRunSize = displaySize();
     presentRunEnd();
     fScrollBarDisplay->setPosition(0);
     showScrollRange();
@@ -359,15 +365,35 @@ void TForm1::presentRun()
 void TForm1::presentRunEnd()
 {
     const std::optional<TPlanLimitError>& limitError = document().plan().limitError;
+    // The file ended inside the last panel read: its limit is the one not met.
+    const TLaidOutReadings& readings = fViewer.layout();
+    const std::size_t shortPanel =
+        document().limitNotReached() && readings.size() > 0 ? readings.reading(readings.size() - 1).panel : SIZE_MAX;
     const auto& panels = fPanelStack->stPanels();
-    for (std::size_t i = 0; i < panels.size(); ++i)
-        panels[i]->setLimitError(limitError && limitError->panel == i ? toQString(limitError->error.text())
-                                                                      : QString());
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+        QString mark;
+        if (limitError && limitError->panel == i) mark = toQString(limitError->error.text());
+        else if (shortPanel == i) mark = toQString(run_texts::kLimitNotReached);
+        panels[i]->setLimitError(mark);
+    }
     if (document().limitNotReached()) {
         // The box takes the mouse: a drag it interrupts ends here.
         fSplitter1->interruptDrag();
         ShowMessage(toQString(run_texts::kLimitNotReached));
     }
+}
+
+// A closed file leaves nothing behind: no values, no marks of its run, a
+// disabled scroll bar at line 0.
+void TForm1::presentClosed()
+{
+    for (TInterpStruct* panel : fPanelStack->stPanels()) panel->setLimitError(QString());
+    if (fScrollBarDisplay) {
+        fScrollBarDisplay->setPosition(0);
+        showScrollRange();
+    }
+    redrawDisplay();
+    showCursorFrame();
 }
 
 // Later readings of records below the others: the range grows, the lines

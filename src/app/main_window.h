@@ -131,6 +131,9 @@ private:
     void viewerChanged(TViewChange change);
     void presentRun();
     void presentRunEnd();
+    // The size a run lays the display out for: the image's width, the panel's height.
+    [[nodiscard]] TDisplaySize displaySize() const;
+    void presentClosed();
     void presentIndexed();
     void scrollTo(std::int64_t line);
     void showScrollRange();
@@ -153,6 +156,8 @@ private:
     bool fCreated = false;
     bool fSelectionDrawn = false;
     bool fResizeRunPosted = false;
+    // The display's size when the last run was shown.
+    TDisplaySize fRunSize;
     int fCoveredBottom = 0;
 
     QFrame* fPanel1;

@@ -127,7 +127,9 @@ void TForm1::followCursor()
 {
     using namespace geometry;
     const std::int64_t covered = (fCoveredBottom + kLineHeight - 1) / kLineHeight;
-    const std::int64_t top = fViewer.topLineShowingCursor(std::max<std::int64_t>(fDisplayLinesCount - covered, 1));
+    // Only lines shown whole count: the last line the bottom edge cuts does not.
+    const std::int64_t whole = fViewer.layout().scroll().wholeLines;
+    const std::int64_t top = fViewer.topLineShowingCursor(std::max<std::int64_t>(whole - covered, 1));
     if (top != fViewer.topLine()) scrollToLine(top);
 }
 

@@ -74,7 +74,11 @@ void TViewer::close()
     fDocument.close();
     fCursor.reset();
     fAnchor.reset();
-    // No file is open now, whatever the display still shows.
+    // Nothing of the file stays laid out: the window shows a closed file
+    // exactly as it shows one never opened.
+    const TDisplaySize size = fPort.size ? fPort.size() : TDisplaySize{};
+    fLayout.build(TRunPlan{}, nullptr, 0, metrics(), fPort.canvas, size, {fDocument.format(), fDocument.runSettings()});
+    fTopLine = 0;
     report(TViewChange::Closed);
 }
 
@@ -197,7 +201,15 @@ std::string TViewer::describeReading(std::size_t section, std::int64_t element, 
     const auto& panels = fDocument.format().panels;
     const TPanelPlan& reading = fLayout.reading(section);
     const TPanelFormat typed = reading.panel < panels.size() ? panels[reading.panel] : TPanelFormat{};
-    return describeElement(reading, typed, reading.panel, element, fDocument.fileStream(), limits);
+    std::string text = describeElement(reading, typed, reading.panel, element, fDocument.fileStream(), limits);
+    // The text the display shows, whole, where no line says it already (a
+    // struct's): the display cuts what is wider than itself.
+    const std::string shown = elementText(reading, *fDocument.fileStream(), element);
+    if (text.find(": " + shown + "\n") == std::string::npos) {
+        const std::size_t last = text.rfind('\n');
+        text.insert(last == std::string::npos ? 0 : last + 1, std::string(viewer_texts::kShown) + shown + "\n");
+    }
+    return text;
 }
 
 std::string TViewer::inspectorText(std::int64_t x, std::int64_t y, const TDescribeLimits& limits) const
@@ -227,7 +239,8 @@ std::string TViewer::statusText() const
     const std::uint64_t elements = fLayout.totals().elements;
     const std::int64_t lines = fLayout.totalLines();
     const std::int64_t first = fTopLine;
-    const std::int64_t last = std::min<std::int64_t>(first + fLayout.scroll().DisplayLinesCount, lines);
+    // The lines shown whole: a line the bottom edge cuts is not counted.
+    const std::int64_t last = std::min<std::int64_t>(first + fLayout.scroll().wholeLines, lines);
     std::string text = name + kDash + sizeText(size);
     if (size >= 1024) text += " (" + humanSize(size) + ")";
     text += kDash + groupedDigits(elements) + kElements + kDash;

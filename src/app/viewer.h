@@ -80,6 +80,7 @@ public:
 
     // Opens path and runs; on failure no file is open and Closed is reported.
     TOpenError load(const std::string& path);
+    // Closes the file; its readings, the cursor and the selection go with it.
     void close();
 
     // Runs the format and reports Ran. A run asked for while one reports
