@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QInputDialog>
 #include <QLabel>
@@ -302,7 +303,35 @@ void TAppWindow::plotCurrentPanel()
     plotPanel(*panel);
 }
 
-QString TAppWindow::statusText() const { return toQString(fForm->viewer().statusText()); }
+QString TAppWindow::statusText() const
+{
+    const TViewer& viewer = fForm->viewer();
+    const QString whole = toQString(viewer.statusText());
+    const std::string error = viewer.limitErrorText();
+    if (error.empty()) return whole;
+    // The reason of a failed limit stays in view: the quoted limit gives way
+    // first, down to its first character.
+    const QFontMetrics metrics = fStatus->fontMetrics();
+    const int room = fStatus->contentsRect().width();
+    const auto reasonFits = [&](std::size_t limitBytes) {
+        const QString text = toQString(viewer.statusText(limitBytes));
+        const QString tail = toQString(viewer.limitErrorText(limitBytes));
+        const qsizetype end = text.indexOf(tail) + tail.size();
+        return metrics.horizontalAdvance(text.left(end)) <= room;
+    };
+    const auto& panels = viewer.document().format().panels;
+    const std::size_t panel = viewer.document().plan().limitError->panel;
+    const std::size_t limitSize = panel < panels.size() ? panels[panel].limit.size() : 0;
+    // Where even the first character leaves no room for the reason, the
+    // limit stays whole: cutting it would buy nothing.
+    if (limitSize <= 1 || reasonFits(limitSize) || !reasonFits(1)) return whole;
+    std::size_t low = 1, high = limitSize;  // fits at low (or nothing does), not at high
+    while (high - low > 1) {
+        const std::size_t middle = low + (high - low) / 2;
+        (reasonFits(middle) ? low : high) = middle;
+    }
+    return toQString(viewer.statusText(low));
+}
 
 void TAppWindow::viewChanged(TViewChange change)
 {

@@ -18,9 +18,12 @@
 #include "app/focus_ring.h"
 #include "app/splitter.h"
 #include "app/window_texts.h"
+#include "editor/editor_texts.h"
 #include "editor/panel_stack.h"
 #include "editor/struct_editor.h"
+#include "interp/type_names.h"
 #include "layout/display_scroll.h"
+#include "run/resolve_type.h"
 #include "run/run_texts.h"
 #include "view/display_scroll_bar.h"
 #include "view/display_view.h"
@@ -146,6 +149,7 @@ void TForm1::buildColumn()
     layout->setSpacing(0);
     fPanelStack = new TPanelStack(fPanel2);
     fPanel4 = new TStructEditor(fViewer.document().userStructs(), fPanel2);
+    fPanel4->onDeleted = [this](const std::string& name) { fDeletedStructs.insert(asciiUpper(name)); };
     fPanel4->onChange = [this] { fViewer.formatEdited(); };
     fPanel5 = raisedPanel(fPanel2);
     fPanel5->setFixedHeight(kFormatChoiceHeight);
@@ -343,7 +347,7 @@ void TForm1::viewerChanged(TViewChange change)
     case TViewChange::Settings: showDisplayFormat(); break;
     case TViewChange::Cursor: showCursorFrame(); break;
     case TViewChange::Closed: presentClosed(); break;
-    case TViewChange::FormatEdited: break;
+    case TViewChange::FormatEdited: markMissingStructs(); break;
     case TViewChange::Indexed: presentIndexed(); break;
     }
     if (onViewChanged) onViewChanged(change);
@@ -380,6 +384,22 @@ void TForm1::presentRunEnd()
         // The box takes the mouse: a drag it interrupts ends here.
         fSplitter1->interruptDrag();
         ShowMessage(toQString(run_texts::kLimitNotReached));
+    }
+}
+
+// A panel that names a struct the user deleted, and that no struct or
+// type of that name reads now, has its Type field marked.
+void TForm1::markMissingStructs()
+{
+    const auto& panels = fPanelStack->stPanels();
+    if (fDeletedStructs.empty()) return;
+    const TTypeResolver resolver(document().userStructs());
+    for (TInterpStruct* panel : panels) {
+        const TPanelFormat& format = panel->format();
+        const bool gone = fDeletedStructs.count(asciiUpper(format.dataType)) > 0 &&
+                          panelKind(format.dataType) == TPanelKind::Values &&
+                          resolver.resolve(format.dataType).interpreter == &unknownInterpreter;
+        panel->setTypeError(gone ? QString::fromUtf8(editor_texts::kStructGone).arg(panel->dataType()) : QString());
     }
 }
 
@@ -449,6 +469,8 @@ void TForm1::setCurrentUserSt(std::int32_t idx) { fPanel4->setCurrentUserSt(idx)
 
 void TForm1::applyFormat(const TFormat& format)
 {
+    // Another catalog: what was deleted from the last one says nothing of it.
+    fDeletedStructs.clear();
     fViewer.replaceFormat(format);
     fPanel4->reloadCatalog();
     fPanelStack->replacePanels(format.panels);

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "app/viewer.h"
@@ -134,6 +136,7 @@ private:
     // The size a run lays the display out for: the image's width, the panel's height.
     [[nodiscard]] TDisplaySize displaySize() const;
     void presentClosed();
+    void markMissingStructs();
     void presentIndexed();
     void scrollTo(std::int64_t line);
     void showScrollRange();
@@ -158,6 +161,8 @@ private:
     bool fResizeRunPosted = false;
     // The display's size when the last run was shown.
     TDisplaySize fRunSize;
+    // The upper-case names of the structs the user deleted.
+    std::set<std::string> fDeletedStructs;
     int fCoveredBottom = 0;
 
     QFrame* fPanel1;

@@ -39,6 +39,16 @@ public:
     [[nodiscard]] std::int32_t TextWidth(std::string_view) const override { return 0; }
 };
 
+// limit cut to its first bytes and "\u2026".
+std::string shortLimit(const std::string& limit, std::size_t bytes)
+{
+    if (limit.size() <= bytes) return limit;
+    std::size_t cut = bytes;
+    // Not inside a character of several bytes.
+    while (cut > 0 && (static_cast<unsigned char>(limit[cut]) & 0xC0) == 0x80) --cut;
+    return limit.substr(0, cut) + "\u2026";
+}
+
 std::string fileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 }  // namespace
@@ -218,15 +228,16 @@ std::string TViewer::inspectorText(std::int64_t x, std::int64_t y, const TDescri
     return spot ? describeReading(spot->section, spot->element, limits) : std::string();
 }
 
-std::string TViewer::limitErrorText() const
+std::string TViewer::limitErrorText(std::size_t limitBytes) const
 {
     const std::optional<TPlanLimitError>& error = fDocument.plan().limitError;
     if (!fDocument.fileStream() || !error) return {};
     const auto& panels = fDocument.format().panels;
-    return error->text(error->panel < panels.size() ? panels[error->panel].limit : std::string());
+    return error->text(
+        shortLimit(error->panel < panels.size() ? panels[error->panel].limit : std::string(), limitBytes));
 }
 
-std::string TViewer::statusText() const
+std::string TViewer::statusText(std::size_t limitBytes) const
 {
     using namespace viewer_texts;
     if (!fDocument.fileStream()) return kNoFile;
@@ -256,7 +267,7 @@ std::string TViewer::statusText() const
     } else if (fDocument.plan().cut) {
         text += kDash + filledIn(kCut, {groupedDigits(fLayout.size()), "0x" + uInt64ToHex(fLayout.indexedPosition())});
     }
-    if (const std::string limitError = limitErrorText(); !limitError.empty()) text += kDash + limitError;
+    if (const std::string limitError = limitErrorText(limitBytes); !limitError.empty()) text += kDash + limitError;
     if (const std::string cursorText = cursorStatusText(); !cursorText.empty()) text += kDash + cursorText;
     return text;
 }

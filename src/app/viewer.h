@@ -6,6 +6,7 @@
 // status text, the inspector's text. Every change is reported through one
 // callback; the client area renders from what the viewer holds. No Qt here.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -118,10 +119,11 @@ public:
     // past every line); none without sections.
     [[nodiscard]] std::optional<std::size_t> topSection() const;
     // Ends with limitErrorText when the last run stopped at a limit.
-    [[nodiscard]] std::string statusText() const;
+    [[nodiscard]] std::string statusText(std::size_t limitBytes = SIZE_MAX) const;
     // Why the last run stopped at a panel's limit, naming the panel (from 1)
-    // and its limit as the run took it; empty when no limit failed.
-    [[nodiscard]] std::string limitErrorText() const;
+    // and its limit as the run took it, its first limitBytes and "\u2026"
+    // when it is longer; empty when no limit failed.
+    [[nodiscard]] std::string limitErrorText(std::size_t limitBytes = SIZE_MAX) const;
     // The inspector's text for the element at (x, y); empty over none.
     [[nodiscard]] std::string inspectorText(std::int64_t x, std::int64_t y, const TDescribeLimits& limits) const;
 

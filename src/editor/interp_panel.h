@@ -42,6 +42,10 @@ public:
     // tooltip; an empty message clears the mark.
     void setLimitError(const QString& message);
     [[nodiscard]] QString limitError() const { return fLimitError; }
+    // Marks the Type field as a limit that failed is marked (a struct that
+    // no longer exists), message as its tooltip; empty clears the mark.
+    void setTypeError(const QString& message);
+    [[nodiscard]] QString typeError() const { return fTypeError; }
 
     // Asks the owner to remove the panel; unset means "x" does nothing.
     std::function<void(TInterpStruct* sender)> onClose;
@@ -65,6 +69,9 @@ private:
     void editChange();
     void updateFromEdits();
     void placeButtonClose();
+    // The Limit field's tooltip: the failure that marks it, else its whole
+    // text while the field cuts it, else what to type.
+    void updateLimitTip();
 
     QString fDataType;
     QString fLimit;
@@ -73,6 +80,7 @@ private:
     // then left alone without looking into its palette.
     QColor fColor;
     QString fLimitError;
+    QString fTypeError;
     QLabel* fLabelData;
     QLabel* fLabelLimit;
     QLineEdit* fEditData;

@@ -21,6 +21,7 @@
 
 #include "app/app_window.h"
 #include "app/main_window.h"
+#include "app/values_export.h"
 #include "document/element_info.h"
 #include "editor/interp_panel.h"
 #include "editor/panel_stack.h"
@@ -137,6 +138,36 @@ TEST_F(AppWindow, ExportValuesWritesTheChosenPanels)
     EXPECT_EQ(exportFileName("values", true), "values.jsonl");
     EXPECT_EQ(exportFileName("values", false), "values.csv");
     EXPECT_EQ(exportFileName("values.txt", true), "values.txt");
+}
+
+// The warnings Qt prints while it lives.
+class TQtWarnings {
+public:
+    TQtWarnings() { fPrevious = qInstallMessageHandler(&TQtWarnings::collect); }
+    ~TQtWarnings() { qInstallMessageHandler(fPrevious); }
+    TQtWarnings(const TQtWarnings&) = delete;
+    TQtWarnings& operator=(const TQtWarnings&) = delete;
+    static inline QStringList fCollected;
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext&, const QString& text) { fCollected << text; }
+    QtMessageHandler fPrevious;
+};
+
+// The export's choice of one reading names its panel, with no argument of
+// the text left unfilled.
+TEST_F(AppWindow, TheExportsChoiceOfOnePanelNamesItWhole)
+{
+    test::TTempFile data(std::string_view("\x01\x00\x00\x00\x07\xFF", 6));
+    load(data.path());
+    TQtWarnings::fCollected.clear();
+    {
+        const TQtWarnings warnings;
+        EXPECT_EQ(oneReadingChoice(form()->viewer()), "The panel at the top line (panel 1)");
+        ASSERT_TRUE(form()->viewer().placeCursor({1, 1}));
+        EXPECT_EQ(oneReadingChoice(form()->viewer()), "The cursor's panel (panel 2)");
+    }
+    EXPECT_TRUE(TQtWarnings::fCollected.isEmpty()) << TQtWarnings::fCollected.join('\n').toStdString();
 }
 
 // A selection exports exactly its elements: the rows tessary-dump writes
