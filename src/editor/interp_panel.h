@@ -6,7 +6,9 @@
 #include <QColor>
 #include <QFrame>
 #include <QString>
+#include <cstddef>
 #include <functional>
+#include <optional>
 
 #include "editor/editor_texts.h"
 #include "run/format.h"
@@ -47,6 +49,12 @@ public:
     void setTypeError(const QString& message);
     [[nodiscard]] QString typeError() const { return fTypeError; }
 
+    // The place of this panel in the format as its file last held it; none
+    // for a panel added since. Saving edits that panel's table in the file,
+    // so that what the user wrote round it stays with it.
+    [[nodiscard]] std::optional<std::size_t> origin() const { return fOrigin; }
+    void setOrigin(std::optional<std::size_t> origin) { fOrigin = origin; }
+
     // Asks the owner to remove the panel; unset means "x" does nothing.
     std::function<void(TInterpStruct* sender)> onClose;
     // The user changed a text (the program's own writes do not count).
@@ -81,6 +89,7 @@ private:
     QColor fColor;
     QString fLimitError;
     QString fTypeError;
+    std::optional<std::size_t> fOrigin;
     QLabel* fLabelData;
     QLabel* fLabelLimit;
     QLineEdit* fEditData;
