@@ -201,6 +201,10 @@ TDescribeLimits TForm1::inspectorLimits() const
     const int room = screen.width() / 2 - metrics.horizontalAdvance(QStringLiteral("Bytes:  \u2026 0,000,000 more"));
     limits.maxBytes =
         static_cast<std::size_t>(std::max(1, room / std::max(1, metrics.horizontalAdvance(QStringLiteral("FF ")))));
+    // Values are digits, signs, bars and spaces, none wider than a digit in
+    // the usual fonts; a frame's and margins' worth of pixels spare.
+    const int charWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('0')));
+    limits.maxLineChars = static_cast<std::size_t>(std::max(1, (screen.width() - 20) / charWidth));
     return limits;
 }
 

@@ -213,9 +213,11 @@ std::string TViewer::describeReading(std::size_t section, std::int64_t element, 
     const TPanelFormat typed = reading.panel < panels.size() ? panels[reading.panel] : TPanelFormat{};
     std::string text = describeElement(reading, typed, reading.panel, element, fDocument.fileStream(), limits);
     // The text the display shows, whole, where no line says it already (a
-    // struct's): the display cuts what is wider than itself.
+    // struct's): the display cuts what is wider than itself. A text longer
+    // than the screen is wide is left to the entries' lines, each value whole.
     const std::string shown = elementText(reading, *fDocument.fileStream(), element);
-    if (text.find(": " + shown + "\n") == std::string::npos) {
+    const std::size_t kShownLength = std::string_view(viewer_texts::kShown).size();
+    if (shown.size() + kShownLength <= limits.maxLineChars && text.find(": " + shown + "\n") == std::string::npos) {
         const std::size_t last = text.rfind('\n');
         text.insert(last == std::string::npos ? 0 : last + 1, std::string(viewer_texts::kShown) + shown + "\n");
     }

@@ -321,7 +321,7 @@ TEST_F(CursorWindow, TheTooltipOfAStructHoldsItsWholeText)
     loadBytes(400);
     fWindow->form()->panelStack()->stPanels()[0]->editData()->setText(QStringLiteral("Wide"));
     TUserStructs& structs = form()->viewer().document().userStructs();
-    structs.push_back({"Wide", std::vector<TTypeIndex>(12, tiInt64)});
+    structs.push_back({"Wide", std::vector<TTypeIndex>(7, tiInt32)});
     QTest::mouseClick(form()->panelStack()->Button4(), Qt::LeftButton);
     const TElementBox box = elementBox(form()->sections(), {0, 0});
     ASSERT_GT(box.left + box.width, form()->ImageDisplay()->width()) << "the struct fits the display";
