@@ -322,10 +322,11 @@ QString TAppWindow::statusText() const
     const auto& panels = viewer.document().format().panels;
     const std::size_t panel = viewer.document().plan().limitError->panel;
     const std::size_t limitSize = panel < panels.size() ? panels[panel].limit.size() : 0;
-    // Where even the first character leaves no room for the reason, the
-    // limit stays whole: cutting it would buy nothing.
-    if (limitSize <= 1 || reasonFits(limitSize) || !reasonFits(1)) return whole;
-    std::size_t low = 1, high = limitSize;  // fits at low (or nothing does), not at high
+    // A short limit stays whole, and so does one whose shortest cut leaves
+    // no room for the reason either: cutting it would buy nothing.
+    constexpr std::size_t kShortestCut = 8;
+    if (limitSize <= kShortestCut || reasonFits(limitSize) || !reasonFits(kShortestCut)) return whole;
+    std::size_t low = kShortestCut, high = limitSize;  // fits at low, not at high
     while (high - low > 1) {
         const std::size_t middle = low + (high - low) / 2;
         (reasonFits(middle) ? low : high) = middle;

@@ -126,7 +126,7 @@ TEST_F(LimitWindow, TheStatusKeepsTheReasonOfALongLimitInView)
     EXPECT_TRUE(status.contains(QString::fromUtf8(" \u2014 panel 2: limit \"=@1.9")) &&
                 status.endsWith(QString::fromUtf8("\u2026\": panel 1 has no entry 9")))
         << status.toStdString();
-    EXPECT_EQ(label->shownText(), status);
+    EXPECT_EQ(label->shownText().toStdString(), status.toStdString());
     // A window wide enough shows the limit whole.
     fWindow->resize(2000, fWindow->height());
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
