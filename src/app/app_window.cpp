@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QInputDialog>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QToolTip>
 #include <QUrl>
@@ -35,6 +37,8 @@ namespace tessary {
 namespace {
 
 constexpr int kNoteMilliseconds = 8000;
+// The inspector dock's narrowest: a few words a line.
+constexpr int kInspectorMinWidth = 120;
 
 const QString kFormatFilter = QStringLiteral("Tessary formats (*.toml);;All files (*)");
 
@@ -136,14 +140,20 @@ void TAppWindow::buildMenus()
     view->addSeparator();
     fGoTo = view->addAction(QStringLiteral("&Go to Offset..."), this, &TAppWindow::goToOffsetDialog);
     fGoTo->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
-    fPlot = view->addAction(QStringLiteral("&Plot Panel"), this, &TAppWindow::plotTopPanel);
+    fPlot = view->addAction(QStringLiteral("&Plot Panel"), this, &TAppWindow::plotCurrentPanel);
     fPlot->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
     fInspect = view->addAction(QStringLiteral("&Inspect Element..."), this, &TAppWindow::inspectElement);
     fInspect->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
-    fInspectorText = new QLabel;
+    // Long lines (a 64-bit value in binary) wrap, anywhere when no space is
+    // near: the dock keeps its width instead of widening the window.
+    fInspectorText = new QPlainTextEdit;
+    fInspectorText->setReadOnly(true);
     fInspectorText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    fInspectorText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    fInspectorText->setMargin(6);
+    fInspectorText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    fInspectorText->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    fInspectorText->setFrameShape(QFrame::NoFrame);
+    fInspectorText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fInspectorText->setMinimumWidth(kInspectorMinWidth);
     fInspectorDock = new QDockWidget(QStringLiteral("Inspector"), this);
     fInspectorDock->setObjectName(QStringLiteral("inspector"));
     fInspectorDock->setWidget(fInspectorText);
@@ -153,7 +163,10 @@ void TAppWindow::buildMenus()
     fShowInspector->setText(QStringLiteral("I&nspector"));
     fShowInspector->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+I")));
     view->addAction(fShowInspector);
-    connect(fInspectorDock, &QDockWidget::visibilityChanged, this, [this] { updateInspectorDock(); });
+    connect(fInspectorDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible) fitInspectorDock();
+        updateInspectorDock();
+    });
     buildFind(view);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -265,11 +278,17 @@ void TAppWindow::plotPanel(std::size_t panel)
                    [this](const QString& text) { showMessage(text); });
 }
 
-void TAppWindow::plotTopPanel()
+void TAppWindow::plotCurrentPanel()
 {
     const TDocument& document = fForm->document();
     if (!document.fileStream()) {
         showMessage(QStringLiteral("No file is open."));
+        return;
+    }
+    // The cursor's panel, as the context menu and the export take it; the
+    // first panel with numbers from the top line without a cursor.
+    if (const std::optional<TElementPlace> cursor = fForm->viewer().cursor()) {
+        plotPanel(cursor->section);
         return;
     }
     const std::optional<std::size_t> panel = fForm->viewer().topPlottablePanel();
@@ -280,7 +299,36 @@ void TAppWindow::plotTopPanel()
     plotPanel(*panel);
 }
 
-QString TAppWindow::statusText() const { return toQString(fForm->viewer().statusText()); }
+QString TAppWindow::statusText() const
+{
+    const TViewer& viewer = fForm->viewer();
+    const QString whole = toQString(viewer.statusText());
+    const std::string error = viewer.limitErrorText();
+    if (error.empty()) return whole;
+    // The reason of a failed limit stays in view: the quoted limit gives way
+    // first, down to its first character.
+    const QFontMetrics metrics = fStatus->fontMetrics();
+    const int room = fStatus->contentsRect().width();
+    const auto reasonFits = [&](std::size_t limitBytes) {
+        const QString text = toQString(viewer.statusText(limitBytes));
+        const QString tail = toQString(viewer.limitErrorText(limitBytes));
+        const qsizetype end = text.indexOf(tail) + tail.size();
+        return metrics.horizontalAdvance(text.left(end)) <= room;
+    };
+    const auto& panels = viewer.document().format().panels;
+    const std::size_t panel = viewer.document().plan().limitError->panel;
+    const std::size_t limitSize = panel < panels.size() ? panels[panel].limit.size() : 0;
+    // A short limit stays whole, and so does one whose shortest cut leaves
+    // no room for the reason either: cutting it would buy nothing.
+    constexpr std::size_t kShortestCut = 8;
+    if (limitSize <= kShortestCut || reasonFits(limitSize) || !reasonFits(kShortestCut)) return whole;
+    std::size_t low = kShortestCut, high = limitSize;  // fits at low, not at high
+    while (high - low > 1) {
+        const std::size_t middle = low + (high - low) / 2;
+        (reasonFits(middle) ? low : high) = middle;
+    }
+    return toQString(viewer.statusText(low));
+}
 
 void TAppWindow::viewChanged(TViewChange change)
 {
@@ -321,8 +369,24 @@ void TAppWindow::updateInspectorDock()
 {
     if (!fInspectorDock->isVisible()) return;
     const std::string text = fForm->viewer().cursorInspectorText(fForm->inspectorLimits());
-    fInspectorText->setText(text.empty() ? QStringLiteral("Click a value or move the cursor with the arrow keys.")
-                                         : QString::fromStdString(text));
+    const QString shown = text.empty() ? QStringLiteral("Click a value or move the cursor with the arrow keys.")
+                                       : QString::fromStdString(text);
+    if (fInspectorText->toPlainText() != shown) fInspectorText->setPlainText(shown);
+}
+
+// The dock takes at most a third of the window, so the display keeps room
+// for its values; a docked inspector starts at that width.
+void TAppWindow::fitInspectorDock()
+{
+    const int third = std::max(width() / 3, kInspectorMinWidth);
+    fInspectorDock->setMaximumWidth(third);
+    if (!fInspectorDock->isFloating()) resizeDocks({fInspectorDock}, {third}, Qt::Horizontal);
+}
+
+void TAppWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    fInspectorDock->setMaximumWidth(std::max(width() / 3, kInspectorMinWidth));
 }
 
 QMenu* TAppWindow::contextMenuFor(QPoint point)

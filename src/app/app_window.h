@@ -20,6 +20,7 @@ class QActionGroup;
 class QDockWidget;
 class QKeyEvent;
 class QLabel;
+class QPlainTextEdit;
 class QMenu;
 class QFileSystemWatcher;
 class QToolButton;
@@ -72,7 +73,8 @@ public:
     // shown; says so when no element holds it.
     void goToOffset(std::uint64_t offset);
     void plotPanel(std::size_t panel);
-    void plotTopPanel();
+    // The cursor's panel; without a cursor, the first with numbers from the top line.
+    void plotCurrentPanel();
 
     [[nodiscard]] QString statusText() const;
     // The find bar below the display (Ctrl+F), and a step of the find from
@@ -112,7 +114,8 @@ public:
     [[nodiscard]] QAction* actionSaveFormatAs() const { return fSaveFormatAs; }
     [[nodiscard]] QAction* actionExportValues() const { return fExportValues; }
     [[nodiscard]] QAction* actionShowInspector() const { return fShowInspector; }
-    [[nodiscard]] QLabel* inspectorDockText() const { return fInspectorText; }
+    [[nodiscard]] QPlainTextEdit* inspectorDockText() const { return fInspectorText; }
+    [[nodiscard]] QDockWidget* inspectorDock() const { return fInspectorDock; }
     [[nodiscard]] QAction* actionQuit() const { return fQuit; }
     [[nodiscard]] QAction* actionDisplay(TDisplayFormat format) const { return fDisplay[displayFormatIndex(format)]; }
     [[nodiscard]] QAction* actionBigEndian() const { return fBigEndian; }
@@ -134,6 +137,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void watchExports();
@@ -180,8 +184,9 @@ private:
     // the display as the cursor moves.
     QAction* fShowInspector;
     QDockWidget* fInspectorDock;
-    QLabel* fInspectorText;
+    QPlainTextEdit* fInspectorText;
     void updateInspectorDock();
+    void fitInspectorDock();
     QAction* fQuit;
     QAction* fDisplay[3];
     QAction* fLittleEndian;

@@ -13,6 +13,7 @@
 #include "app/format_texts.h"
 #include "app/main_window.h"
 #include "app/window_texts.h"
+#include "editor/panel_stack.h"
 #include "run/format_file.h"
 #include "run/format_save.h"
 #include "view/qt_text.h"
@@ -128,9 +129,18 @@ bool TAppWindow::saveFormatTo(const QString& path)
     std::string old;
     const std::optional<TFormatFileError> unread = readFormatFileText(file, old);
     if (unread && QFileInfo::exists(path)) return refuse(unread->text());
+    // The panels' places in the file they came from, while the file still
+    // holds what was opened or saved last: their tables are edited where
+    // they stand, with the comments round them.
+    const TPanelOrigins origins = fForm->panelStack()->panelOrigins();
+    bool ownFile = false;
+    if (!unread && path == fFormatPath) {
+        const TFormatFileRead held = parseFormatText(old, file);
+        ownFile = held.ok() && *held.format == fSavedFormat;
+    }
     std::string why;
-    const std::optional<TFormatSavePlan> plan =
-        planFormatSave(unread ? std::nullopt : std::optional<std::string_view>(old), format, file, &why);
+    const std::optional<TFormatSavePlan> plan = planFormatSave(
+        unread ? std::nullopt : std::optional<std::string_view>(old), format, file, &why, ownFile ? &origins : nullptr);
     if (!plan) return refuse(TFormatFileError{file, 0, 0, why}.text());
     if (plan->losesText()) {
         switch (askSaveLoss(lossText(path, *plan))) {
@@ -144,6 +154,7 @@ bool TAppWindow::saveFormatTo(const QString& path)
     }
     fFormatPath = path;
     fSavedFormat = format;
+    fForm->panelStack()->markSaved();
     updateTitle();
     return true;
 }

@@ -18,9 +18,12 @@
 #include "app/focus_ring.h"
 #include "app/splitter.h"
 #include "app/window_texts.h"
+#include "editor/editor_texts.h"
 #include "editor/panel_stack.h"
 #include "editor/struct_editor.h"
+#include "interp/type_names.h"
 #include "layout/display_scroll.h"
+#include "run/resolve_type.h"
 #include "run/run_texts.h"
 #include "view/display_scroll_bar.h"
 #include "view/display_view.h"
@@ -122,10 +125,7 @@ void TForm1::buildDisplay()
     };
     fImageDisplay->installEventFilter(this);
     fImageDisplay->setMouseTracking(true);
-    fViewer.attachDisplay({&fImageDisplay->metrics(), fImageDisplay->canvas(),
-                           [this] {
-                               return TDisplaySize{fImageDisplay->width(), fPanelDisplay->height()};
-                           },
+    fViewer.attachDisplay({&fImageDisplay->metrics(), fImageDisplay->canvas(), [this] { return displaySize(); },
                            // Called from the indexer's thread; the task runs on this one,
                            // and not at all once the window is gone.
                            [this](std::function<void()> task) {
@@ -139,6 +139,8 @@ void TForm1::buildDisplay()
     };
 }
 
+TDisplaySize TForm1::displaySize() const { return TDisplaySize{fImageDisplay->width(), fPanelDisplay->height()}; }
+
 void TForm1::buildColumn()
 {
     fPanel2 = new QWidget(this);
@@ -147,6 +149,7 @@ void TForm1::buildColumn()
     layout->setSpacing(0);
     fPanelStack = new TPanelStack(fPanel2);
     fPanel4 = new TStructEditor(fViewer.document().userStructs(), fPanel2);
+    fPanel4->onDeleted = [this](const std::string& name) { fDeletedStructs.insert(asciiUpper(name)); };
     fPanel4->onChange = [this] { fViewer.formatEdited(); };
     fPanel5 = raisedPanel(fPanel2);
     fPanel5->setFixedHeight(kFormatChoiceHeight);
@@ -278,10 +281,16 @@ void TForm1::FormResize()
     // resize. Resizes that come together make one run.
     if (fResizeRunPosted) return;
     fResizeRunPosted = true;
+    const std::uint64_t runsBefore = runCount();
     QMetaObject::invokeMethod(
         this,
-        [this] {
+        [this, runsBefore] {
             fResizeRunPosted = false;
+            // A run made since, at the size the display has now, has shown
+            // what this one would (a file loaded right after the window was
+            // shown): a second run would only say its message again.
+            const TDisplaySize size = displaySize();
+            if (runCount() != runsBefore && fRunSize.width == size.width && fRunSize.height == size.height) return;
             parseFile();
         },
         Qt::QueuedConnection);
@@ -337,8 +346,8 @@ void TForm1::viewerChanged(TViewChange change)
         break;
     case TViewChange::Settings: showDisplayFormat(); break;
     case TViewChange::Cursor: showCursorFrame(); break;
-    case TViewChange::Closed: showCursorFrame(); break;
-    case TViewChange::FormatEdited: break;
+    case TViewChange::Closed: presentClosed(); break;
+    case TViewChange::FormatEdited: markMissingStructs(); break;
     case TViewChange::Indexed: presentIndexed(); break;
     }
     if (onViewChanged) onViewChanged(change);
@@ -348,6 +357,7 @@ void TForm1::viewerChanged(TViewChange change)
 // back at line 0, its range, the repaint.
 void TForm1::presentRun()
 {
+    fRunSize = displaySize();
     presentRunEnd();
     fScrollBarDisplay->setPosition(0);
     showScrollRange();
@@ -359,15 +369,51 @@ void TForm1::presentRun()
 void TForm1::presentRunEnd()
 {
     const std::optional<TPlanLimitError>& limitError = document().plan().limitError;
+    // The file ended inside the last panel read: its limit is the one not met.
+    const TLaidOutReadings& readings = fViewer.layout();
+    const std::size_t shortPanel =
+        document().limitNotReached() && readings.size() > 0 ? readings.reading(readings.size() - 1).panel : SIZE_MAX;
     const auto& panels = fPanelStack->stPanels();
-    for (std::size_t i = 0; i < panels.size(); ++i)
-        panels[i]->setLimitError(limitError && limitError->panel == i ? toQString(limitError->error.text())
-                                                                      : QString());
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+        QString mark;
+        if (limitError && limitError->panel == i) mark = toQString(limitError->error.text());
+        else if (shortPanel == i) mark = toQString(run_texts::kLimitNotReached);
+        panels[i]->setLimitError(mark);
+    }
     if (document().limitNotReached()) {
         // The box takes the mouse: a drag it interrupts ends here.
         fSplitter1->interruptDrag();
         ShowMessage(toQString(run_texts::kLimitNotReached));
     }
+}
+
+// A panel that names a struct the user deleted, and that no struct or
+// type of that name reads now, has its Type field marked.
+void TForm1::markMissingStructs()
+{
+    const auto& panels = fPanelStack->stPanels();
+    if (fDeletedStructs.empty()) return;
+    const TTypeResolver resolver(document().userStructs());
+    for (TInterpStruct* panel : panels) {
+        const TPanelFormat& format = panel->format();
+        const bool gone = fDeletedStructs.count(asciiUpper(format.dataType)) > 0 &&
+                          panelKind(format.dataType) == TPanelKind::Values &&
+                          resolver.resolve(format.dataType).interpreter == &unknownInterpreter;
+        panel->setTypeError(gone ? QString::fromUtf8(editor_texts::kStructGone).arg(panel->dataType()) : QString());
+    }
+}
+
+// A closed file leaves nothing behind: no values, no marks of its run, a
+// disabled scroll bar at line 0.
+void TForm1::presentClosed()
+{
+    for (TInterpStruct* panel : fPanelStack->stPanels()) panel->setLimitError(QString());
+    if (fScrollBarDisplay) {
+        fScrollBarDisplay->setPosition(0);
+        showScrollRange();
+    }
+    redrawDisplay();
+    showCursorFrame();
 }
 
 // Later readings of records below the others: the range grows, the lines
@@ -423,6 +469,8 @@ void TForm1::setCurrentUserSt(std::int32_t idx) { fPanel4->setCurrentUserSt(idx)
 
 void TForm1::applyFormat(const TFormat& format)
 {
+    // Another catalog: what was deleted from the last one says nothing of it.
+    fDeletedStructs.clear();
     fViewer.replaceFormat(format);
     fPanel4->reloadCatalog();
     fPanelStack->replacePanels(format.panels);

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "app/viewer.h"
@@ -131,6 +133,10 @@ private:
     void viewerChanged(TViewChange change);
     void presentRun();
     void presentRunEnd();
+    // The size a run lays the display out for: the image's width, the panel's height.
+    [[nodiscard]] TDisplaySize displaySize() const;
+    void presentClosed();
+    void markMissingStructs();
     void presentIndexed();
     void scrollTo(std::int64_t line);
     void showScrollRange();
@@ -153,6 +159,10 @@ private:
     bool fCreated = false;
     bool fSelectionDrawn = false;
     bool fResizeRunPosted = false;
+    // The display's size when the last run was shown.
+    TDisplaySize fRunSize;
+    // The upper-case names of the structs the user deleted.
+    std::set<std::string> fDeletedStructs;
     int fCoveredBottom = 0;
 
     QFrame* fPanel1;

@@ -127,7 +127,9 @@ void TForm1::followCursor()
 {
     using namespace geometry;
     const std::int64_t covered = (fCoveredBottom + kLineHeight - 1) / kLineHeight;
-    const std::int64_t top = fViewer.topLineShowingCursor(std::max<std::int64_t>(fDisplayLinesCount - covered, 1));
+    // Only lines shown whole count: the last line the bottom edge cuts does not.
+    const std::int64_t whole = fViewer.layout().scroll().wholeLines;
+    const std::int64_t top = fViewer.topLineShowingCursor(std::max<std::int64_t>(whole - covered, 1));
     if (top != fViewer.topLine()) scrollToLine(top);
 }
 
@@ -199,6 +201,10 @@ TDescribeLimits TForm1::inspectorLimits() const
     const int room = screen.width() / 2 - metrics.horizontalAdvance(QStringLiteral("Bytes:  \u2026 0,000,000 more"));
     limits.maxBytes =
         static_cast<std::size_t>(std::max(1, room / std::max(1, metrics.horizontalAdvance(QStringLiteral("FF ")))));
+    // Values are digits, signs, bars and spaces, none wider than a digit in
+    // the usual fonts; a frame's and margins' worth of pixels spare.
+    const int charWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('0')));
+    limits.maxLineChars = static_cast<std::size_t>(std::max(1, (screen.width() - 20) / charWidth));
     return limits;
 }
 

@@ -116,6 +116,20 @@ QString exportFileName(const QString& name, bool jsonChosen)
     return name + (jsonChosen ? QStringLiteral(".jsonl") : QStringLiteral(".csv"));
 }
 
+QString oneReadingChoice(const TViewer& viewer)
+{
+    const std::optional<std::size_t> top = topReading(viewer);
+    if (!top) return {};
+    const TPanelPlan& reading = viewer.layout().reading(*top);
+    const bool cursor = viewer.cursor().has_value();
+    const QString panel = QString::number(reading.panel + 1);
+    // Only the texts of a record name it (%2).
+    if (reading.record >= 0)
+        return QString::fromLatin1(cursor ? kExportCursorRecordPanel : kExportTopRecordPanel)
+            .arg(panel, QString::number(reading.record));
+    return QString::fromLatin1(cursor ? kExportCursorPanel : kExportTopPanel).arg(panel);
+}
+
 std::optional<TExportRequest> askExportRequest(QWidget* parent, const TViewer& viewer, const QString& folder)
 {
     TExportRequest request;
@@ -128,15 +142,8 @@ std::optional<TExportRequest> askExportRequest(QWidget* parent, const TViewer& v
         choices.append(selection);
     }
     choices.append(QString::fromLatin1(kExportAllPanels));
-    QString one;
-    if (const std::optional<std::size_t> top = topReading(viewer); top && readings.size() > 1) {
-        const TPanelPlan& reading = readings.reading(*top);
-        const bool cursor = viewer.cursor().has_value();
-        const char* text = cursor ? (reading.record >= 0 ? kExportCursorRecordPanel : kExportCursorPanel)
-                                  : (reading.record >= 0 ? kExportTopRecordPanel : kExportTopPanel);
-        one = QString::fromLatin1(text).arg(reading.panel + 1).arg(reading.record);
-        choices.append(one);
-    }
+    const QString one = readings.size() > 1 ? oneReadingChoice(viewer) : QString();
+    if (!one.isEmpty()) choices.append(one);
     if (choices.size() > 1) {
         bool ok = false;
         const QString item = QInputDialog::getItem(parent, QString::fromLatin1(kExportTitle),

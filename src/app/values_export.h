@@ -26,6 +26,9 @@ struct TExportRequest {
     bool selectionOnly = false;
 };
 
+// The choice of the one reading an export may take: the cursor's, or
+// without a cursor the one at the top line; empty without readings.
+[[nodiscard]] QString oneReadingChoice(const TViewer& viewer);
 // Asks with a choice of panels (when there is one to make) and a save
 // dialog that starts in folder; nothing when cancelled.
 [[nodiscard]] std::optional<TExportRequest> askExportRequest(QWidget* parent, const TViewer& viewer,

@@ -40,6 +40,16 @@ public:
     [[nodiscard]] std::int32_t TextWidth(std::string_view) const override { return 0; }
 };
 
+// limit cut to its first bytes and "\u2026".
+std::string shortLimit(const std::string& limit, std::size_t bytes)
+{
+    if (limit.size() <= bytes) return limit;
+    std::size_t cut = bytes;
+    // Not inside a character of several bytes.
+    while (cut > 0 && (static_cast<unsigned char>(limit[cut]) & 0xC0) == 0x80) --cut;
+    return limit.substr(0, cut) + "\u2026";
+}
+
 // The name as the status line's one line can hold it.
 std::string fileName(const std::string& path) { return escaped(std::filesystem::path(path).filename().string()); }
 
@@ -76,7 +86,11 @@ void TViewer::close()
     fDocument.close();
     fCursor.reset();
     fAnchor.reset();
-    // No file is open now, whatever the display still shows.
+    // Nothing of the file stays laid out: the window shows a closed file
+    // exactly as it shows one never opened.
+    const TDisplaySize size = fPort.size ? fPort.size() : TDisplaySize{};
+    fLayout.build(TRunPlan{}, nullptr, 0, metrics(), fPort.canvas, size, {fDocument.format(), fDocument.runSettings()});
+    fTopLine = 0;
     report(TViewChange::Closed);
 }
 
@@ -200,7 +214,17 @@ std::string TViewer::describeReading(std::size_t section, std::int64_t element, 
     const auto& panels = fDocument.format().panels;
     const TPanelPlan& reading = fLayout.reading(section);
     const TPanelFormat typed = reading.panel < panels.size() ? panels[reading.panel] : TPanelFormat{};
-    return describeElement(reading, typed, reading.panel, element, fDocument.fileStream(), limits);
+    std::string text = describeElement(reading, typed, reading.panel, element, fDocument.fileStream(), limits);
+    // The text the display shows, whole, where no line says it already (a
+    // struct's): the display cuts what is wider than itself. A text longer
+    // than the screen is wide is left to the entries' lines, each value whole.
+    const std::string shown = elementText(reading, *fDocument.fileStream(), element);
+    const std::size_t kShownLength = std::string_view(viewer_texts::kShown).size();
+    if (shown.size() + kShownLength <= limits.maxLineChars && text.find(": " + shown + "\n") == std::string::npos) {
+        const std::size_t last = text.rfind('\n');
+        text.insert(last == std::string::npos ? 0 : last + 1, std::string(viewer_texts::kShown) + shown + "\n");
+    }
+    return text;
 }
 
 std::string TViewer::inspectorText(std::int64_t x, std::int64_t y, const TDescribeLimits& limits) const
@@ -209,15 +233,16 @@ std::string TViewer::inspectorText(std::int64_t x, std::int64_t y, const TDescri
     return spot ? describeReading(spot->section, spot->element, limits) : std::string();
 }
 
-std::string TViewer::limitErrorText() const
+std::string TViewer::limitErrorText(std::size_t limitBytes) const
 {
     const std::optional<TPlanLimitError>& error = fDocument.plan().limitError;
     if (!fDocument.fileStream() || !error) return {};
     const auto& panels = fDocument.format().panels;
-    return error->text(error->panel < panels.size() ? panels[error->panel].limit : std::string());
+    return error->text(
+        shortLimit(error->panel < panels.size() ? panels[error->panel].limit : std::string(), limitBytes));
 }
 
-std::string TViewer::statusText() const
+std::string TViewer::statusText(std::size_t limitBytes) const
 {
     using namespace viewer_texts;
     if (!fDocument.fileStream()) return kNoFile;
@@ -230,7 +255,8 @@ std::string TViewer::statusText() const
     const std::uint64_t elements = fLayout.totals().elements;
     const std::int64_t lines = fLayout.totalLines();
     const std::int64_t first = fTopLine;
-    const std::int64_t last = std::min<std::int64_t>(first + fLayout.scroll().DisplayLinesCount, lines);
+    // The lines shown whole: a line the bottom edge cuts is not counted.
+    const std::int64_t last = std::min<std::int64_t>(first + fLayout.scroll().wholeLines, lines);
     std::string text = name + kDash + sizeText(size);
     if (size >= 1024) text += " (" + humanSize(size) + ")";
     text += kDash + groupedDigits(elements) + kElements + kDash;
@@ -246,7 +272,7 @@ std::string TViewer::statusText() const
     } else if (fDocument.plan().cut) {
         text += kDash + filledIn(kCut, {groupedDigits(fLayout.size()), "0x" + uInt64ToHex(fLayout.indexedPosition())});
     }
-    if (const std::string limitError = limitErrorText(); !limitError.empty()) text += kDash + limitError;
+    if (const std::string limitError = limitErrorText(limitBytes); !limitError.empty()) text += kDash + limitError;
     else if (!fPanelNotes.empty()) text += kDash + fPanelNotes.front().text;
     if (const std::string cursorText = cursorStatusText(); !cursorText.empty()) text += kDash + cursorText;
     return text;

@@ -6,6 +6,7 @@
 // status text, the inspector's text. Every change is reported through one
 // callback; the client area renders from what the viewer holds. No Qt here.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -81,6 +82,7 @@ public:
 
     // Opens path and runs; on failure no file is open and Closed is reported.
     TOpenError load(const std::string& path);
+    // Closes the file; its readings, the cursor and the selection go with it.
     void close();
 
     // Runs the format and reports Ran. A run asked for while one reports
@@ -118,10 +120,11 @@ public:
     // past every line); none without sections.
     [[nodiscard]] std::optional<std::size_t> topSection() const;
     // Ends with limitErrorText when the last run stopped at a limit.
-    [[nodiscard]] std::string statusText() const;
+    [[nodiscard]] std::string statusText(std::size_t limitBytes = SIZE_MAX) const;
     // Why the last run stopped at a panel's limit, naming the panel (from 1)
-    // and its limit as the run took it; empty when no limit failed.
-    [[nodiscard]] std::string limitErrorText() const;
+    // and its limit as the run took it, its first limitBytes and "\u2026"
+    // when it is longer; empty when no limit failed.
+    [[nodiscard]] std::string limitErrorText(std::size_t limitBytes = SIZE_MAX) const;
     // The slips of the format the last run read as it always does (a type
     // that names nothing, a limit that reads nothing), said on the status
     // line and at their panels.

@@ -1,5 +1,6 @@
 #pragma once
-// What the status line says of the open file and the lines shown.
+// What the status line says of the open file and the lines shown, and the
+// inspector's own words.
 
 namespace tessary::viewer_texts {
 
@@ -28,5 +29,8 @@ inline constexpr const char* kCursor = "panel %1, element %2 at %3";
 inline constexpr const char* kCursorRecord = "record %1, panel %2, element %3 at %4";
 // %1: the elements selected, %2: their bytes.
 inline constexpr const char* kSelected = "%1 selected, %2";
+
+// The inspector's line with the element's text as the display shows it.
+inline constexpr const char* kShown = "Shown: ";
 
 }  // namespace tessary::viewer_texts

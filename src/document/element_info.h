@@ -33,6 +33,8 @@ void appendRawBytesText(std::string& out, const TByteSource& file, std::uint64_t
 struct TDescribeLimits {
     std::size_t maxEntries = SIZE_MAX;
     std::size_t maxBytes = 4096;
+    // The longest line of text that fits the screen.
+    std::size_t maxLineChars = SIZE_MAX;
 };
 
 // Lines of the inspector's tooltip for element `element` of panel k. The

@@ -13,6 +13,9 @@ inline constexpr char kUpdateFormat[] = "update format";
 // What "+" appends.
 inline constexpr char kNewPanelType[] = "Int32";
 inline constexpr char kNewPanelLimit[] = "EOF";
-// The Limit field whose limit stopped the run.
+// The Type field of a panel whose struct was deleted.
+inline constexpr char kStructGone[] = "The struct \"%1\" no longer exists";
+// The Limit field whose limit stopped the run (and the Type field of a
+// struct that is gone).
 inline constexpr char kLimitErrorStyle[] = "QLineEdit { border: 2px solid #D00000; background: #FFE8E8; }";
 }  // namespace tessary::editor_texts

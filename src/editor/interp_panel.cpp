@@ -5,6 +5,8 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <algorithm>
 
 namespace tessary {
@@ -30,6 +32,20 @@ void showText(QLineEdit* edit, const QString& text)
     if (edit->text() == text) return;
     const QSignalBlocker blocker(edit);
     edit->setText(text);
+    // A text the program writes shows from its start (a long limit's "="),
+    // not scrolled to its end where setText leaves the caret.
+    edit->setCursorPosition(0);
+}
+
+// Whether the field shows only part of its text.
+bool textCut(const QLineEdit* edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    const QRect room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    // The line edit keeps a couple of pixels free on each side of the text.
+    constexpr int kTextMargins = 4;
+    return edit->fontMetrics().horizontalAdvance(edit->text()) > room.width() - kTextMargins;
 }
 
 QLabel* makeLabel(const char* caption, int top, QWidget* parent)
@@ -98,15 +114,32 @@ void TInterpStruct::setLimitError(const QString& message)
     // Every run sets it for every panel: an unchanged mark costs nothing.
     if (message == fLimitError) return;
     fLimitError = message;
-    fEditLimit->setToolTip(message.isEmpty() ? QString::fromUtf8(editor_texts::kLimitHint) : message);
+    updateLimitTip();
     fEditLimit->setStyleSheet(message.isEmpty() ? QString() : QString::fromUtf8(editor_texts::kLimitErrorStyle));
+}
+
+void TInterpStruct::setTypeError(const QString& message)
+{
+    if (message == fTypeError) return;
+    fTypeError = message;
+    fEditData->setToolTip(message.isEmpty() ? QString::fromUtf8(editor_texts::kDataTypeHint) : message);
+    fEditData->setStyleSheet(message.isEmpty() ? QString() : QString::fromUtf8(editor_texts::kLimitErrorStyle));
+}
+
+void TInterpStruct::updateLimitTip()
+{
+    QString tip = fLimitError;
+    if (tip.isEmpty()) tip = textCut(fEditLimit) ? fEditLimit->text() : QString::fromUtf8(editor_texts::kLimitHint);
+    if (fEditLimit->toolTip() != tip) fEditLimit->setToolTip(tip);
 }
 
 void TInterpStruct::setLimit(const QString& value)
 {
+    const bool changed = value != fLimit;
     fLimit = value;
     fFormat.limit = fLimit.toStdString();
     showText(fEditLimit, fLimit);
+    if (changed) updateLimitTip();
 }
 
 void TInterpStruct::setColor(const QColor& value)
@@ -152,8 +185,10 @@ void TInterpStruct::placeButtonClose()
     // The edits keep their size unless a narrow panel would put "x" over
     // them; then they end 2 pixels before it.
     const int editWidth = std::clamp(fButtonClose->x() - 2 - fEditData->x(), 0, kEditWidth);
+    if (editWidth == fEditLimit->width()) return;
     fEditData->resize(editWidth, fEditData->height());
     fEditLimit->resize(editWidth, fEditLimit->height());
+    updateLimitTip();
 }
 
 }  // namespace tessary

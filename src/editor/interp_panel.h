@@ -6,7 +6,9 @@
 #include <QColor>
 #include <QFrame>
 #include <QString>
+#include <cstddef>
 #include <functional>
+#include <optional>
 
 #include "editor/editor_texts.h"
 #include "run/format.h"
@@ -42,6 +44,16 @@ public:
     // tooltip; an empty message clears the mark.
     void setLimitError(const QString& message);
     [[nodiscard]] QString limitError() const { return fLimitError; }
+    // Marks the Type field as a limit that failed is marked (a struct that
+    // no longer exists), message as its tooltip; empty clears the mark.
+    void setTypeError(const QString& message);
+    [[nodiscard]] QString typeError() const { return fTypeError; }
+
+    // The place of this panel in the format as its file last held it; none
+    // for a panel added since. Saving edits that panel's table in the file,
+    // so that what the user wrote round it stays with it.
+    [[nodiscard]] std::optional<std::size_t> origin() const { return fOrigin; }
+    void setOrigin(std::optional<std::size_t> origin) { fOrigin = origin; }
 
     // Asks the owner to remove the panel; unset means "x" does nothing.
     std::function<void(TInterpStruct* sender)> onClose;
@@ -65,6 +77,9 @@ private:
     void editChange();
     void updateFromEdits();
     void placeButtonClose();
+    // The Limit field's tooltip: the failure that marks it, else its whole
+    // text while the field cuts it, else what to type.
+    void updateLimitTip();
 
     QString fDataType;
     QString fLimit;
@@ -73,6 +88,8 @@ private:
     // then left alone without looking into its palette.
     QColor fColor;
     QString fLimitError;
+    QString fTypeError;
+    std::optional<std::size_t> fOrigin;
     QLabel* fLabelData;
     QLabel* fLabelLimit;
     QLineEdit* fEditData;

@@ -124,9 +124,23 @@ void TPanelStack::replacePanels(const std::vector<TPanelFormat>& panels)
     fScrollPosition = 0;
     for (const TPanelFormat& format : panels)
         appendPanel(QString::fromStdString(format.dataType), QString::fromStdString(format.limit));
+    markSaved();
     rearangePanels();
     for (TInterpStruct* panel : fStPanels) panel->show();
     if (onFormatChange) onFormatChange();
+}
+
+std::vector<std::optional<std::size_t>> TPanelStack::panelOrigins() const
+{
+    std::vector<std::optional<std::size_t>> origins;
+    origins.reserve(fStPanels.size());
+    for (const TInterpStruct* panel : fStPanels) origins.push_back(panel->origin());
+    return origins;
+}
+
+void TPanelStack::markSaved()
+{
+    for (std::size_t i = 0; i < fStPanels.size(); ++i) fStPanels[i]->setOrigin(i);
 }
 
 void TPanelStack::stPanelClose(TInterpStruct* sender)

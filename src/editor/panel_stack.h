@@ -5,7 +5,9 @@
 // The stack owns the format, stPanels, and decides when a panel dies.
 
 #include <QWidget>
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "editor/interp_panel.h"
@@ -57,6 +59,11 @@ public:
     void orderForTab();
     // The panels' texts, top to bottom.
     [[nodiscard]] std::vector<TPanelFormat> panelFormats() const;
+    // Each panel's place in the format its file last held (replacePanels and
+    // markSaved set them), none for a panel added since, top to bottom.
+    [[nodiscard]] std::vector<std::optional<std::size_t>> panelOrigins() const;
+    // The panels as they are now are the file's.
+    void markSaved();
     // Height of every panel plus the strip's.
     [[nodiscard]] int stPanelsHeight() const { return fStPanelsHeight; }
 

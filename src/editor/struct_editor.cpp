@@ -125,7 +125,13 @@ void TStructEditor::connectHandlers()
     };
     for (QPushButton* button : {fButton2, fButton5, fButtonStAdd})
         connect(button, &QPushButton::clicked, this, changed);
-    connect(fEditStName, &QLineEdit::textEdited, this, changed);
+    // The field tells of the user's typing before its change handler has
+    // renamed the struct: the rename comes first, so that the change heard
+    // is the one made (renaming again to the same name changes nothing).
+    connect(fEditStName, &QLineEdit::textEdited, this, [this, changed] {
+        EditStNameChange();
+        changed();
+    });
     connect(fComboBoxSt, &QComboBox::activated, this, changed);
 }
 
@@ -197,7 +203,10 @@ void TStructEditor::Button2Click()
 void TStructEditor::Button5Click()
 {
     const std::int32_t idx = selectedStruct();
+    const std::string name =
+        idx >= 0 && static_cast<std::size_t>(idx) < fUserStructs->size() ? (*fUserStructs)[idx].Key : std::string();
     if (!deleteStruct(*fUserStructs, idx)) return;
+    if (onDeleted) onDeleted(name);
     {
         const QSignalBlocker blocker(fListBoxUserSt);
         const std::unique_ptr<QListWidgetItem> removed(fListBoxUserSt->takeItem(idx));

@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "run/catalog.h"
@@ -37,6 +38,8 @@ public:
 
     // After each of the user's edits of the catalog, once its own handler ran.
     std::function<void()> onChange;
+    // A struct the user deleted, by its name; told before onChange.
+    std::function<void(const std::string& name)> onDeleted;
 
     // Shows the struct at catalog index idx, or disables the editor for -1.
     // The struct list's selection follows idx, so name edits always go to

@@ -12,6 +12,9 @@ namespace tessary {
 struct TDisplayScroll {
     std::int32_t DisplayLinesCount = 0;  // whole lines the display holds
     std::int64_t n = 0;                  // the scroll bar's Max when enabled
+    // Lines painted from the top with their whole 15-pixel slot in view,
+    // below the top margin: the last of DisplayLinesCount may be cut.
+    std::int32_t wholeLines = 0;
     [[nodiscard]] bool enabled() const { return n > 0; }
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <span>
+#include <utility>
 
 #include "run/format_file.h"
 #include "run/toml_parser.h"
@@ -102,10 +103,12 @@ std::string structText(const TDb& userStruct)
 // Edits the old text of a format into the text of another, change by change.
 class TInPlaceEditor {
 public:
-    TInPlaceEditor(std::string_view old, const toml::table& root, const TFormat& oldFormat)
+    TInPlaceEditor(std::string_view old, const toml::table& root, const TFormat& oldFormat,
+                   const TPanelOrigins* origins)
         : fPlaces(old)
         , fRoot(root)
         , fOld(oldFormat)
+        , fOrigins(origins)
     {}
 
     std::optional<std::string> edit(const TFormat& format)
@@ -124,14 +127,14 @@ public:
                                                 if (was.Value != now.Value)
                                                     replaceValue(table.get("entries"), entriesText(now));
                                             });
+        const auto editPanel = [this](const toml::table& table, const TPanelFormat& was, const TPanelFormat& now) {
+            if (was.dataType != now.dataType) replaceValue(table.get("type"), tomlQuoted(now.dataType));
+            if (was.limit != now.limit) replaceValue(table.get("limit"), tomlQuoted(now.limit));
+        };
         const bool panels =
-            editArray<TPanelFormat>("panel", fOld.panels, format.panels, panelText,
-                                    [this](const toml::table& table, const TPanelFormat& was, const TPanelFormat& now) {
-                                        if (was.dataType != now.dataType)
-                                            replaceValue(table.get("type"), tomlQuoted(now.dataType));
-                                        if (was.limit != now.limit)
-                                            replaceValue(table.get("limit"), tomlQuoted(now.limit));
-                                    });
+            fOrigins && originsFit(*fOrigins, fOld.panels.size(), format.panels.size())
+                ? editByOrigin<TPanelFormat>("panel", fOld.panels, format.panels, *fOrigins, panelText, editPanel)
+                : editArray<TPanelFormat>("panel", fOld.panels, format.panels, panelText, editPanel);
         if (!structs || !panels || fFailed) return std::nullopt;
 
         // From the end, so the offsets before each edit still hold; edits at
@@ -267,9 +270,83 @@ private:
         return true;
     }
 
+    [[nodiscard]] static bool originsFit(const TPanelOrigins& origins, std::size_t was, std::size_t now)
+    {
+        if (origins.size() != now) return false;
+        std::optional<std::size_t> last;
+        for (const std::optional<std::size_t>& origin : origins) {
+            if (!origin) continue;
+            if (*origin >= was || (last && *origin <= *last)) return false;
+            last = origin;
+        }
+        return true;
+    }
+
+    // Where a table appended after every old one goes, with its text.
+    void append(const toml::array* array, std::size_t n, std::string added)
+    {
+        const std::size_t at = n > 0 ? spanEnd((*array)[n - 1]) : fPlaces.text().size();
+        insert(at, std::move(added));
+    }
+
+    // Each new table that continues an old one edits it in place, comments
+    // and all; old tables none continues are removed, and added ones go
+    // above the next table that stays, or after the last.
+    template <typename T, typename TextOf, typename EditPair>
+    bool editByOrigin(const char* name, const std::vector<T>& was, const std::vector<T>& now,
+                      const TPanelOrigins& origins, TextOf textOf, EditPair editPair)
+    {
+        const toml::array* array = fRoot.get_as<toml::array>(name);
+        const std::size_t n = was.size(), m = now.size();
+        if ((array ? array->size() : 0) != n) return false;
+        std::vector<char> kept(n, 0);
+        std::size_t continued = 0;
+        for (const std::optional<std::size_t>& origin : origins)
+            if (origin) {
+                kept[*origin] = 1;
+                ++continued;
+            }
+        // Adding or removing tables needs [[name]] sections to add or cut.
+        if (continued != n || continued != m)
+            for (std::size_t i = 0; i < n; ++i)
+                if (!fromHeader((*array)[i])) return false;
+        for (std::size_t i = 0; i < n; ++i)
+            if (!kept[i]) fEdits.push_back({spanBegin((*array)[i]), spanEnd((*array)[i]), {}});
+        std::string added;
+        std::size_t trailing = 0;  // the first of the added tables after the last one kept
+        for (std::size_t j = 0; j < m; ++j) {
+            if (!origins[j]) {
+                added += textOf(now[j]) + '\n';
+                continue;
+            }
+            trailing = j + 1;
+            const toml::node& node = (*array)[*origins[j]];
+            const toml::table* table = node.as_table();
+            if (!table) return false;
+            if (!added.empty()) insert(spanBegin(node), std::exchange(added, {}));
+            editPair(*table, was[*origins[j]], now[j]);
+        }
+        if (added.empty()) return true;
+        const std::size_t at = n > 0 ? spanEnd((*array)[n - 1]) : fPlaces.text().size();
+        if (at == fPlaces.text().size()) {
+            // A blank line above each, as Tessary writes them.
+            std::string tail;
+            if (!fPlaces.text().empty() && !fPlaces.text().ends_with('\n')) tail += '\n';
+            for (std::size_t j = trailing; j < m; ++j) {
+                if (j > trailing || !fPlaces.text().empty()) tail += '\n';
+                tail += textOf(now[j]);
+            }
+            insert(at, std::move(tail));
+        } else {
+            insert(at, std::move(added));
+        }
+        return true;
+    }
+
     TPlaces fPlaces;
     const toml::table& fRoot;
     const TFormat& fOld;
+    const TPanelOrigins* fOrigins;
     std::vector<std::size_t> fHeaders;  // line starts of every [[...]] line, in order
     std::vector<TEdit> fEdits;
     bool fFailed = false;
@@ -328,7 +405,7 @@ std::vector<std::string> tomlComments(std::string_view text)
 }
 
 std::optional<TFormatSavePlan> planFormatSave(std::optional<std::string_view> old, const TFormat& format,
-                                              std::string_view file, std::string* why)
+                                              std::string_view file, std::string* why, const TPanelOrigins* origins)
 {
     std::optional<std::string> fresh = formatToText(format, why);
     if (!fresh) return std::nullopt;
@@ -356,7 +433,7 @@ std::optional<TFormatSavePlan> planFormatSave(std::optional<std::string_view> ol
     }
     toml::parse_result parsed = toml::parse(*old, file);
     if (parsed) {
-        std::optional<std::string> edited = TInPlaceEditor(*old, parsed.table(), *read.format).edit(format);
+        std::optional<std::string> edited = TInPlaceEditor(*old, parsed.table(), *read.format, origins).edit(format);
         // Whatever the edits did, the file must read back as the format.
         if (edited) {
             const TFormatFileRead check = parseFormatText(*edited, file);

@@ -34,11 +34,20 @@ struct TFormatSavePlan {
     [[nodiscard]] bool losesText() const { return !lostComments.empty() || layoutLost || !oldError.empty(); }
 };
 
+// For each panel of a format, the panel of the file's format that it
+// continues (edited or not), none for a panel added; the panels of the file
+// that none continues were removed.
+using TPanelOrigins = std::vector<std::optional<std::size_t>>;
+
 // How to save format over old, the file's present text (nothing when there is
 // no file yet); file names the old text in errors only. Nothing when the
-// format cannot be written at all, with why in *why.
+// format cannot be written at all, with why in *why. With origins (one per
+// panel, in increasing order, each below the old format's panel count), each
+// panel's table is edited where it stands with what the user wrote round it;
+// without, old and new panels pair up by place.
 [[nodiscard]] std::optional<TFormatSavePlan> planFormatSave(std::optional<std::string_view> old, const TFormat& format,
-                                                            std::string_view file, std::string* why = nullptr);
+                                                            std::string_view file, std::string* why = nullptr,
+                                                            const TPanelOrigins* origins = nullptr);
 
 // The comments of a TOML text, each from its '#' to the end of its line
 // (without the line break), in order; a '#' inside a string is none.

@@ -61,6 +61,7 @@ void TQtTextPainter::begin(QPainter& painter, QImage& image, QSize area, QColor 
     const QFontMetrics metrics = painter.fontMetrics();
     fAscent = metrics.ascent();
     fHeight = metrics.height();
+    fMaxCharWidth = std::max(metrics.maxWidth(), 1);
     fPen = painter.pen().color();
 
     // Glyphs land on the same sub-pixel phase everywhere only when logical
@@ -131,6 +132,22 @@ void TQtTextPainter::TextOut(std::int64_t x, std::int64_t y, std::string_view te
             entry.advance = fPainter->fontMetrics().horizontalAdvance(str);
         }
         if (x + entry.advance <= 0) return;
+    }
+    // A text that runs past the right edge ends in "…" where it is cut,
+    // so that no value looks whole that is not. Measured only when it may
+    // reach the edge at all: no glyph is wider than the font's widest, and
+    // no character is shorter than one byte.
+    if (x + static_cast<std::int64_t>(text.size()) * fMaxCharWidth > fArea.width()) {
+        if (str.isNull()) str = toQString(text);
+        if (entry.advance < 0) entry.advance = fPainter->fontMetrics().horizontalAdvance(str);
+        if (x + entry.advance > fArea.width()) {
+            const QFontMetrics metrics = fPainter->fontMetrics();
+            const int room = static_cast<int>(fArea.width() - x);
+            QString cut = metrics.elidedText(str, Qt::ElideRight, room);
+            if (cut.isEmpty()) cut = QStringLiteral("\u2026");
+            fPainter->drawText(QPoint(static_cast<int>(x), static_cast<int>(y + fAscent)), cut);
+            return;
+        }
     }
     // A text seen once is drawn; from the second time on it is copied.
     if (fRatio > 0 && ++entry.sightings >= 2) {

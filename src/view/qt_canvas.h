@@ -66,7 +66,8 @@ public:
 
     // Top-left corner at (x, y): the baseline lies at y + ascent. Texts that
     // lie wholly outside the area are skipped, so far-away coordinates
-    // never reach Qt's int geometry.
+    // never reach Qt's int geometry. A text that runs past the area's right
+    // edge is cut there and ends in "…".
     void TextOut(std::int64_t x, std::int64_t y, std::string_view text) override;
 
     [[nodiscard]] std::size_t cachedTexts() const { return fCache.size(); }
@@ -99,6 +100,7 @@ private:
     std::int64_t fYShift = 0;
     std::int64_t fAscent = 0;
     std::int64_t fHeight = 0;
+    std::int64_t fMaxCharWidth = 1;    // of the widest glyph
     int fRatio = 1;                    // whole device pixels per logical pixel; 0 when fractional
     QRgb fBackground = 0;              // as the image stores it
     std::vector<QRgb> fBackgroundRow;  // a row of it, to compare with

@@ -115,6 +115,42 @@ TEST_F(AppWindowFormat, SavingWhatDropsACommentAsksFirst)
                               "# every byte after it\n[[panel]]\ntype = 'uInt8'\nlimit = \"EOF\"\n");
 }
 
+// A panel's comments stay with the panel, not with its number: closing a
+// panel above one whose limit changed drops the closed panel's comment only.
+TEST_F(AppWindowFormat, CommentsFollowTheirPanelWhenOneAboveIsClosed)
+{
+    const std::string path = writeText("# the magic\n[[panel]]\ntype = \"uInt32\"\nlimit = \"1\"\n\n"
+                                       "# the count\n[[panel]]\ntype = \"uInt16\"\nlimit = \"1\"\n\n"
+                                       "# the rest\n[[panel]]\ntype = \"uInt8\"\nlimit = \"EOF\"\n");
+    ASSERT_TRUE(fWindow->openFormat(QString::fromStdString(path)));
+    QTest::mouseClick(form()->panelStack()->stPanels().at(0)->buttonClose(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form()->panelStack()->stPanels().size(), 2u);
+    typeLimit(form(), 0, "2");
+    // A panel added after them goes at the end.
+    QTest::mouseClick(form()->panelStack()->Button3(), Qt::LeftButton);
+
+    fLossAnswer = TFormatAnswer::Save;
+    ASSERT_TRUE(fWindow->saveFormat());
+    ASSERT_EQ(fLossQuestions.size(), 1u);
+    EXPECT_TRUE(fLossQuestions[0].contains("# the magic")) << fLossQuestions[0].toStdString();
+    EXPECT_FALSE(fLossQuestions[0].contains("# the count")) << fLossQuestions[0].toStdString();
+    EXPECT_EQ(readText(path), "# the count\n[[panel]]\ntype = \"uInt16\"\nlimit = \"2\"\n\n"
+                              "# the rest\n[[panel]]\ntype = \"uInt8\"\nlimit = \"EOF\"\n\n"
+                              "[[panel]]\ntype = \"Int32\"\nlimit = \"EOF\"\n");
+
+    // Saved, the panels are the file's as they now stand: closing the first
+    // again takes its own comment.
+    QTest::mouseClick(form()->panelStack()->stPanels().at(0)->buttonClose(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    typeLimit(form(), 0, "7");
+    ASSERT_TRUE(fWindow->saveFormat());
+    ASSERT_EQ(fLossQuestions.size(), 2u);
+    EXPECT_TRUE(fLossQuestions[1].contains("# the count")) << fLossQuestions[1].toStdString();
+    EXPECT_EQ(readText(path), "# the rest\n[[panel]]\ntype = \"uInt8\"\nlimit = \"7\"\n\n"
+                              "[[panel]]\ntype = \"Int32\"\nlimit = \"EOF\"\n");
+}
+
 TEST_F(AppWindowFormat, SaveAsOverAFormatFileKeepsItsComments)
 {
     const std::string path = writeText(kHandWritten);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -20,7 +21,9 @@
 
 #include "app/app_window.h"
 #include "app/main_window.h"
+#include "app/values_export.h"
 #include "document/element_info.h"
+#include "editor/interp_panel.h"
 #include "editor/panel_stack.h"
 #include "editor/struct_editor.h"
 #include "support/interp_support.h"
@@ -135,6 +138,36 @@ TEST_F(AppWindow, ExportValuesWritesTheChosenPanels)
     EXPECT_EQ(exportFileName("values", true), "values.jsonl");
     EXPECT_EQ(exportFileName("values", false), "values.csv");
     EXPECT_EQ(exportFileName("values.txt", true), "values.txt");
+}
+
+// The warnings Qt prints while it lives.
+class TQtWarnings {
+public:
+    TQtWarnings() { fPrevious = qInstallMessageHandler(&TQtWarnings::collect); }
+    ~TQtWarnings() { qInstallMessageHandler(fPrevious); }
+    TQtWarnings(const TQtWarnings&) = delete;
+    TQtWarnings& operator=(const TQtWarnings&) = delete;
+    static inline QStringList fCollected;
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext&, const QString& text) { fCollected << text; }
+    QtMessageHandler fPrevious;
+};
+
+// The export's choice of one reading names its panel, with no argument of
+// the text left unfilled.
+TEST_F(AppWindow, TheExportsChoiceOfOnePanelNamesItWhole)
+{
+    test::TTempFile data(std::string_view("\x01\x00\x00\x00\x07\xFF", 6));
+    load(data.path());
+    TQtWarnings::fCollected.clear();
+    {
+        const TQtWarnings warnings;
+        EXPECT_EQ(oneReadingChoice(form()->viewer()), "The panel at the top line (panel 1)");
+        ASSERT_TRUE(form()->viewer().placeCursor({1, 1}));
+        EXPECT_EQ(oneReadingChoice(form()->viewer()), "The cursor's panel (panel 2)");
+    }
+    EXPECT_TRUE(TQtWarnings::fCollected.isEmpty()) << TQtWarnings::fCollected.join('\n').toStdString();
 }
 
 // A selection exports exactly its elements: the rows tessary-dump writes
@@ -407,13 +440,14 @@ TEST_F(AppWindow, TheStatusLineFollowsLoadsAndScrolls)
     load(file.path());
     const QString name = QString::fromStdString(file.path()).section('/', -1);
     const std::int64_t lines = form()->sections()[0].LinesCount() + form()->sections()[1].LinesCount();
+    // 391 pixels hold 26 lines below the top margin, the last cut: 25 are whole.
     const QString expected =
-        name + QStringLiteral(" \u2014 5,000 bytes (4.9 KiB) \u2014 4,997 elements \u2014 lines 1\u201326 of %1")
+        name + QStringLiteral(" \u2014 5,000 bytes (4.9 KiB) \u2014 4,997 elements \u2014 lines 1\u201325 of %1")
                    .arg(QString::fromStdString(groupedDigits(lines)));
     EXPECT_EQ(fWindow->statusLabel()->text(), expected);
     form()->ScrollBarDisplay()->setPosition(3);
     EXPECT_TRUE(fWindow->statusLabel()->text().endsWith(
-        QStringLiteral("lines 4\u201329 of %1").arg(QString::fromStdString(groupedDigits(lines)))))
+        QStringLiteral("lines 4\u201328 of %1").arg(QString::fromStdString(groupedDigits(lines)))))
         << fWindow->statusLabel()->text().toStdString();
 }
 
@@ -427,6 +461,100 @@ TEST_F(AppWindow, PlotPanelOpensAWindowForTheFirstNumericPanel)
     const QString name = QString::fromStdString(file.path()).section('/', -1);
     EXPECT_EQ(plots[0]->windowTitle(), QStringLiteral("Plot \u2014 panel 1: uInt32 \u2014 ") + name);
     plots[0]->close();
+}
+
+TEST_F(AppWindow, PlotPanelPlotsTheCursorsPanel)
+{
+    test::TTempFile file(std::string(64, '\x03'));
+    load(file.path());
+    const QString name = QString::fromStdString(file.path()).section('/', -1);
+    // The cursor on a byte of panel 2, the top line showing panel 1.
+    ASSERT_TRUE(form()->viewer().placeCursor({1, 5}));
+    ASSERT_EQ(form()->viewer().topLine(), 0);
+    fWindow->actionPlot()->trigger();
+    const auto plots = fWindow->findChildren<TPlotWindow*>();
+    ASSERT_EQ(plots.size(), 1) << (fMessages.empty() ? "" : fMessages[0].toStdString());
+    EXPECT_EQ(plots[0]->windowTitle(), QStringLiteral("Plot \u2014 panel 2: uInt8 \u2014 ") + name);
+    plots[0]->close();
+}
+
+// A failed load leaves what a closed file shows around the client area
+// too: the status, the inspector, no limit marked.
+TEST_F(AppWindow, AFailedLoadLeavesTheStatusAndTheInspectorOfAClosedFile)
+{
+    test::TTempFile file(std::string("\x02\x03\x00\x05\x06\x07\x08\x09", 8));
+    load(file.path());
+    form()->applyFormat(
+        {dfBase10, TByteOrder::Little, {{"Pair", {tiUInt8, tiUInt16}}}, {{"Pair", "1"}, {"uInt8", "=@1.9"}}});
+    const auto& panels = form()->panelStack()->stPanels();
+    ASSERT_FALSE(panels[1]->limitError().isEmpty());
+    ASSERT_TRUE(form()->viewer().placeCursor({0, 0}));
+    fWindow->actionShowInspector()->trigger();
+    const QString idle = fWindow->inspectorDockText()->toPlainText();
+    ASSERT_TRUE(idle.startsWith(QStringLiteral("Panel 1: Pair"))) << idle.toStdString();
+
+    form()->EditFile()->setText(QStringLiteral("/nonexistent/tessary"));
+    QTest::keyClick(form()->EditFile(), Qt::Key_Return);
+    ASSERT_EQ(fMessages.size(), 1u);
+    EXPECT_EQ(fWindow->statusLabel()->text(), "No file open");
+    EXPECT_FALSE(fWindow->inspectorDockText()->toPlainText().contains(QStringLiteral("Panel")))
+        << fWindow->inspectorDockText()->toPlainText().toStdString();
+    for (const TInterpStruct* panel : panels) {
+        EXPECT_TRUE(panel->limitError().isEmpty());
+        EXPECT_TRUE(panel->editLimit()->styleSheet().isEmpty());
+    }
+    EXPECT_FALSE(fWindow->actionPlot()->isEnabled());
+}
+
+// Started as the command line starts it, with a file whose size no limit
+// of the format can meet: the message comes once, and the panel whose limit
+// the file did not reach is marked as a failing limit is, with the message
+// as its tooltip.
+TEST(AppWindowStart, TheEndOfFileMessageComesOnceAndMarksItsPanel)
+{
+    const QString kLimitNotReached = QStringLiteral("Reached end of file but not the requested limit");
+    // Two bytes make one uInt32 with its missing bytes as zeros: no byte at all meets no limit.
+    test::TTempFile tiny("");
+    test::TTempFile five(std::string("\x01\x02\x03\x04\x05", 5));
+    const std::string format = test::writeTomlFile(
+        "[[panel]]\ntype = \"uInt8\"\nlimit = \"3\"\n\n[[panel]]\ntype = \"uInt8\"\nlimit = \"10\"\n\n"
+        "[[panel]]\ntype = \"uInt8\"\nlimit = \"EOF\"\n");
+    const struct {
+        const char* what;
+        std::string format;
+        std::string data;
+        std::size_t panels;
+        std::size_t marked;
+    } cases[] = {
+        {"the default panels on a tiny file", "", tiny.path(), 2, 0},
+        {"a format file", format, five.path(), 3, 1},
+    };
+    for (const auto& c : cases) {
+        TAppWindow window;
+        std::vector<QString> messages;
+        window.form()->ShowMessage = [&](const QString& text) { messages.push_back(text); };
+        window.show();
+        window.start(QString::fromStdString(c.format), QString::fromStdString(c.data));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(messages, std::vector<QString>{kLimitNotReached}) << c.what;
+        const auto& panels = window.form()->panelStack()->stPanels();
+        ASSERT_EQ(panels.size(), c.panels) << c.what;
+        for (std::size_t i = 0; i < panels.size(); ++i) {
+            const bool marked = i == c.marked;
+            EXPECT_EQ(panels[i]->limitError(), marked ? kLimitNotReached : QString()) << c.what << ", panel " << i;
+            EXPECT_EQ(panels[i]->editLimit()->styleSheet().isEmpty(), !marked) << c.what << ", panel " << i;
+            if (marked) {
+                EXPECT_EQ(panels[i]->editLimit()->toolTip(), kLimitNotReached) << c.what;
+            }
+        }
+        // A run that meets every limit takes the mark away.
+        panels[c.marked]->editLimit()->setText(QStringLiteral("0"));
+        window.form()->parseFile();
+        EXPECT_TRUE(panels[c.marked]->limitError().isEmpty()) << c.what;
+        window.askUnsaved = [](const QString&) { return TFormatAnswer::Discard; };
+    }
+    ::unlink(format.c_str());
 }
 
 }  // namespace

@@ -4,13 +4,22 @@
 // frame is drawn round it, and Go to Offset lands on it.
 #include <QApplication>
 #include <QClipboard>
+#include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <optional>
 #include <string>
 
+#include "document/element_info.h"
+#include "editor/panel_stack.h"
 #include "layout/geometry.h"
 #include "support/app_window_fixture.h"
 #include "view/display_scroll_bar.h"
@@ -257,16 +266,119 @@ TEST_F(CursorWindow, TheInspectorDockFollowsTheCursor)
     loadBytes(4000);
     fWindow->actionShowInspector()->trigger();
     ASSERT_TRUE(fWindow->actionShowInspector()->isChecked());
-    EXPECT_FALSE(fWindow->inspectorDockText()->text().contains(QStringLiteral("Element")));
+    // The dock narrows the display: its run comes once the widgets are placed.
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(fWindow->inspectorDockText()->toPlainText().contains(QStringLiteral("Element")));
     clickElement({1, 10});
-    EXPECT_TRUE(fWindow->inspectorDockText()->text().startsWith(
+    EXPECT_TRUE(fWindow->inspectorDockText()->toPlainText().startsWith(
         QStringLiteral("Panel 2: uInt8\nElement 10 at offset 0xE (14), 1 byte\nBytes: 0E\n")))
-        << fWindow->inspectorDockText()->text().toStdString();
+        << fWindow->inspectorDockText()->toPlainText().toStdString();
     key(Qt::Key_Right);
-    EXPECT_TRUE(fWindow->inspectorDockText()->text().contains(QStringLiteral("Element 11 at offset 0xF (15)")))
-        << fWindow->inspectorDockText()->text().toStdString();
+    EXPECT_TRUE(fWindow->inspectorDockText()->toPlainText().contains(QStringLiteral("Element 11 at offset 0xF (15)")))
+        << fWindow->inspectorDockText()->toPlainText().toStdString();
     fWindow->actionShowInspector()->trigger();
     EXPECT_FALSE(fWindow->actionShowInspector()->isChecked());
+}
+
+// Shown at the window's own size, the inspector takes at most a third of
+// it and wraps its long lines: the window keeps its size and the display
+// keeps room for a ten-digit value.
+TEST_F(CursorWindow, TheInspectorDockTakesAThirdOfTheWindowAndWrapsItsLines)
+{
+    fFile = std::make_unique<test::TTempFile>(std::string("\xE8\xD6\x78\x42") + std::string(400, '\xFF'));
+    load(fFile->path());
+    fWindow->form()->panelStack()->stPanels()[1]->editData()->setText(QStringLiteral("uInt64"));
+    QTest::mouseClick(form()->panelStack()->Button4(), Qt::LeftButton);
+    const QSize before = fWindow->size();
+    clickElement({1, 0});
+    fWindow->actionShowInspector()->trigger();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+
+    EXPECT_EQ(fWindow->size(), before);
+    EXPECT_LE(fWindow->inspectorDock()->width(), before.width() / 3 + 1);
+    ASSERT_EQ(elementText(form()->viewer().layout().reading(0), *form()->fileStream(), 0), "1115215592");
+    const TElementBox box = elementBox(form()->sections(), {0, 0});
+    EXPECT_LE(box.left + box.width, form()->ImageDisplay()->width()) << "the uInt32 value is cut";
+    const QString text = fWindow->inspectorDockText()->toPlainText();
+    ASSERT_TRUE(text.contains(QStringLiteral("Binary: ") + QString(32, '1'))) << text.toStdString();
+    // No line of the inspector runs past its edge.
+    const int room = fWindow->inspectorDockText()->viewport()->width();
+    int lines = 0;
+    for (QTextBlock block = fWindow->inspectorDockText()->document()->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            EXPECT_LE(layout->lineAt(i).naturalTextWidth(), room) << block.text().toStdString();
+            ++lines;
+        }
+    }
+    EXPECT_GT(lines, text.count(QLatin1Char('\n')) + 1) << "the binary line wraps";
+}
+
+// A struct wider than the display ends in a mark where it is cut; its whole
+// text is in its tooltip.
+TEST_F(CursorWindow, TheTooltipOfAStructHoldsItsWholeText)
+{
+    loadBytes(400);
+    fWindow->form()->panelStack()->stPanels()[0]->editData()->setText(QStringLiteral("Wide"));
+    TUserStructs& structs = form()->viewer().document().userStructs();
+    structs.push_back({"Wide", std::vector<TTypeIndex>(7, tiInt32)});
+    QTest::mouseClick(form()->panelStack()->Button4(), Qt::LeftButton);
+    const TElementBox box = elementBox(form()->sections(), {0, 0});
+    ASSERT_GT(box.left + box.width, form()->ImageDisplay()->width()) << "the struct fits the display";
+    const std::string shown = elementText(form()->viewer().layout().reading(0), *form()->fileStream(), 0);
+    const QString tip = form()->inspectorText(QPoint(12, 12));
+    EXPECT_TRUE(tip.contains(QStringLiteral("\nShown: ") + QString::fromStdString(shown) + QLatin1Char('\n')))
+        << tip.toStdString();
+    // A primitive's text is on its display format's line already.
+    const QString byte = form()->inspectorText(QPoint(12, static_cast<int>(kMargin + kLineHeight + 6)));
+    ASSERT_TRUE(byte.startsWith(QStringLiteral("Panel 2: uInt8"))) << byte.toStdString();
+    EXPECT_FALSE(byte.contains(QStringLiteral("Shown: "))) << byte.toStdString();
+}
+
+// The lines the status line calls shown, from the status text: first and last, from 1.
+std::pair<std::int64_t, std::int64_t> shownLines(const QString& status)
+{
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("lines ([0-9,]+)\u2013([0-9,]+) of")).match(status);
+    if (!match.hasMatch()) return {-1, -1};
+    return {match.captured(1).remove(',').toLongLong(), match.captured(2).remove(',').toLongLong()};
+}
+
+// At every height a display can have (one of each fifteen pixels), the lines
+// the status calls shown are whole on screen, and Ctrl+End shows the last
+// element's line whole, with the separators of several panels above it.
+TEST_F(CursorWindow, CtrlEndShowsTheLastLineWholeAtEveryHeight)
+{
+    fFile = std::make_unique<test::TTempFile>(countingBytes(3000));
+    load(fFile->path());
+    form()->applyFormat(
+        {dfBase10, TByteOrder::Little, {}, {{"uInt32", "1"}, {"uInt8", "40"}, {"uInt16", "3"}, {"uInt8", "EOF"}}});
+    const int start = form()->PanelDisplay()->height();
+    for (int extra = 0; extra < 15; ++extra) {
+        fWindow->resize(fWindow->width(), fWindow->height() + 1);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        const int height = form()->PanelDisplay()->height();
+        ASSERT_EQ(height, start + extra + 1);
+        const auto wholeOnScreen = [&](std::int64_t line) {
+            return kMargin + (line - form()->viewer().topLine()) * kLineHeight + kLineHeight <= height;
+        };
+        const auto [first, last] = shownLines(fWindow->statusLabel()->text());
+        ASSERT_EQ(first, 1) << fWindow->statusLabel()->text().toStdString();
+        EXPECT_TRUE(wholeOnScreen(last - 1)) << "height " << height << ": line " << last << " is cut";
+
+        form()->focusDisplay();
+        key(Qt::Key_End, Qt::ControlModifier);
+        const std::int64_t total = form()->sections().size() > 0 ? form()->viewer().layout().totalLines() : 0;
+        ASSERT_EQ(cursorLine(), total - 1);
+        EXPECT_TRUE(wholeOnScreen(total - 1)) << "height " << height << ", top line " << form()->viewer().topLine();
+        const std::optional<QRect> frame = form()->ImageDisplay()->cursorFrameRect();
+        ASSERT_TRUE(frame);
+        EXPECT_LT(frame->bottom(), form()->ImageDisplay()->height()) << "height " << height;
+        const auto [top, bottom] = shownLines(fWindow->statusLabel()->text());
+        EXPECT_EQ(bottom, total) << fWindow->statusLabel()->text().toStdString();
+        EXPECT_EQ(top, form()->viewer().topLine() + 1);
+        key(Qt::Key_Home, Qt::ControlModifier);
+    }
 }
 
 TEST_F(CursorWindow, ShiftClickSelectsFromTheCursorAndCtrlASelectsItsPanel)

@@ -154,11 +154,12 @@ TEST_F(IndexWindow, ANewFormatOrAClosedFileStopsTheIndexing)
 
     openRecords();
     ASSERT_TRUE(viewer().indexing());
-    const std::size_t planned = viewer().layout().size();
+    ASSERT_GT(viewer().layout().size(), 0u);
     form()->viewer().close();
     EXPECT_FALSE(viewer().indexing());
+    // The closed file's readings go, and none of its batches comes back.
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-    EXPECT_EQ(viewer().layout().size(), planned);
+    EXPECT_EQ(viewer().layout().size(), 0u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/elided_label.h"
 #include "editor/interp_panel.h"
 #include "editor/panel_stack.h"
 #include "support/app_window_fixture.h"
@@ -90,6 +91,47 @@ TEST_F(LimitWindow, ASkipShowsOneLineAndReferencesAreCopiedFromTheDisplay)
     const auto second = form()->viewer().elementAt(12 + form()->sections()[2].elementWidthAt(0) + 5, 42);
     ASSERT_TRUE(second.has_value());
     EXPECT_EQ(copied({12 + form()->sections()[2].elementWidthAt(0) + 5, 42}), "@3[1]");
+}
+
+// A long limit shows its start in the narrow field, where the program
+// wrote it, and its whole text as the field's tooltip.
+TEST_F(LimitWindow, ALongLimitShowsItsStartAndItsWholeTextAsTheTooltip)
+{
+    const QString limit = QStringLiteral("=@3.2 == 0x49454E44 ? 1 : 2");
+    form()->applyFormat(formatOf({{"uInt8", "1"}, {"uInt8", limit.toStdString()}}));
+    const TInterpStruct* panel = form()->panelStack()->stPanels().at(1);
+    EXPECT_EQ(panel->editLimit()->cursorPosition(), 0);
+    // The text's first pixels are where the field starts showing text.
+    const QRect caret = panel->editLimit()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_LT(caret.center().x(), panel->editLimit()->width() / 4) << "the \"=\" is scrolled away";
+    EXPECT_EQ(panel->editLimit()->toolTip(), limit);
+    // A short limit keeps the hint.
+    EXPECT_EQ(form()->panelStack()->stPanels().at(0)->editLimit()->toolTip(),
+              "Insert the item count or \"EOF\" (End of file)");
+}
+
+// A long limit that fails is cut inside its quotes on the status line, so
+// that the reason at its end stays in view.
+TEST_F(LimitWindow, TheStatusKeepsTheReasonOfALongLimitInView)
+{
+    test::TTempFile file(std::string("\x02\x03\x00\x05\x06\x07\x08\x09", 8));
+    load(file.path());
+    // Wide enough for the status with a short limit, not with this one.
+    fWindow->resize(1000, fWindow->height());
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    const std::string limit = "=@1.9 + 1000000 * (2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11 + 12 + 13)";
+    form()->applyFormat(formatOf({{"Pair", "1"}, {"uInt8", limit}}));
+    const auto* label = static_cast<const TElidedLabel*>(fWindow->statusLabel());
+    const QString status = label->text();
+    EXPECT_TRUE(status.contains(QString::fromUtf8(" \u2014 panel 2: limit \"=@1.9")) &&
+                status.endsWith(QString::fromUtf8("\u2026\": panel 1 has no entry 9")))
+        << status.toStdString();
+    EXPECT_EQ(label->shownText().toStdString(), status.toStdString());
+    // A window wide enough shows the limit whole.
+    fWindow->resize(2000, fWindow->height());
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral("limit \"%1\": panel 1 has no entry 9").arg(limit.c_str())))
+        << label->text().toStdString();
 }
 
 }  // namespace

@@ -139,32 +139,53 @@ TEST_F(MainWindow, LoadFailuresLeaveNoFileOpen)
     ::rmdir(dir);
 }
 
-TEST_F(MainWindow, AFailedLoadKeepsTheOldDisplayScrollable)
+// Whether every pixel of the image is the display's background.
+bool blank(const QImage& image, const QColor& background)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) != background) return false;
+    return true;
+}
+
+TEST_F(MainWindow, AFailedLoadShowsTheWindowOfAClosedFile)
 {
     test::TTempFile file(std::string(4000, '\x07'));
     load(file.path());
     TMyScrollBar* bar = fForm->ScrollBarDisplay();
     ASSERT_TRUE(bar->isEnabled());
-    const std::size_t sections = fForm->sections().size();
+    bar->setPosition(3);
+    fForm->viewer().placeCursor({1, 200});
+    fForm->viewer().moveCursor(TCursorMove::Right, true, 1);
+    ASSERT_TRUE(fForm->viewer().hasSelection());
+    const QColor background = fForm->ImageDisplay()->palette().color(QPalette::Base);
+    ASSERT_FALSE(blank(fForm->ImageDisplay()->image(), background));
     const std::uint64_t runs = fForm->runCount();
 
     load("/nonexistent/tessary");
     EXPECT_EQ(fMessages, std::vector<QString>{kFileNotOpened + "\nno such file"});
     EXPECT_EQ(fForm->fileStream(), nullptr);
-    EXPECT_EQ(fForm->sections().size(), sections);
     // The file is free for others at once.
     EXPECT_NE(TFileSource::open(file.path()), nullptr);
-
-    const QImage before = fForm->ImageDisplay()->image();
-    bar->setPosition(3);
-    EXPECT_EQ(bar->Position(), 3);
-    EXPECT_NE(fForm->ImageDisplay()->image(), before);
+    // Nothing of the old file stays: no values, no cursor, no selection,
+    // no panel highlighted, a disabled scroll bar at the top.
+    EXPECT_TRUE(fForm->sections().empty());
+    EXPECT_TRUE(blank(fForm->ImageDisplay()->image(), background));
+    EXPECT_EQ(fForm->viewer().cursor(), std::nullopt);
+    EXPECT_FALSE(fForm->viewer().hasSelection());
+    EXPECT_EQ(fForm->ImageDisplay()->cursorFrameRect(), std::nullopt);
+    EXPECT_FALSE(bar->isEnabled());
+    EXPECT_EQ(bar->Position(), 0);
+    EXPECT_EQ(fForm->viewer().topLine(), 0);
+    EXPECT_EQ(panelColor(0), buttonFace());
+    EXPECT_EQ(panelColor(1), buttonFace());
 
     // Format changes and display formats run nothing until the next Load.
     QTest::mouseClick(fForm->panelStack()->Button4(), Qt::LeftButton);
     fForm->RadioButton2()->click();
     EXPECT_EQ(fForm->runCount(), runs);
     EXPECT_EQ(fForm->displayFormat(), dfHex);
+    EXPECT_TRUE(fForm->sections().empty());
 }
 
 TEST_F(MainWindow, LoadingTheLoadedFileAgainSucceeds)

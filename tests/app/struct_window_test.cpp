@@ -175,6 +175,44 @@ TEST_F(StructWindow, NewAfterADeleteMakesADuplicateThatPanelsNeverReach)
     EXPECT_EQ(shownTexts().at(0), (Texts{"[ 255 ]", "[ 255 ]"}));
 }
 
+// Deleting a struct that panels use marks their Type fields as a failing
+// limit is marked, saying so; a struct of that name again, or another
+// type, takes the mark away.
+TEST_F(StructWindow, ADeletedStructMarksThePanelsThatUseIt)
+{
+    user().makeStruct(QStringLiteral("Pair"), {tiInt8, tiUInt32});
+    user().makeStruct(QStringLiteral("Other"), {tiInt8});
+    setPanel(0, "pair", "1");
+    setPanel(1, "Other", "EOF");
+    fForm->panelStack()->Button3Click();
+    setPanel(2, "Pair", "EOF");
+    const auto& panels = fForm->panelStack()->stPanels();
+    const auto marked = [&] {
+        std::vector<bool> marks;
+        for (const TInterpStruct* panel : panels) {
+            marks.push_back(!panel->typeError().isEmpty());
+            EXPECT_EQ(panel->editData()->styleSheet().isEmpty(), panel->typeError().isEmpty());
+        }
+        return marks;
+    };
+    EXPECT_EQ(marked(), (std::vector<bool>{false, false, false}));
+
+    user().clickStruct(0);
+    user().clickDelete();
+    EXPECT_EQ(marked(), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(panels[0]->editData()->toolTip(), "The struct \"pair\" no longer exists");
+    EXPECT_EQ(panels[2]->editData()->toolTip(), "The struct \"Pair\" no longer exists");
+
+    // Another type typed in the field: that mark goes.
+    panels[2]->editData()->setText(QStringLiteral("uInt8"));
+    EXPECT_EQ(marked(), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(panels[2]->editData()->toolTip(), "Insert data type or data struct name");
+    // A struct named so again: the panel reads it.
+    user().clickNew();
+    user().typeName(QStringLiteral("PAIR"));
+    EXPECT_EQ(marked(), (std::vector<bool>{false, false, false}));
+}
+
 TEST_F(StructWindow, EditsShowOnlyAfterUpdateFormat)
 {
     user().makeStruct(QStringLiteral("Pair"), {tiInt8, tiUInt32});

@@ -263,6 +263,43 @@ TEST_F(ImageDisplayTest, MeasuresAndPaintsWithTheWidgetsFont)
     EXPECT_GT(lowest, 30);
 }
 
+// An element wider than the display is cut at its right edge and ends in
+// "\u2026": the image shows, pixel for pixel, the text cut as the font cuts
+// it, painted whole on a display wide enough.
+TEST_F(ImageDisplayTest, AnElementWiderThanTheDisplayEndsInAnEllipsis)
+{
+    const std::string text = "1115215592";
+    const QFontMetrics metrics(display.font());
+    const int full = display.metrics().TextWidth(text);
+    for (const int width : {full / 2 + 10, full + 5}) {
+        display.resize(width, 40);
+        TSection section(display.canvas(), width);
+        section.addElement(text, full);
+        section.calcHeight();
+        std::vector<TSection> sections;
+        sections.push_back(std::move(section));
+        // Twice: a text seen again is painted from the canvas's cache.
+        for (int pass = 0; pass < 2; ++pass) {
+            display.invalidate();
+            redraw(sections, 0, 2);
+            const QString cut = metrics.elidedText(QString::fromStdString(text), Qt::ElideRight, width - 10);
+            ASSERT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+
+            TImageDisplay wide;
+            wide.setPalette(testPalette());
+            wide.resize(full + 40, 40);
+            TSection whole(wide.canvas(), full + 40);
+            whole.addElement(cut.toStdString(), full);
+            whole.calcHeight();
+            std::vector<TSection> wholeSections;
+            wholeSections.push_back(std::move(whole));
+            wide.redrawDisplay(wholeSections, 0, 2, {});
+            const QImage expected = wide.image().copy(0, 0, width, 24);
+            EXPECT_EQ(display.image().copy(0, 0, width, 24), expected) << "display " << width << ", pass " << pass;
+        }
+    }
+}
+
 TEST_F(ImageDisplayTest, OutsideARepaintTheCanvasPaintsNothing)
 {
     display.resize(100, 40);

@@ -72,9 +72,16 @@ TEST(TextCache, CopiedTextsArePixelsOfDrawText)
                 painter.setPen(kInk);
                 painter.setFont(font);
                 const int ascent = painter.fontMetrics().ascent();
+                // A text past the right edge ends in "\u2026" where it is cut,
+                // the mark alone where nothing else has room.
+                const auto shown = [&](const TText& t) {
+                    const QString text = QString::fromUtf8(t.text);
+                    if (t.x + painter.fontMetrics().horizontalAdvance(text) <= 200) return text;
+                    const QString cut = painter.fontMetrics().elidedText(text, Qt::ElideRight, 200 - t.x);
+                    return cut.isEmpty() ? QString(QChar(0x2026)) : cut;
+                };
                 for (int round = 0; round < 2; ++round)
-                    for (const TText& t : kTexts)
-                        painter.drawText(QPoint(t.x, t.y + ascent), QString::fromUtf8(t.text));
+                    for (const TText& t : kTexts) painter.drawText(QPoint(t.x, t.y + ascent), shown(t));
             }
             EXPECT_TRUE(cached == drawn) << f.what << " at ratio " << ratio;
         }
