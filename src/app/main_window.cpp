@@ -374,11 +374,18 @@ void TForm1::presentRunEnd()
     const std::size_t shortPanel =
         document().limitNotReached() && readings.size() > 0 ? readings.reading(readings.size() - 1).panel : SIZE_MAX;
     const auto& panels = fPanelStack->stPanels();
+    // The slips the run read as always are told at their panels.
+    std::vector<QString> typeNotes(panels.size()), limitNotes(panels.size());
+    for (const TPanelNote& note : fViewer.panelNotes()) {
+        if (note.panel >= panels.size()) continue;
+        (note.unknownType ? typeNotes : limitNotes)[note.panel] = toQString(note.text);
+    }
     for (std::size_t i = 0; i < panels.size(); ++i) {
         QString mark;
         if (limitError && limitError->panel == i) mark = toQString(limitError->error.text());
         else if (shortPanel == i) mark = toQString(run_texts::kLimitNotReached);
         panels[i]->setLimitError(mark);
+        panels[i]->setNotes(typeNotes[i], limitNotes[i]);
     }
     if (document().limitNotReached()) {
         // The box takes the mouse: a drag it interrupts ends here.

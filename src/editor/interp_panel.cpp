@@ -122,13 +122,34 @@ void TInterpStruct::setTypeError(const QString& message)
 {
     if (message == fTypeError) return;
     fTypeError = message;
-    fEditData->setToolTip(message.isEmpty() ? QString::fromUtf8(editor_texts::kDataTypeHint) : message);
+    updateTypeTip();
     fEditData->setStyleSheet(message.isEmpty() ? QString() : QString::fromUtf8(editor_texts::kLimitErrorStyle));
+}
+
+void TInterpStruct::setNotes(const QString& typeNote, const QString& limitNote)
+{
+    if (typeNote != fTypeNote) {
+        fTypeNote = typeNote;
+        updateTypeTip();
+    }
+    if (limitNote != fLimitNote) {
+        fLimitNote = limitNote;
+        updateLimitTip();
+    }
+}
+
+void TInterpStruct::updateTypeTip()
+{
+    QString tip = fTypeError;
+    if (tip.isEmpty()) tip = fTypeNote;
+    if (tip.isEmpty()) tip = QString::fromUtf8(editor_texts::kDataTypeHint);
+    if (fEditData->toolTip() != tip) fEditData->setToolTip(tip);
 }
 
 void TInterpStruct::updateLimitTip()
 {
     QString tip = fLimitError;
+    if (tip.isEmpty()) tip = fLimitNote;
     if (tip.isEmpty()) tip = textCut(fEditLimit) ? fEditLimit->text() : QString::fromUtf8(editor_texts::kLimitHint);
     if (fEditLimit->toolTip() != tip) fEditLimit->setToolTip(tip);
 }

@@ -48,6 +48,12 @@ public:
     // no longer exists), message as its tooltip; empty clears the mark.
     void setTypeError(const QString& message);
     [[nodiscard]] QString typeError() const { return fTypeError; }
+    // What the last run read of a slip in the panel's texts (a type that
+    // names nothing, a limit that reads nothing), as the Type or the Limit
+    // field's tooltip, without a mark: the panel reads as it always has.
+    void setNotes(const QString& typeNote, const QString& limitNote);
+    [[nodiscard]] QString limitNote() const { return fLimitNote; }
+    [[nodiscard]] QString typeNote() const { return fTypeNote; }
 
     // The place of this panel in the format as its file last held it; none
     // for a panel added since. Saving edits that panel's table in the file,
@@ -77,9 +83,11 @@ private:
     void editChange();
     void updateFromEdits();
     void placeButtonClose();
-    // The Limit field's tooltip: the failure that marks it, else its whole
-    // text while the field cuts it, else what to type.
+    // The Limit field's tooltip: the failure that marks it, else the note
+    // on it, else its whole text while the field cuts it, else what to type.
     void updateLimitTip();
+    // The Type field's: the failure that marks it, else the note, else what to type.
+    void updateTypeTip();
 
     QString fDataType;
     QString fLimit;
@@ -89,6 +97,8 @@ private:
     QColor fColor;
     QString fLimitError;
     QString fTypeError;
+    QString fLimitNote;
+    QString fTypeNote;
     std::optional<std::size_t> fOrigin;
     QLabel* fLabelData;
     QLabel* fLabelLimit;

@@ -134,5 +134,33 @@ TEST_F(LimitWindow, TheStatusKeepsTheReasonOfALongLimitInView)
         << label->text().toStdString();
 }
 
+// Slips read as they always are, told at their panels without a mark: a
+// type that names nothing at its Type field, a limit that reads nothing at
+// its Limit field; mended, the note goes.
+TEST_F(LimitWindow, SlipsAreToldAtTheirPanelsWithoutAMark)
+{
+    test::TTempFile file(std::string("\x01\x02\x03\x04", 4));
+    load(file.path());
+    form()->applyFormat(formatOf({{"uInt8", "2 "}, {"Flaot", "EOF"}}));
+    const auto& panels = form()->panelStack()->stPanels();
+    ASSERT_EQ(panels.size(), 2u);
+    EXPECT_EQ(panels[0]->editLimit()->toolTip(), "panel 1: limit \"2 \" reads nothing: a space after it");
+    EXPECT_EQ(panels[1]->editData()->toolTip(),
+              "panel 2: no type or struct \"Flaot\" (each byte shows as unknown); did you mean Single?");
+    for (const auto* panel : panels) {
+        EXPECT_TRUE(panel->editLimit()->styleSheet().isEmpty());
+        EXPECT_TRUE(panel->editData()->styleSheet().isEmpty());
+    }
+    EXPECT_TRUE(fWindow->statusText().contains(QStringLiteral("panel 1: limit \"2 \" reads nothing")))
+        << fWindow->statusText().toStdString();
+
+    panels[0]->editLimit()->setText("2");
+    panels[1]->editData()->setText("Single");
+    form()->parseFile();
+    EXPECT_FALSE(panels[0]->editLimit()->toolTip().contains("reads nothing"));
+    EXPECT_FALSE(panels[1]->editData()->toolTip().contains("Flaot"));
+    EXPECT_FALSE(fWindow->statusText().contains(QStringLiteral("panel "))) << fWindow->statusText().toStdString();
+}
+
 }  // namespace
 }  // namespace tessary
