@@ -371,13 +371,14 @@ void TForm1::presentRunEnd()
 }
 
 // Later readings of records below the others: the range grows, the lines
-// shown stay, and only a screen not yet full is painted again.
+// shown stay, and only a screen not yet full that gained lines is painted
+// again (readings of no lines paint nothing).
 void TForm1::presentIndexed()
 {
     const std::int64_t shownBefore = fShownLines;
     showScrollRange();
     if (!fViewer.indexing()) presentRunEnd();
-    if (shownBefore < fViewer.topLine() + fDisplayLinesCount) redrawDisplay();
+    if (fShownLines != shownBefore && shownBefore < fViewer.topLine() + fDisplayLinesCount) redrawDisplay();
 }
 
 void TForm1::showScrollRange()
