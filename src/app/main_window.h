@@ -44,6 +44,8 @@ public:
 
     // A passing note for the status bar (a copy that was cut short).
     std::function<void(const QString& text)> onNote;
+    // The user moves the cursor, by key or click.
+    std::function<void()> onCursorMove;
 
     // Puts the cursor on place and scrolls as little as brings it into view.
     void showElement(TElementPlace place);
