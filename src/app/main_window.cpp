@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <utility>
 
 #include "app/focus_ring.h"
 #include "app/splitter.h"
@@ -271,20 +272,38 @@ void TForm1::resizeEvent(QResizeEvent* event)
 void TForm1::FormResize()
 {
     fPanelStack->rearangePanels();
-    // The run comes once the toolkit has finished placing the widgets, not
-    // from inside this resize: its message box runs an event loop of its
-    // own, and a window resized again in that loop makes the main window's
-    // layout replace (and delete) the animation that is delivering this very
-    // resize. Resizes that come together make one run.
-    if (fResizeRunPosted) return;
-    fResizeRunPosted = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            fResizeRunPosted = false;
-            parseFile();
-        },
-        Qt::QueuedConnection);
+    // The run comes inside the resize, so that the display is painted once,
+    // for the new size (a run posted after the resize came after a paint of
+    // the old image: twice a 4K screen per step). Its message alone waits
+    // until the resize has been delivered: the box runs an event loop of
+    // its own, and a window resized again in that loop makes the main
+    // window's layout replace (and delete) the animation that is delivering
+    // this very resize.
+    const bool was = std::exchange(fInResize, true);
+    parseFile();
+    fInResize = was;
+}
+
+void TForm1::showRunMessage(const QString& text)
+{
+    if (fInResize) {
+        // Resizes that come together show the last run's message once.
+        fDeferredMessage = text;
+        if (fMessagePosted) return;
+        fMessagePosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                fMessagePosted = false;
+                const QString message = std::exchange(fDeferredMessage, QString());
+                if (!message.isEmpty()) showRunMessage(message);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    // The box takes the mouse: a drag it interrupts ends here.
+    fSplitter1->interruptDrag();
+    ShowMessage(text);
 }
 
 void TForm1::Splitter1Moved() { parseFile(); }
@@ -348,6 +367,8 @@ void TForm1::viewerChanged(TViewChange change)
 // back at line 0, its range, the repaint.
 void TForm1::presentRun()
 {
+    // A message a resize's run left for later is the last run's no more.
+    if (!fInResize) fDeferredMessage.clear();
     presentRunEnd();
     fScrollBarDisplay->setPosition(0);
     showScrollRange();
@@ -363,11 +384,7 @@ void TForm1::presentRunEnd()
     for (std::size_t i = 0; i < panels.size(); ++i)
         panels[i]->setLimitError(limitError && limitError->panel == i ? toQString(limitError->error.text())
                                                                       : QString());
-    if (document().limitNotReached()) {
-        // The box takes the mouse: a drag it interrupts ends here.
-        fSplitter1->interruptDrag();
-        ShowMessage(toQString(run_texts::kLimitNotReached));
-    }
+    if (document().limitNotReached()) showRunMessage(toQString(run_texts::kLimitNotReached));
 }
 
 // Later readings of records below the others: the range grows, the lines

@@ -133,6 +133,8 @@ private:
     void viewerChanged(TViewChange change);
     void presentRun();
     void presentRunEnd();
+    // A run's message box; inside a resize, once the resize is over.
+    void showRunMessage(const QString& text);
     void presentIndexed();
     void scrollTo(std::int64_t line);
     void showScrollRange();
@@ -154,7 +156,10 @@ private:
     std::int64_t fShownLines = 0;
     bool fCreated = false;
     bool fSelectionDrawn = false;
-    bool fResizeRunPosted = false;
+    // A resize's run is under way; the message it would show waits.
+    bool fInResize = false;
+    bool fMessagePosted = false;
+    QString fDeferredMessage;
     int fCoveredBottom = 0;
 
     QFrame* fPanel1;
