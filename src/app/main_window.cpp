@@ -296,7 +296,8 @@ void TForm1::showRunMessage(const QString& text)
             [this] {
                 fMessagePosted = false;
                 const QString message = std::exchange(fDeferredMessage, QString());
-                if (!message.isEmpty()) showRunMessage(message);
+                // As the run would have: runs asked for while it is up follow it.
+                if (!message.isEmpty()) fViewer.holdingRuns([&] { showRunMessage(message); });
             },
             Qt::QueuedConnection);
         return;

@@ -124,6 +124,24 @@ TRunStatus TViewer::run()
     return TRunStatus::Done;
 }
 
+void TViewer::holdingRuns(const std::function<void()>& task)
+{
+    if (fRunning) {
+        task();
+        return;
+    }
+    fRunning = true;
+    try {
+        task();
+    } catch (...) {
+        fRunning = false;
+        throw;
+    }
+    fRunning = false;
+    if (fRunPending) run();
+    else if (std::exchange(fTakePending, false) && fPort.post) fPort.post([this] { takeIndexed(); });
+}
+
 void TViewer::takeIndexed()
 {
     if (!fIndexer) return;

@@ -86,6 +86,9 @@ public:
     // (its message may run an event loop) starts once that run is over.
     TRunStatus run();
     [[nodiscard]] bool running() const { return fRunning; }
+    // Calls task as if inside a run (a message it shows after one): runs
+    // asked for meanwhile follow it, once.
+    void holdingRuns(const std::function<void()>& task);
 
     // Whether readings of records are still being planned on a thread.
     [[nodiscard]] bool indexing() const { return fIndexer != nullptr; }

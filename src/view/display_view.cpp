@@ -317,6 +317,7 @@ const QImage& TImageDisplay::image() const
 
 void TImageDisplay::paintEvent(QPaintEvent* event)
 {
+    if (!fImage.isNull()) ++fImagesShown;
     QPainter painter(this);
     const QColor background = palette().color(QPalette::Base);
     const QRect imageRect = fImage.isNull() ? QRect() : QRect(QPoint(0, 0), fImage.deviceIndependentSize().toSize());

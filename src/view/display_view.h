@@ -56,6 +56,8 @@ public:
 
     // Redraws that painted the whole image, to tell them from moves.
     [[nodiscard]] std::uint64_t fullRepaints() const { return fFullRepaints; }
+    // Paint events that showed image pixels, each a copy of them to the screen.
+    [[nodiscard]] std::uint64_t imagesShown() const { return fImagesShown; }
 
     // Texts the canvas keeps ready for painting.
     [[nodiscard]] std::size_t cachedTexts() const { return fCanvas.cachedTexts(); }
@@ -146,6 +148,7 @@ private:
     TPainted fPainted;
     std::uint64_t fFontGeneration = 0;
     std::uint64_t fFullRepaints = 0;
+    std::uint64_t fImagesShown = 0;
     TQtTextMetrics fMetrics;
     TQtTextPainter fCanvas;
     bool fPressed = false;
