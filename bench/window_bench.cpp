@@ -35,6 +35,8 @@ std::unique_ptr<tessary::TForm1> windowOn(const std::string& path, int width = 6
     return form;
 }
 
+void settle();
+
 // range(0): the file's size; range(1), when given: the index of the window size.
 std::unique_ptr<tessary::TForm1> windowFor(benchmark::State& state, const tessary::bench::TBenchFile& file)
 {
@@ -94,6 +96,27 @@ void BM_ScreenResizeStep(benchmark::State& state)
     auto form = windowFor(state, file);
     form->Button1Click();
     QApplication::processEvents();
+    const QSize size = form->size();
+    int step = 0;
+    for (auto _ : state) {
+        form->resize(size.width() + (step++ % 2), size.height());
+        QApplication::processEvents();
+    }
+}
+
+// A resize step of a screen-sized window over records of 8 bytes (a
+// uInt32 length and a uInt32 value, then length bytes) on 64 MiB of zeros:
+// the run, its first readings laid out again and the index started again,
+// each followed by the paint.
+void BM_RecordsScreenResizeStep(benchmark::State& state)
+{
+    const tessary::bench::TBenchFile file(64 * kMiB);
+    auto form = windowFor(state, file);
+    form->Button1Click();
+    tessary::TFormat format;
+    format.panels = {{"Repeat", "EOF"}, {"uInt32", "1"}, {"uInt32", "1"}, {"uInt8", "=@2"}, {"End", ""}};
+    form->applyFormat(format);
+    settle();
     const QSize size = form->size();
     int step = 0;
     for (auto _ : state) {
@@ -238,7 +261,9 @@ BENCHMARK(BM_LoadAndFirstPaint)->Arg(kMiB)->Arg(kTiB)->Unit(benchmark::kMicrosec
 BENCHMARK(BM_ResizeStep)->Arg(kMiB)->Arg(kTiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScrollStep)->Arg(kMiB)->Arg(kTiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScreenLoadAndFirstPaint)->Apply(screenSizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ScreenResizeStep)->Apply(screenSizes)->Unit(benchmark::kMicrosecond);
+// The CPU time of the whole process: the toolkit paints on threads of its own.
+BENCHMARK(BM_ScreenResizeStep)->Apply(screenSizes)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordsScreenResizeStep)->Apply(screenSizes)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScreenScrollStep)->Apply(screenSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordsLoadAndFirstPaint)->Arg(8 * kMiB)->Arg(kTiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyMillionValues)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -24,9 +24,13 @@
 #include <QUrl>
 
 #include "app/elided_label.h"
+#include "app/find_bar.h"
+#include "app/find_bar_texts.h"
 #include "app/main_window.h"
+#include "app/viewer_texts.h"
 #include "app/window_texts.h"
 #include "document/element_info.h"
+#include "interp/number_text.h"
 #include "plot/plot_series.h"
 #include "run/format_file.h"
 #include "view/plot_window.h"
@@ -65,6 +69,7 @@ TAppWindow::TAppWindow(QWidget* parent)
     fForm->onViewChanged = [this](TViewChange change) { viewChanged(change); };
     fForm->onContextMenu = [this](QPoint point, QPoint global) { contextMenuFor(point)->popup(global); };
     fForm->onNote = [this](const QString& text) { statusBar()->showMessage(text, kNoteMilliseconds); };
+    fForm->onCursorMove = [this] { cancelAwaited(); };
     chooseFile = [this](const QString& caption, const QString& filter, bool save) {
         return save ? QFileDialog::getSaveFileName(this, caption, fFormatPath, filter)
                     : QFileDialog::getOpenFileName(this, caption, openFolder(filter), filter);
@@ -243,6 +248,8 @@ void TAppWindow::goToOffsetDialog()
 
 void TAppWindow::goToOffset(std::uint64_t offset)
 {
+    // A go-to waiting for the index gives way to this one.
+    if (fAwaited && !fAwaited->match) statusBar()->clearMessage();
     fAwaited.reset();
     const TDocument& document = fForm->document();
     if (!document.fileStream()) {
@@ -253,7 +260,7 @@ void TAppWindow::goToOffset(std::uint64_t offset)
     if (location.place == TOffsetPlace::NotShown && fForm->viewer().indexing()) {
         // Records are still being planned: the offset may lie in a later one.
         fAwaited = TAwaitedOffset{offset, false};
-        statusBar()->showMessage(QString::fromUtf8(window_texts::kAwaitingOffset).arg(toQString(offsetText(offset))));
+        showAwaited();
         return;
     }
     switch (location.place) {
@@ -346,6 +353,8 @@ void TAppWindow::viewChanged(TViewChange change)
         fAwaited.reset();
     }
     if (change == TViewChange::Indexed) reachAwaited();
+    // The index goes on while a go-to waits: the wait says how far.
+    if (change == TViewChange::Indexed && fAwaited && !fAwaited->match) showAwaited();
     updateInspectorDock();
     const TFormat& format = fForm->document().format();
     fDisplay[std::min<std::size_t>(displayFormatIndex(format.displayFormat), 2)]->setChecked(true);
@@ -363,6 +372,30 @@ void TAppWindow::reachAwaited()
     statusBar()->clearMessage();
     if (awaited.match) showMatch(awaited.offset);
     else goToOffset(awaited.offset);
+}
+
+// The wait of a go-to for the index replaces the status line: it says how
+// far the index is too.
+void TAppWindow::showAwaited()
+{
+    const QString text = QString::fromUtf8(window_texts::kAwaitingOffset).arg(toQString(offsetText(fAwaited->offset)));
+    const std::string indexing = fForm->viewer().indexingText();
+    statusBar()->showMessage(indexing.empty() ? text
+                                              : text + QString::fromUtf8(viewer_texts::kDash) + toQString(indexing));
+}
+
+void TAppWindow::cancelAwaited()
+{
+    if (!fAwaited) return;
+    const TAwaitedOffset awaited = *fAwaited;
+    fAwaited.reset();
+    if (awaited.match)
+        fFindBar->setNote(
+            QString::fromUtf8(find_bar_texts::kAwaitCancelled).arg(toQString("0x" + uInt64ToHex(awaited.offset))));
+    else
+        statusBar()->showMessage(
+            QString::fromUtf8(window_texts::kAwaitCancelled).arg(toQString(offsetText(awaited.offset))),
+            kNoteMilliseconds);
 }
 
 void TAppWindow::updateInspectorDock()

@@ -211,6 +211,9 @@ private:
     };
     std::optional<TAwaitedOffset> fAwaited;
     void reachAwaited();
+    void showAwaited();
+    // Esc, a move of the cursor or another go-to: the wait ends where it is.
+    void cancelAwaited();
     // Puts the cursor on the element that holds a match at offset, with the
     // offset as the find bar's note; false when no element holds it.
     bool showMatch(std::uint64_t offset);

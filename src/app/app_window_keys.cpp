@@ -43,6 +43,16 @@ void TAppWindow::installKeys()
     // A field claims keys such as Ctrl+E ("end of line") before any
     // shortcut sees them; an unclaimed key goes on to the menus.
     auto* menuKeys = new TEventHook(this, [this](QObject* watched, QEvent* event) {
+        // Esc ends a go-to's wait for the index first, wherever the focus is.
+        if (event->type() == QEvent::KeyPress && fAwaited) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const auto* widget = qobject_cast<QWidget*>(watched);
+            if (key->key() == Qt::Key_Escape && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && widget &&
+                widget->window() == this) {
+                cancelAwaited();
+                return true;
+            }
+        }
         if (event->type() != QEvent::ShortcutOverride) return false;
         const auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || widget->window() != this || !menusTake(*static_cast<QKeyEvent*>(event))) return false;

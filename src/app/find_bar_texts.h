@@ -19,6 +19,8 @@ inline constexpr const char* kWrappedBackward = "Passed the start of the file: f
 inline constexpr const char* kReadError = "The file could not be read from offset %1 on.";
 // A match in records not yet indexed. %1: the match's offset.
 inline constexpr const char* kAwaitingIndex = "Match at %1; waiting for the records to be indexed up to it\u2026";
+// The wait for it ended by Esc or a move of the cursor. %1: the match's offset.
+inline constexpr const char* kAwaitCancelled = "Match at %1; not gone to, the wait was cancelled.";
 // %1: the match's offset.
 inline constexpr const char* kNotShown = "Match at %1, outside the elements the format reads.";
 inline constexpr const char* kWholeNeedsType = "Only whole elements of panels takes a TYPE:VALUE query.";

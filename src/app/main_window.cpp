@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <utility>
 
 #include "app/focus_ring.h"
 #include "app/splitter.h"
@@ -274,26 +275,44 @@ void TForm1::resizeEvent(QResizeEvent* event)
 void TForm1::FormResize()
 {
     fPanelStack->rearangePanels();
-    // The run comes once the toolkit has finished placing the widgets, not
-    // from inside this resize: its message box runs an event loop of its
-    // own, and a window resized again in that loop makes the main window's
-    // layout replace (and delete) the animation that is delivering this very
-    // resize. Resizes that come together make one run.
-    if (fResizeRunPosted) return;
-    fResizeRunPosted = true;
-    const std::uint64_t runsBefore = runCount();
-    QMetaObject::invokeMethod(
-        this,
-        [this, runsBefore] {
-            fResizeRunPosted = false;
-            // A run made since, at the size the display has now, has shown
-            // what this one would (a file loaded right after the window was
-            // shown): a second run would only say its message again.
-            const TDisplaySize size = displaySize();
-            if (runCount() != runsBefore && fRunSize.width == size.width && fRunSize.height == size.height) return;
-            parseFile();
-        },
-        Qt::QueuedConnection);
+    // A run already laid out for this size has shown what this one would
+    // (a file loaded before the window was first shown): a second run would
+    // only say its message again.
+    const TDisplaySize size = displaySize();
+    if (runCount() > 0 && fRunSize.width == size.width && fRunSize.height == size.height) return;
+    // The run comes inside the resize, so that the display is painted once,
+    // for the new size (a run posted after the resize came after a paint of
+    // the old image: twice a 4K screen per step). Its message alone waits
+    // until the resize has been delivered: the box runs an event loop of
+    // its own, and a window resized again in that loop makes the main
+    // window's layout replace (and delete) the animation that is delivering
+    // this very resize.
+    const bool was = std::exchange(fInResize, true);
+    parseFile();
+    fInResize = was;
+}
+
+void TForm1::showRunMessage(const QString& text)
+{
+    if (fInResize) {
+        // Resizes that come together show the last run's message once.
+        fDeferredMessage = text;
+        if (fMessagePosted) return;
+        fMessagePosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                fMessagePosted = false;
+                const QString message = std::exchange(fDeferredMessage, QString());
+                // As the run would have: runs asked for while it is up follow it.
+                if (!message.isEmpty()) fViewer.holdingRuns([&] { showRunMessage(message); });
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    // The box takes the mouse: a drag it interrupts ends here.
+    fSplitter1->interruptDrag();
+    ShowMessage(text);
 }
 
 void TForm1::Splitter1Moved() { parseFile(); }
@@ -358,6 +377,8 @@ void TForm1::viewerChanged(TViewChange change)
 void TForm1::presentRun()
 {
     fRunSize = displaySize();
+    // A message a resize's run left for later is the last run's no more.
+    if (!fInResize) fDeferredMessage.clear();
     presentRunEnd();
     fScrollBarDisplay->setPosition(0);
     showScrollRange();
@@ -387,11 +408,7 @@ void TForm1::presentRunEnd()
         panels[i]->setLimitError(mark);
         panels[i]->setNotes(typeNotes[i], limitNotes[i]);
     }
-    if (document().limitNotReached()) {
-        // The box takes the mouse: a drag it interrupts ends here.
-        fSplitter1->interruptDrag();
-        ShowMessage(toQString(run_texts::kLimitNotReached));
-    }
+    if (document().limitNotReached()) showRunMessage(toQString(run_texts::kLimitNotReached));
 }
 
 // A panel that names a struct the user deleted, and that no struct or
@@ -424,13 +441,14 @@ void TForm1::presentClosed()
 }
 
 // Later readings of records below the others: the range grows, the lines
-// shown stay, and only a screen not yet full is painted again.
+// shown stay, and only a screen not yet full that gained lines is painted
+// again (readings of no lines paint nothing).
 void TForm1::presentIndexed()
 {
     const std::int64_t shownBefore = fShownLines;
     showScrollRange();
     if (!fViewer.indexing()) presentRunEnd();
-    if (shownBefore < fViewer.topLine() + fDisplayLinesCount) redrawDisplay();
+    if (fShownLines != shownBefore && shownBefore < fViewer.topLine() + fDisplayLinesCount) redrawDisplay();
 }
 
 void TForm1::showScrollRange()

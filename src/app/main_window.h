@@ -46,6 +46,8 @@ public:
 
     // A passing note for the status bar (a copy that was cut short).
     std::function<void(const QString& text)> onNote;
+    // The user moves the cursor, by key or click.
+    std::function<void()> onCursorMove;
 
     // Puts the cursor on place and scrolls as little as brings it into view.
     void showElement(TElementPlace place);
@@ -137,6 +139,8 @@ private:
     [[nodiscard]] TDisplaySize displaySize() const;
     void presentClosed();
     void markMissingStructs();
+    // A run's message box; inside a resize, once the resize is over.
+    void showRunMessage(const QString& text);
     void presentIndexed();
     void scrollTo(std::int64_t line);
     void showScrollRange();
@@ -158,11 +162,14 @@ private:
     std::int64_t fShownLines = 0;
     bool fCreated = false;
     bool fSelectionDrawn = false;
-    bool fResizeRunPosted = false;
     // The display's size when the last run was shown.
     TDisplaySize fRunSize;
     // The upper-case names of the structs the user deleted.
     std::set<std::string> fDeletedStructs;
+    // A resize's run is under way; the message it would show waits.
+    bool fInResize = false;
+    bool fMessagePosted = false;
+    QString fDeferredMessage;
     int fCoveredBottom = 0;
 
     QFrame* fPanel1;

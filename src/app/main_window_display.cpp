@@ -101,6 +101,7 @@ bool TForm1::displayKey(const QKeyEvent& key)
         return true;
     case Qt::Key_A:
         if (!ctrl || shift) return false;
+        if (onCursorMove) onCursorMove();
         if (!fViewer.cursor()) fViewer.moveCursor(TCursorMove::Left, false, fDisplayLinesCount);
         fViewer.selectReading();
         return true;
@@ -109,6 +110,7 @@ bool TForm1::displayKey(const QKeyEvent& key)
     if (!move) return false;
     // Ctrl goes with Home and End only; the scroll bar keeps Ctrl+arrows.
     if (ctrl && move != TCursorMove::First && move != TCursorMove::Last) return false;
+    if (onCursorMove) onCursorMove();
     if (fViewer.moveCursor(*move, shift, fDisplayLinesCount)) followCursor();
     return true;
 }
@@ -153,7 +155,9 @@ void TForm1::showCursorFrame()
 void TForm1::ImageDisplayClickAt(QPoint point, Qt::KeyboardModifiers modifiers)
 {
     const std::optional<TElementSpot> spot = fViewer.elementAt(point.x(), point.y());
-    if (spot) fViewer.placeCursor({spot->section, spot->element}, modifiers.testFlag(Qt::ShiftModifier));
+    if (!spot) return;
+    if (onCursorMove) onCursorMove();
+    fViewer.placeCursor({spot->section, spot->element}, modifiers.testFlag(Qt::ShiftModifier));
 }
 
 void TForm1::popupElementMenu()

@@ -86,6 +86,8 @@ void TViewer::close()
     fDocument.close();
     fCursor.reset();
     fAnchor.reset();
+    fKeptCursor.reset();
+    fRanInputs.reset();
     // Nothing of the file stays laid out: the window shows a closed file
     // exactly as it shows one never opened.
     const TDisplaySize size = fPort.size ? fPort.size() : TDisplaySize{};
@@ -112,13 +114,17 @@ TRunStatus TViewer::run()
         fRunPending = false;
         // The readings it plans belong to the run before.
         fIndexer.reset();
+        std::optional<TKeptCursor> kept = cursorToKeep();
         const TRunPlan& plan = fDocument.replan();
         fPanelNotes = tessary::panelNotes(fDocument.format().panels, fDocument.format().userStructs);
         const TDisplaySize size = fPort.size ? fPort.size() : TDisplaySize{};
         fLayout.build(plan, fDocument.fileStream(), fDocument.plannedSize(), metrics(), fPort.canvas, size,
                       {fDocument.format(), fDocument.runSettings()});
         fTopLine = 0;
-        keepCursorAfterRun();
+        TPlanInputs inputs = planInputs();
+        if (kept && !(fRanInputs && fRanInputs->samePlan(inputs))) kept->sameReadings = false;
+        fRanInputs = std::move(inputs);
+        keepCursorAfterRun(std::move(kept));
         report(TViewChange::Ran);
         // The first screen is painted before the rest of the records is
         // planned. Posted from the indexer's thread, run here; the indexer
@@ -128,9 +134,29 @@ TRunStatus TViewer::run()
             // The status line says how far the index is.
             if (fIndexer) report(TViewChange::Indexed);
         }
+        // No index will reach a cursor past the readings shown.
+        if (!fIndexer && !fRunPending) fKeptCursor.reset();
     }
     if (std::exchange(fTakePending, false) && fPort.post) fPort.post([this] { takeIndexed(); });
     return TRunStatus::Done;
+}
+
+void TViewer::holdingRuns(const std::function<void()>& task)
+{
+    if (fRunning) {
+        task();
+        return;
+    }
+    fRunning = true;
+    try {
+        task();
+    } catch (...) {
+        fRunning = false;
+        throw;
+    }
+    fRunning = false;
+    if (fRunPending) run();
+    else if (std::exchange(fTakePending, false) && fPort.post) fPort.post([this] { takeIndexed(); });
 }
 
 void TViewer::takeIndexed()
@@ -146,6 +172,10 @@ void TViewer::takeIndexed()
     if (finished) fDocument.endRun(progress.limitNotReached, progress.limitError);
     fLayout.extend(std::move(progress));
     if (finished) fIndexer.reset();
+    if (fKeptCursor && (restoreKeptCursor() || finished)) {
+        fKeptCursor.reset();
+        report(TViewChange::Cursor);
+    }
     report(TViewChange::Indexed);
 }
 
@@ -266,9 +296,7 @@ std::string TViewer::statusText(std::size_t limitBytes) const
                                   groupedDigits(static_cast<std::uint64_t>(last)),
                                   groupedDigits(static_cast<std::uint64_t>(lines))});
     if (fIndexer) {
-        const std::uint64_t reached = std::min(fIndexer->position(), size);
-        text += kDash + filledIn(kIndexing, {groupedDigits(fLayout.size()),
-                                             std::to_string(size == 0 ? 100 : reached * 100 / size)});
+        text += kDash + indexingText();
     } else if (fDocument.plan().cut) {
         text += kDash + filledIn(kCut, {groupedDigits(fLayout.size()), "0x" + uInt64ToHex(fLayout.indexedPosition())});
     }
@@ -278,18 +306,28 @@ std::string TViewer::statusText(std::size_t limitBytes) const
     return text;
 }
 
+std::string TViewer::indexingText() const
+{
+    if (!fIndexer || !fDocument.fileStream()) return {};
+    const std::uint64_t size = fDocument.fileStream()->size();
+    const std::uint64_t reached = std::min(fIndexer->position(), size);
+    return filledIn(viewer_texts::kIndexing,
+                    {groupedDigits(fLayout.size()), std::to_string(size == 0 ? 100 : reached * 100 / size)});
+}
+
 std::string TViewer::cursorStatusText() const
 {
     using namespace viewer_texts;
     const std::optional<std::uint64_t> offset = cursorOffset();
     if (!offset || !fDocument.fileStream()) return {};
-    const TPanelPlan& reading = fLayout.reading(fCursor->section);
-    const std::string panel = std::to_string(reading.panel + 1);
-    const std::string element = std::to_string(fCursor->element);
+    // A cursor waiting for the index says where it stood.
+    const std::size_t panelIndex = fCursor ? fLayout.reading(fCursor->section).panel : fKeptCursor->cursor.panel;
+    const std::int64_t record = fCursor ? fLayout.reading(fCursor->section).record : fKeptCursor->cursor.record;
+    const std::string panel = std::to_string(panelIndex + 1);
+    const std::string element = std::to_string(fCursor ? fCursor->element : fKeptCursor->cursor.place.element);
     const std::string at = "0x" + uInt64ToHex(*offset);
-    std::string text = reading.record >= 0
-                           ? filledIn(kCursorRecord, {std::to_string(reading.record), panel, element, at})
-                           : filledIn(kCursor, {panel, element, at});
+    std::string text = record >= 0 ? filledIn(kCursorRecord, {std::to_string(record), panel, element, at})
+                                   : filledIn(kCursor, {panel, element, at});
     if (fAnchor) {
         const auto [count, bytes] = selectionSize();
         text += kDash + filledIn(kSelected, {groupedDigits(count), sizeText(bytes)});

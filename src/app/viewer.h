@@ -89,6 +89,9 @@ public:
     // (its message may run an event loop) starts once that run is over.
     TRunStatus run();
     [[nodiscard]] bool running() const { return fRunning; }
+    // Calls task as if inside a run (a message it shows after one): runs
+    // asked for meanwhile follow it, once.
+    void holdingRuns(const std::function<void()>& task);
 
     // Whether readings of records are still being planned on a thread.
     [[nodiscard]] bool indexing() const { return fIndexer != nullptr; }
@@ -119,6 +122,9 @@ public:
     // The section that holds the top line (the last one when the view is
     // past every line); none without sections.
     [[nodiscard]] std::optional<std::size_t> topSection() const;
+    // How far the index of records is ("indexing records: 81,920 readings,
+    // 12% of the file"); empty while none is made.
+    [[nodiscard]] std::string indexingText() const;
     // Ends with limitErrorText when the last run stopped at a limit.
     [[nodiscard]] std::string statusText(std::size_t limitBytes = SIZE_MAX) const;
     // Why the last run stopped at a panel's limit, naming the panel (from 1)
@@ -133,8 +139,13 @@ public:
     [[nodiscard]] std::string inspectorText(std::int64_t x, std::int64_t y, const TDescribeLimits& limits) const;
 
     // The cursor: an element of the sections shown, none before the first
-    // click or key. A run keeps it while its element still stands.
+    // click or key. A run keeps it while its element still stands: on the
+    // same reading (panel and record) and element. One past the readings
+    // a run shows at once waits for the index to reach it (cursorWaiting).
     [[nodiscard]] std::optional<TElementPlace> cursor() const { return fCursor; }
+    // Whether a cursor kept across a run waits for the index to reach it;
+    // the keys that move it from where it was wait too.
+    [[nodiscard]] bool cursorWaiting() const { return fKeptCursor.has_value(); }
     // Where the other end of a selection lies; none while just the cursor is.
     [[nodiscard]] std::optional<TElementPlace> anchor() const { return fAnchor; }
     // Puts the cursor on place; extend keeps (or starts) a selection from
@@ -181,7 +192,39 @@ private:
     void report(TViewChange change);
     // How the display measures texts; a viewer without one lays out at no width.
     [[nodiscard]] const TTextMetrics& metrics() const;
-    void keepCursorAfterRun();
+
+    // The cursor and the selection as a run keeps them: their places and
+    // the reading (panel, record) each was on.
+    struct TKeptPlace {
+        TElementPlace place;
+        std::size_t panel = 0;
+        std::int64_t record = -1;
+    };
+    struct TKeptCursor {
+        TKeptPlace cursor;
+        std::optional<TKeptPlace> anchor;
+        std::uint64_t offset = 0;
+        // No run since it was placed changed what is planned (only the
+        // display format or the width): its element stands, at offset.
+        bool sameReadings = true;
+    };
+    // What a run is to keep of the cursor: the one waiting, or the one shown.
+    [[nodiscard]] std::optional<TKeptCursor> cursorToKeep() const;
+    // After a run: the kept cursor on its reading, or waiting for the index.
+    void keepCursorAfterRun(std::optional<TKeptCursor> kept);
+    // Puts a waiting cursor back once the readings laid out reach it;
+    // true when it is back or given up.
+    bool restoreKeptCursor();
+    // The readings a run planned from: another file, format, struct or byte
+    // order may plan others.
+    struct TPlanInputs {
+        std::string path;
+        std::uint64_t size = 0;
+        TRunSource source;
+
+        [[nodiscard]] bool samePlan(const TPlanInputs& other) const;
+    };
+    [[nodiscard]] TPlanInputs planInputs() const;
 
     // The layout before the document: at shutdown the file goes first, then
     // the sections that read it.
@@ -194,6 +237,10 @@ private:
     bool fTakePending = false;
     std::optional<TElementPlace> fCursor;
     std::optional<TElementPlace> fAnchor;
+    // A cursor a run kept past the readings laid out so far.
+    std::optional<TKeptCursor> fKeptCursor;
+    // What the last run planned from.
+    std::optional<TPlanInputs> fRanInputs;
     // After the document: stopped before the file goes.
     std::unique_ptr<TRunIndexer> fIndexer;
     std::vector<TPanelNote> fPanelNotes;

@@ -15,16 +15,65 @@
 
 namespace tessary {
 
-void TViewer::keepCursorAfterRun()
+bool TViewer::TPlanInputs::samePlan(const TPlanInputs& other) const
 {
-    const TLaidOutReadings& sections = fLayout;
-    if (fCursor && !holdsElement(sections, *fCursor)) fCursor.reset();
-    if (!fCursor || (fAnchor && !holdsElement(sections, *fAnchor))) fAnchor.reset();
+    return path == other.path && size == other.size && source.format.panels == other.source.format.panels &&
+           source.format.userStructs == other.source.format.userStructs &&
+           source.settings.byteOrder == other.source.settings.byteOrder;
+}
+
+TViewer::TPlanInputs TViewer::planInputs() const
+{
+    return {fDocument.path(), fDocument.plannedSize(), {fDocument.format(), fDocument.runSettings()}};
+}
+
+std::optional<TViewer::TKeptCursor> TViewer::cursorToKeep() const
+{
+    if (fKeptCursor) return fKeptCursor;
+    if (!fCursor || !holdsElement(fLayout, *fCursor)) return std::nullopt;
+    const auto keptPlace = [this](TElementPlace place) {
+        const TPanelPlan& reading = fLayout.reading(place.section);
+        return TKeptPlace{place, reading.panel, reading.record};
+    };
+    TKeptCursor kept;
+    kept.cursor = keptPlace(*fCursor);
+    kept.offset = fLayout.reading(fCursor->section).elementOffset(fCursor->element);
+    if (fAnchor && holdsElement(fLayout, *fAnchor)) kept.anchor = keptPlace(*fAnchor);
+    return kept;
+}
+
+void TViewer::keepCursorAfterRun(std::optional<TKeptCursor> kept)
+{
+    fCursor.reset();
+    fAnchor.reset();
+    fKeptCursor = std::move(kept);
+    // Not yet laid out: the index brings it, or it goes when the run ends
+    // before.
+    if (fKeptCursor && restoreKeptCursor()) fKeptCursor.reset();
+}
+
+bool TViewer::restoreKeptCursor()
+{
+    const TKeptCursor& kept = *fKeptCursor;
+    const std::size_t last = std::max(kept.cursor.place.section, kept.anchor ? kept.anchor->place.section : 0);
+    if (last >= fLayout.size()) return false;
+    // The same element of the same reading, or none.
+    const auto stands = [this](const TKeptPlace& place) {
+        if (!holdsElement(fLayout, place.place)) return false;
+        const TPanelPlan& reading = fLayout.reading(place.place.section);
+        return reading.panel == place.panel && reading.record == place.record;
+    };
+    if (stands(kept.cursor)) {
+        fCursor = kept.cursor.place;
+        if (kept.anchor && stands(*kept.anchor)) fAnchor = kept.anchor->place;
+    }
+    return true;
 }
 
 bool TViewer::placeCursor(TElementPlace place, bool extend)
 {
     if (!fDocument.fileStream() || !holdsElement(fLayout, place)) return false;
+    fKeptCursor.reset();
     if (!extend) fAnchor.reset();
     else if (!fAnchor) fAnchor = fCursor.value_or(place);
     fCursor = place;
@@ -35,6 +84,8 @@ bool TViewer::placeCursor(TElementPlace place, bool extend)
 bool TViewer::moveCursor(TCursorMove move, bool extend, std::int64_t pageLines)
 {
     if (!fDocument.fileStream()) return false;
+    // A move from where the waiting cursor stands waits with it.
+    if (fKeptCursor && move != TCursorMove::First && move != TCursorMove::Last) return false;
     const TLaidOutReadings& sections = fLayout;
     std::optional<TElementPlace> to;
     if (move == TCursorMove::First) to = firstElement(sections);
@@ -220,6 +271,8 @@ std::string TViewer::cursorInspectorText(const TDescribeLimits& limits) const
 
 std::optional<std::uint64_t> TViewer::cursorOffset() const
 {
+    // Waiting for the index: where it was, while the readings are the same.
+    if (fKeptCursor && fKeptCursor->sameReadings) return fKeptCursor->offset;
     if (!fCursor || fCursor->section >= fLayout.size()) return std::nullopt;
     return fLayout.reading(fCursor->section).elementOffset(fCursor->element);
 }

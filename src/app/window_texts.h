@@ -19,7 +19,10 @@ inline constexpr const char* kCopyCapped = "Copied the first %1 of %2 values sel
 // Scrolled to the last line while records are still being planned.
 inline constexpr const char* kMoreRecordsComing = "More records are being indexed; the lines below follow\u2026";
 // Go to Offset while records are still being planned. %1: the offset.
-inline constexpr const char* kAwaitingOffset = "Offset %1 is not indexed yet; going there once it is\u2026";
+inline constexpr const char* kAwaitingOffset =
+    "Offset %1 is not indexed yet; going there once it is (Esc cancels)\u2026";
+// The wait ended by Esc or a move of the cursor. %1: the offset.
+inline constexpr const char* kAwaitCancelled = "Go to offset %1 cancelled.";
 
 // File > Export Values.
 inline constexpr const char* kExportTitle = "Export Values";

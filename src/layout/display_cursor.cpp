@@ -47,6 +47,39 @@ std::int64_t nearestOnLine(const TSection& s, std::int64_t j, std::int64_t x)
     return e;
 }
 
+// Readings without lines (no elements) stand between others by the
+// billion in a run of records: they are passed over by the sums of lines.
+// The first reading from n on that has lines; size() when none has.
+std::size_t withLinesFrom(const TLaidOutReadings& sections, std::size_t n)
+{
+    if (n >= sections.size() || sections.section(n).LinesCount() > 0) return n;
+    return std::max(n + 1, sections.readingAtLine(sections.before(n).lines));
+}
+
+// The last reading before n that has lines.
+std::optional<std::size_t> withLinesBefore(const TLaidOutReadings& sections, std::size_t n)
+{
+    const std::int64_t line = sections.before(std::min(n, sections.size())).lines;
+    if (line <= 0) return std::nullopt;
+    const std::size_t k = sections.readingAtLine(line - 1);
+    return k < n ? std::optional(k) : std::nullopt;
+}
+
+// The first reading with elements from n on, and the last before n.
+std::optional<std::size_t> withElementsFrom(const TLaidOutReadings& sections, std::size_t n)
+{
+    for (n = withLinesFrom(sections, n); n < sections.size(); n = withLinesFrom(sections, n + 1))
+        if (hasElements(sections.section(n))) return n;
+    return std::nullopt;
+}
+
+std::optional<std::size_t> withElementsBefore(const TLaidOutReadings& sections, std::size_t n)
+{
+    for (std::optional<std::size_t> k = withLinesBefore(sections, n); k; k = withLinesBefore(sections, *k))
+        if (hasElements(sections.section(*k))) return k;
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool holdsElement(const TLaidOutReadings& sections, TElementPlace place)
@@ -75,13 +108,11 @@ std::optional<TElementPlace> elementOnLine(const TLaidOutReadings& sections, std
     }
     // A caption: the next section with elements in the direction of the step.
     if (step > 0) {
-        for (std::size_t n = k + 1; n < sections.size(); ++n)
-            if (hasElements(sections.section(n))) return TElementPlace{n, nearestOnLine(sections.section(n), 0, x)};
-    } else {
-        for (std::size_t n = k; n-- > 0;) {
-            const TSection& s = sections.section(n);
-            if (hasElements(s)) return TElementPlace{n, nearestOnLine(s, s.LinesCount() - 1, x)};
-        }
+        if (const std::optional<std::size_t> n = withElementsFrom(sections, k + 1))
+            return TElementPlace{*n, nearestOnLine(sections.section(*n), 0, x)};
+    } else if (const std::optional<std::size_t> n = withElementsBefore(sections, k)) {
+        const TSection& s = sections.section(*n);
+        return TElementPlace{*n, nearestOnLine(s, s.LinesCount() - 1, x)};
     }
     return std::nullopt;
 }
@@ -92,13 +123,13 @@ std::optional<TElementPlace> stepElement(const TLaidOutReadings& sections, TElem
     if (step > 0) {
         if (place.element + 1 < sections.section(place.section).elementCount())
             return TElementPlace{place.section, place.element + 1};
-        for (std::size_t n = place.section + 1; n < sections.size(); ++n)
-            if (hasElements(sections.section(n))) return TElementPlace{n, 0};
+        if (const std::optional<std::size_t> n = withElementsFrom(sections, place.section + 1))
+            return TElementPlace{*n, 0};
         return std::nullopt;
     }
     if (place.element > 0) return TElementPlace{place.section, place.element - 1};
-    for (std::size_t n = place.section; n-- > 0;)
-        if (hasElements(sections.section(n))) return TElementPlace{n, sections.section(n).elementCount() - 1};
+    if (const std::optional<std::size_t> n = withElementsBefore(sections, place.section))
+        return TElementPlace{*n, sections.section(*n).elementCount() - 1};
     return std::nullopt;
 }
 
@@ -112,6 +143,10 @@ std::vector<TElementBox> boxesOnLines(const TLaidOutReadings& sections, TElement
     for (; k < sections.size() && k <= last.section && start < endLine; ++k) {
         const TSection& s = sections.section(k);
         const std::int64_t lines = std::max<std::int64_t>(s.LinesCount(), 0);
+        if (lines == 0) {
+            k = withLinesFrom(sections, k) - 1;
+            continue;
+        }
         if (k >= first.section && hasElements(s) && start + lines > fromLine) {
             const std::int64_t selFrom = k == first.section ? first.element : 0;
             const std::int64_t selEnd = k == last.section ? last.element + 1 : s.elementCount();
@@ -135,8 +170,7 @@ std::vector<TElementBox> boxesOnLines(const TLaidOutReadings& sections, TElement
 
 std::optional<TElementPlace> firstElement(const TLaidOutReadings& sections)
 {
-    for (std::size_t n = 0; n < sections.size(); ++n)
-        if (hasElements(sections.section(n))) return TElementPlace{n, 0};
+    if (const std::optional<std::size_t> n = withElementsFrom(sections, 0)) return TElementPlace{*n, 0};
     return std::nullopt;
 }
 

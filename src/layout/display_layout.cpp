@@ -39,6 +39,7 @@ void TDisplayLayout::build(const TRunPlan& plan, std::shared_ptr<const TByteSour
     fPieces.clear();
     fHead = {};
     fPlanner.reset();
+    fLaidOut = 0;
     fPlanSource = std::make_shared<TSizedSource>(std::move(file), size);
     fDisplaySource = std::make_shared<TCachedSource>(fPlanSource, kDisplayReadWindow);
     fMetrics = &metrics;
@@ -172,6 +173,7 @@ const TDisplayLayout::TPiece& TDisplayLayout::pieceOf(std::size_t k) const
     }
     piece->end = planner.position();
     layOut(*piece);
+    fLaidOut += piece->readings.size();
     for (TReadingTotals& b : piece->before) {
         b.lines += sum.lines;
         b.height += sum.height;

@@ -109,6 +109,9 @@ public:
     // The checkpoints held, and the readings between two of them.
     [[nodiscard]] std::size_t checkpointCount() const { return fCheckpoints.size(); }
     [[nodiscard]] std::size_t checkpointStride() const { return fStride; }
+    // Readings past the first plan laid out again since the build: what the
+    // display's paths cost in pieces.
+    [[nodiscard]] std::uint64_t readingsLaidOut() const { return fLaidOut; }
 
     [[nodiscard]] std::size_t size() const override { return fSize; }
     [[nodiscard]] const TPanelPlan& reading(std::size_t k) const override;
@@ -178,6 +181,7 @@ private:
 
     mutable std::vector<std::unique_ptr<TPiece>> fPieces;
     mutable std::uint64_t fUses = 0;
+    mutable std::uint64_t fLaidOut = 0;
     mutable std::unique_ptr<TLimitCache> fLimitCache;
     mutable std::unique_ptr<TRunPlanner> fPlanner;
 };

@@ -1,5 +1,6 @@
 #include "layout/run_indexer.h"
 
+#include <chrono>
 #include <iterator>
 
 namespace tessary {
@@ -9,6 +10,11 @@ namespace {
 // Checkpoints that may wait to be taken before the thread waits for the
 // window (a message box may hold it up).
 constexpr std::size_t kMaxWaiting = 1 << 14;
+
+// The window is told of new progress at most this often: each take costs it
+// a status line and a scroll range, and a walk of records that read nothing
+// leaves thousands of checkpoints a second.
+constexpr std::chrono::milliseconds kTellEvery{40};
 
 }  // namespace
 
@@ -73,8 +79,14 @@ bool TRunIndexer::handOn(std::vector<TIndexCheckpoint>& checkpoints, const TInde
     fWaiting.finished = now.finished;
     fWaiting.limitNotReached = now.limitNotReached;
     fWaiting.limitError = now.limitError;
-    const bool notify = !fNotified;
-    fNotified = true;
+    // Told once until taken; the end at once, the rest paced.
+    const auto clock = std::chrono::steady_clock::now();
+    const bool notify =
+        !fNotified && (now.finished || clock - fTold >= kTellEvery || fWaiting.checkpoints.size() >= kMaxWaiting / 2);
+    if (notify) {
+        fNotified = true;
+        fTold = clock;
+    }
     lock.unlock();
     if (notify && fReady) fReady();
     return true;

@@ -6,6 +6,7 @@
 // does not grow with the readings it walks.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -51,7 +52,8 @@ public:
     // Walks format over file on its own thread from start (where the
     // window's first readings end), leaving a checkpoint every `every`
     // readings. ready is called on that thread when something waits to be
-    // taken, once until it is.
+    // taken, once until it is, and at most every few tens of milliseconds
+    // but for the end of the walk.
     TRunIndexer(std::shared_ptr<const TByteSource> file, TFormat format, TRunSettings settings, TIndexCheckpoint start,
                 TReadingMeasure measure, std::size_t every, std::function<void()> ready);
     // Stops and waits for the thread, which checks after every reading.
@@ -80,6 +82,7 @@ private:
     std::condition_variable fTaken;
     TIndexProgress fWaiting;
     bool fNotified = false;
+    std::chrono::steady_clock::time_point fTold;
     std::atomic<bool> fStop{false};
     std::atomic<std::uint64_t> fPosition{0};
     std::thread fThread;

@@ -1,5 +1,7 @@
 #include "run/format_blocks.h"
 
+#include "run/limit.h"
+#include "run/limit_expression.h"
 #include "run/limit_texts.h"
 
 namespace tessary {
@@ -28,6 +30,20 @@ TFormatBlocks formatBlocks(std::span<const TPanelFormat> format)
             blocks.partner[k] = open.back();
             open.pop_back();
         }
+    }
+    blocks.readsNothing.assign(format.size(), 0);
+    for (std::size_t k = 0; k < format.size(); ++k) {
+        const std::size_t end = blocks.partner[k];
+        if (blocks.kinds[k] != TPanelKind::Repeat || end == TFormatBlocks::kNone) continue;
+        bool nothing = !isLimitExpression(format[end].limit);
+        for (std::size_t j = k + 1; nothing && j < end; ++j) {
+            const std::string_view limit = format[j].limit;
+            // A record of EOF records that reads no byte is an error.
+            nothing =
+                (blocks.kinds[j] == TPanelKind::End && !isLimitExpression(limit)) ||
+                (blocks.kinds[j] == TPanelKind::Repeat && !isLimitExpression(limit) && !readLimit(limit).untilEnd);
+        }
+        blocks.readsNothing[k] = nothing;
     }
     // The outermost Repeat left open: every block before it is whole.
     if (!open.empty() && (!blocks.unmatched || open.front() < *blocks.unmatched)) {

@@ -25,6 +25,10 @@ struct TFormatBlocks {
     std::optional<std::size_t> unmatched;
     std::string unmatchedMessage;
     bool hasRecords = false;
+    // Of each Repeat: its records hold nothing but blocks counted by
+    // numbers and Ends without conditions, so however many it reads, they
+    // read no byte, plan no reading and fail no limit.
+    std::vector<char> readsNothing;
 };
 
 [[nodiscard]] TFormatBlocks formatBlocks(std::span<const TPanelFormat> format);

@@ -89,7 +89,8 @@ void TRunPlanner::enterRepeat()
     // A panel of a block not read again keeps no reading from before.
     for (std::size_t k = fPanel + 1; k < end; ++k) fLatest[k].interpreter = nullptr;
     const bool none = limit.untilEnd ? fPosition >= fFileSize : limit.count == 0;
-    if (none) {
+    // Counted records of nothing: passed over at once, not a billion times.
+    if (none || (!limit.untilEnd && fBlocks.readsNothing[fPanel])) {
         fPanel = end + 1;
         return;
     }

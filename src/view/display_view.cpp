@@ -53,7 +53,7 @@ int TImageDisplay::deviceRatio() const
     return ratio >= 1 && ratio == std::floor(ratio) ? static_cast<int>(ratio) : 0;
 }
 
-TImageDisplay::TPainted TImageDisplay::stateFor(TShown sections, std::size_t first, qint64 position,
+TImageDisplay::TPainted TImageDisplay::stateFor(TShown sections, std::vector<std::size_t> readings, qint64 position,
                                                 std::int32_t displayLines) const
 {
     TPainted state;
@@ -64,7 +64,7 @@ TImageDisplay::TPainted TImageDisplay::stateFor(TShown sections, std::size_t fir
     state.text = palette().color(QPalette::Text).rgba();
     state.mid = palette().color(QPalette::Mid).rgba();
     state.fontGeneration = fFontGeneration;
-    state.first = first;
+    state.readings = std::move(readings);
     state.revisions.reserve(sections.size());
     for (const TSection* section : sections) {
         state.revisions.push_back(section->revision());
@@ -104,20 +104,25 @@ namespace {
 // Whether the sections both states show have the same revisions: pixels a
 // move keeps come from sections on screen before and after it. A revision
 // belongs to one section only, so a column laid out anew shares none.
-bool sameSectionsWhereBothShow(std::size_t firstA, std::span<const std::uint64_t> a, std::size_t firstB,
-                               std::span<const std::uint64_t> b)
+bool sameSectionsWhereBothShow(std::span<const std::size_t> readingsA, std::span<const std::uint64_t> a,
+                               std::span<const std::size_t> readingsB, std::span<const std::uint64_t> b)
 {
-    const std::size_t from = std::max(firstA, firstB);
-    const std::size_t to = std::min(firstA + a.size(), firstB + b.size());
-    if (from >= to) return false;
-    for (std::size_t k = from; k < to; ++k)
-        if (a[k - firstA] != b[k - firstB]) return false;
-    return true;
+    if (readingsA.empty() || readingsB.empty()) return false;
+    const std::size_t from = std::max(readingsA.front(), readingsB.front());
+    const std::size_t to = std::min(readingsA.back(), readingsB.back());
+    if (from > to) return false;
+    // Both list the readings with lines between from and to, in order.
+    std::size_t i =
+        static_cast<std::size_t>(std::lower_bound(readingsA.begin(), readingsA.end(), from) - readingsA.begin());
+    std::size_t j =
+        static_cast<std::size_t>(std::lower_bound(readingsB.begin(), readingsB.end(), from) - readingsB.begin());
+    for (; i < readingsA.size() && readingsA[i] <= to; ++i, ++j)
+        if (j >= readingsB.size() || readingsA[i] != readingsB[j] || a[i] != b[j]) return false;
+    return j >= readingsB.size() || readingsB[j] > to;
 }
 
-// At most this many sections are painted at once: sections without lines
-// all stand on screen, and a run may hold millions of them in a row.
-constexpr std::size_t kMaxSectionsShown = 1 << 16;
+// Readings without lines in a row that are painted (and told) one by one.
+constexpr std::size_t kEmptyInARowShown = 8;
 
 }  // namespace
 
@@ -125,43 +130,54 @@ void TImageDisplay::redrawDisplay(const TLaidOutReadings& column, qint64 positio
                                   const std::function<void(std::size_t section, bool visible)>& colourSection)
 {
     // The sections on screen: from the one that holds the top line on, while
-    // they start above the bottom.
-    const std::size_t first = position > 0 ? column.readingAtLine(position) : 0;
+    // they start above the bottom. Readings without lines paint nothing, and
+    // a run may hold billions of them in a row: they are passed over by the
+    // sums of lines, never one by one.
     std::vector<const TSection*> sections;
     std::vector<TSectionPlan> plans;
-    std::size_t shownFirst = first;
-    std::int64_t start = first < column.size() ? column.before(first).lines : 0;
-    for (std::size_t k = first;
-         k < column.size() && start - position < DisplayLinesCount && sections.size() < kMaxSectionsShown; ++k) {
+    std::vector<std::size_t> shown;
+    std::size_t k = position > 0 ? column.readingAtLine(position) : 0;
+    std::int64_t start = k < column.size() ? column.before(k).lines : 0;
+    std::size_t emptyInARow = 0;
+    while (k < column.size() && start - position < DisplayLinesCount) {
         const TSection& section = column.section(k);
-        const TSectionPlan plan = planSection(start, section.LinesCount(), position, DisplayLinesCount);
-        start += std::max<std::int64_t>(section.LinesCount(), 0);
-        // Sections without lines at the top line stand above it.
-        if (!plan.visible && sections.empty()) {
-            shownFirst = k + 1;
+        const std::int64_t lines = std::max<std::int64_t>(section.LinesCount(), 0);
+        const TSectionPlan plan = planSection(start, lines, position, DisplayLinesCount);
+        // Readings without lines in a row all draw their separator on one
+        // row: the first few stand for the others, which are passed over to
+        // the next reading with lines, the one that holds line `start`.
+        if (lines == 0 && (!plan.visible || ++emptyInARow > kEmptyInARowShown)) {
+            k = std::max(k + 1, column.readingAtLine(start));
+            emptyInARow = 0;
             continue;
         }
-        sections.push_back(&section);
-        plans.push_back(plan);
+        if (lines > 0) emptyInARow = 0;
+        start += lines;
+        if (plan.visible) {
+            sections.push_back(&section);
+            plans.push_back(plan);
+            shown.push_back(k);
+        }
+        ++k;
     }
 
-    TPainted state = stateFor(sections, shownFirst, position, DisplayLinesCount);
+    TPainted state = stateFor(sections, shown, position, DisplayLinesCount);
     state.full = start - position >= DisplayLinesCount;
-    bool shown = false;
+    bool painted = false;
     if (state.valid && fPainted.valid && !fImage.isNull()) {
         // The same sections; or, after a move, the same where both show them
         // and no blank part on either screen (readings may have come since).
         const bool sameSections =
-            (state.first == fPainted.first && state.revisions == fPainted.revisions) ||
+            (state.readings == fPainted.readings && state.revisions == fPainted.revisions) ||
             (state.full && fPainted.full &&
-             sameSectionsWhereBothShow(state.first, state.revisions, fPainted.first, fPainted.revisions));
+             sameSectionsWhereBothShow(state.readings, state.revisions, fPainted.readings, fPainted.revisions));
         const bool sameBut = state.deviceSize == fPainted.deviceSize && state.ratio == fPainted.ratio &&
                              state.base == fPainted.base && state.text == fPainted.text && state.mid == fPainted.mid &&
                              state.fontGeneration == fPainted.fontGeneration && sameSections &&
                              state.displayLines == fPainted.displayLines;
-        if (sameBut) shown = position == fPainted.position || paintMoved(sections, plans, state);
+        if (sameBut) painted = position == fPainted.position || paintMoved(sections, plans, state);
     }
-    if (!shown) {
+    if (!painted) {
         prepareImage();
         paintAll(sections, plans);
         ++fFullRepaints;
@@ -173,8 +189,7 @@ void TImageDisplay::redrawDisplay(const TLaidOutReadings& column, qint64 positio
     if (const std::optional<QRect> frame = cursorFrameRect()) update(*frame);
 
     if (colourSection)
-        for (std::size_t i = 0; i < sections.size(); ++i)
-            if (plans[i].visible) colourSection(shownFirst + i, true);
+        for (const std::size_t reading : shown) colourSection(reading, true);
 }
 
 void TImageDisplay::paintAll(TShown sections, const std::vector<TSectionPlan>& plans)
@@ -302,6 +317,7 @@ const QImage& TImageDisplay::image() const
 
 void TImageDisplay::paintEvent(QPaintEvent* event)
 {
+    if (!fImage.isNull()) ++fImagesShown;
     QPainter painter(this);
     const QColor background = palette().color(QPalette::Base);
     const QRect imageRect = fImage.isNull() ? QRect() : QRect(QPoint(0, 0), fImage.deviceIndependentSize().toSize());

@@ -56,6 +56,8 @@ public:
 
     // Redraws that painted the whole image, to tell them from moves.
     [[nodiscard]] std::uint64_t fullRepaints() const { return fFullRepaints; }
+    // Paint events that showed image pixels, each a copy of them to the screen.
+    [[nodiscard]] std::uint64_t imagesShown() const { return fImagesShown; }
 
     // Texts the canvas keeps ready for painting.
     [[nodiscard]] std::size_t cachedTexts() const { return fCanvas.cachedTexts(); }
@@ -108,9 +110,10 @@ private:
         QRgb text = 0;
         QRgb mid = 0;
         std::uint64_t fontGeneration = 0;
-        // Of the sections on screen, from section `first` on, and whether
-        // they reach the bottom (else the screen ends blank).
-        std::size_t first = 0;
+        // The readings whose sections are on screen, in order (those without
+        // lines left out), and whether they reach the bottom (else the screen
+        // ends blank).
+        std::vector<std::size_t> readings;
         bool full = false;
         std::vector<std::uint64_t> revisions;
         std::int32_t displayLines = 0;
@@ -122,9 +125,9 @@ private:
         std::int64_t bottom;
     };
 
-    // The sections on screen, from section `first` of the column on.
+    // The sections on screen, of the readings listed.
     using TShown = std::span<const TSection* const>;
-    [[nodiscard]] TPainted stateFor(TShown sections, std::size_t first, qint64 position,
+    [[nodiscard]] TPainted stateFor(TShown sections, std::vector<std::size_t> readings, qint64 position,
                                     std::int32_t displayLines) const;
     void prepareImage();
     void paintAll(TShown sections, const std::vector<TSectionPlan>& plans);
@@ -145,6 +148,7 @@ private:
     TPainted fPainted;
     std::uint64_t fFontGeneration = 0;
     std::uint64_t fFullRepaints = 0;
+    std::uint64_t fImagesShown = 0;
     TQtTextMetrics fMetrics;
     TQtTextPainter fCanvas;
     bool fPressed = false;

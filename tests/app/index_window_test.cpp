@@ -1,11 +1,14 @@
 // A file of records far larger than the window's first plan: the rest is
 // planned on a thread while the window goes on working.
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTest>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,8 +17,10 @@
 #include "app/values_export.h"
 #include "editor/interp_panel.h"
 #include "editor/panel_stack.h"
+#include "interp/number_text.h"
 #include "support/app_window_fixture.h"
 #include "view/display_scroll_bar.h"
+#include "view/display_view.h"
 
 namespace tessary {
 namespace {
@@ -75,8 +80,10 @@ TEST_F(IndexWindow, TheRangeGrowsWhileTheLinesShownStayAndGoToWaitsForItsOffset)
     const std::uint64_t late = 8ull * (kRecords - 10) + 4;
     fWindow->goToOffset(late);
     EXPECT_TRUE(fMessages.empty());
-    EXPECT_EQ(fWindow->statusBar()->currentMessage(),
-              QString::fromUtf8("Offset 0x752B4 (479924) is not indexed yet; going there once it is\u2026"));
+    EXPECT_TRUE(fWindow->statusBar()->currentMessage().startsWith(QString::fromUtf8(
+        "Offset 0x752B4 (479924) is not indexed yet; going there once it is (Esc cancels)\u2026 \u2014 "
+        "indexing records: ")))
+        << fWindow->statusBar()->currentMessage().toStdString();
 
     waitForTheIndex();
     EXPECT_EQ(viewer().layout().size(), 2u * kRecords);
@@ -161,6 +168,130 @@ TEST_F(IndexWindow, ANewFormatOrAClosedFileStopsTheIndexing)
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(viewer().layout().size(), 0u);
 }
+
+// A cursor past the readings a run shows at once (the first 4,096) stays
+// on its element across runs that keep it: the display format, the byte
+// order, the window's width. Until the index reaches it again, Ctrl+Shift+C
+// still copies its offset while the readings are the same.
+TEST_F(IndexWindow, TheCursorPastTheFirstReadingsSurvivesARun)
+{
+    waitForTheIndex();
+    TMyScrollBar* display = form()->ScrollBarDisplay();
+    struct {
+        const char* what;
+        std::function<void()> run;
+        bool sameReadings;
+    } const cases[] = {
+        {"Ctrl+2", [&] { QTest::keyClick(display, Qt::Key_2, Qt::ControlModifier); }, true},
+        {"Ctrl+E", [&] { QTest::keyClick(display, Qt::Key_E, Qt::ControlModifier); }, false},
+        {"a resize",
+         [&] {
+             const std::uint64_t runs = form()->runCount();
+             fWindow->resize(fWindow->width() + 50, fWindow->height());
+             QTRY_VERIFY(form()->runCount() > runs);
+         },
+         true},
+        {"Ctrl+1", [&] { QTest::keyClick(display, Qt::Key_1, Qt::ControlModifier); }, true},
+    };
+    // Record 50,000's second panel to record 50,001's.
+    const TElementPlace anchor{2 * 50'000 + 1, 0};
+    const TElementPlace cursor{2 * 50'001 + 1, 0};
+    const std::string offset = "0x" + uInt64ToHex(8 * 50'001 + 4);
+    for (const auto& c : cases) {
+        ASSERT_TRUE(form()->viewer().placeCursor(anchor));
+        ASSERT_TRUE(form()->viewer().placeCursor(cursor, true));
+        ASSERT_EQ(viewer().cursorOffsetText(), offset);
+        c.run();
+        ASSERT_TRUE(viewer().indexing()) << c.what;
+        if (c.sameReadings) {
+            QApplication::clipboard()->clear();
+            QTest::keyClick(display, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+            EXPECT_EQ(QApplication::clipboard()->text().toStdString(), offset) << c.what;
+        }
+        waitForTheIndex();
+        EXPECT_EQ(viewer().cursor(), cursor) << c.what;
+        EXPECT_EQ(viewer().anchor(), anchor) << c.what;
+        EXPECT_EQ(viewer().cursorOffsetText(), offset) << c.what;
+        // Right goes on from there: the first panel of the next record.
+        QTest::keyClick(display, Qt::Key_Right);
+        EXPECT_EQ(viewer().cursorOffsetText(), "0x" + uInt64ToHex(8 * 50'002)) << c.what;
+    }
+}
+
+// Go to Offset waiting for the index says how far the index is, and Esc,
+// a move of the cursor or another go-to ends the wait: the index reaching
+// the offset later moves nothing.
+TEST_F(IndexWindow, AWaitingGoToIsCancelled)
+{
+    const std::uint64_t late = 8ull * (kRecords - 10) + 4;
+    TMyScrollBar* display = form()->ScrollBarDisplay();
+    struct {
+        const char* what;
+        std::function<void()> cancel;
+        std::optional<std::uint64_t> cursor;
+    } const cases[] = {
+        {"Esc", [&] { QTest::keyClick(display, Qt::Key_Escape); }, std::nullopt},
+        {"Esc in the path field", [&] { QTest::keyClick(form()->EditFile(), Qt::Key_Escape); }, std::nullopt},
+        {"Right", [&] { QTest::keyClick(display, Qt::Key_Right); }, 0},
+        {"a click", [&] { QTest::mouseClick(form()->ImageDisplay(), Qt::LeftButton, {}, QPoint(12, 12)); }, 0},
+        {"another go-to", [&] { fWindow->goToOffset(16); }, 16},
+    };
+    for (const auto& c : cases) {
+        form()->viewer().run();
+        ASSERT_TRUE(viewer().indexing()) << c.what;
+        fWindow->goToOffset(late);
+        EXPECT_TRUE(fWindow->statusBar()->currentMessage().contains(QStringLiteral("indexing records: ")))
+            << fWindow->statusBar()->currentMessage().toStdString();
+        c.cancel();
+        EXPECT_FALSE(fWindow->statusBar()->currentMessage().contains(QStringLiteral("is not indexed yet"))) << c.what;
+        waitForTheIndex();
+        EXPECT_EQ(viewer().cursorOffset(), c.cursor) << c.what;
+        EXPECT_TRUE(fMessages.empty()) << c.what;
+    }
+}
+
+// Records that read nothing, a billion of them or 2^30 in blocks nested 30
+// deep, over a small file: while the index walks them, repaints, keys, a
+// go-to and closing lay out no reading past the first plan's, however many
+// the index has taken in.
+class EmptyRecordsWindow : public test::TAppWindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EmptyRecordsWindow, ReadingsWithoutLinesCostTheWindowNothing)
+{
+    const auto panel = [](const char* type, const char* limit) {
+        return std::string("[[panel]]\ntype = \"") + type + "\"\nlimit = \"" + limit + "\"\n";
+    };
+    std::string format;
+    if (GetParam()) {
+        for (int depth = 0; depth < 30; ++depth) format += panel("Repeat", "2");
+        format += panel("uInt8", "0");
+        for (int depth = 0; depth < 30; ++depth) format += panel("End", "");
+    } else {
+        format = panel("Repeat", "1000000000") + panel("uInt8", "0") + panel("End", "1");
+    }
+    const test::TTempFile data(std::string(1024, '\x5A'));
+    load(data.path());
+    ASSERT_TRUE(fWindow->openFormat(QString::fromStdString(writeText(format))));
+    const TViewer& viewer = form()->viewer();
+    ASSERT_TRUE(viewer.indexing());
+    // Batch after batch taken in and shown.
+    QTRY_VERIFY_WITH_TIMEOUT(viewer.layout().size() > 200'000, 60'000);
+    form()->repaintAll();
+    fWindow->goToOffset(5);
+    TMyScrollBar* display = form()->ScrollBarDisplay();
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Right, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Left})
+        QTest::keyClick(display, key);
+    QTest::keyClick(display, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(viewer.indexing());
+    EXPECT_FALSE(viewer.cursor());
+    EXPECT_TRUE(fMessages.empty());
+    EXPECT_LE(viewer.layout().readingsLaidOut(), 2 * TDisplayLayout::kPieceReadings);
+    form()->viewer().close();
+    EXPECT_FALSE(viewer.indexing());
+}
+
+INSTANTIATE_TEST_SUITE_P(BillionOrNested, EmptyRecordsWindow, ::testing::Bool());
 
 }  // namespace
 }  // namespace tessary

@@ -292,6 +292,26 @@ TEST_F(MainWindow, AClickOnTheImageFocusesAnEnabledScrollBarAndTheWheelScrolls)
     }
 }
 
+// A resize step shows the display once, painted for the new size: the run
+// is made inside the resize, before the toolkit paints the window for it,
+// not after a paint of the old image (a 4K image is tens of megabytes).
+TEST_F(MainWindow, AResizeStepShowsTheDisplayOnce)
+{
+    test::TTempFile file(std::string(100'000, '\x01'));
+    load(file.path());
+    QApplication::processEvents();
+    for (const int width : {800, 790, 803}) {
+        const std::uint64_t runs = fForm->runCount();
+        const std::uint64_t shown = fForm->ImageDisplay()->imagesShown();
+        fForm->resize(width, 500);
+        EXPECT_EQ(fForm->runCount(), runs + 1) << width;
+        EXPECT_EQ(fForm->ImageDisplay()->image().width(), fForm->ImageDisplay()->width()) << width;
+        QApplication::processEvents();
+        EXPECT_EQ(fForm->runCount(), runs + 1) << width;
+        EXPECT_LE(fForm->ImageDisplay()->imagesShown(), shown + 1) << width;
+    }
+}
+
 TEST_F(MainWindow, ResizingRunsAndFollowsTheNewSize)
 {
     test::TTempFile file(std::string(1000, '\x01'));

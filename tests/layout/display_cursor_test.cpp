@@ -2,11 +2,15 @@
 // caption between them, elements of different widths, an empty section.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "layout/display_cursor.h"
+#include "support/sparse_readings.h"
 
 namespace tessary {
 namespace {
@@ -89,6 +93,71 @@ TEST(DisplayCursor, StepsAcrossSectionsPassOverThoseWithoutElements)
     EXPECT_FALSE(holdsElement(sections, {0, 7}));
     EXPECT_FALSE(holdsElement(sections, {4, 0}));
     EXPECT_EQ(firstElement(TListedReadings(std::vector<TSection>{})), std::nullopt);
+}
+
+// A million readings of records, all but three without lines: a run of
+// 3 elements (line 0), a caption (line 1) and a run of 2 (line 2). Every
+// move passes over the readings between by the sums of lines, asking for a
+// handful of sections, not a million.
+TEST(DisplayCursor, MovesPassOverReadingsWithoutLinesByTheirSums)
+{
+    static constexpr std::size_t kReadings = 1'000'000;
+    const auto sparse = [](std::map<std::size_t, int> lined) {
+        std::map<std::size_t, TSection> sections;
+        for (const auto& [k, elements] : lined) {
+            TSection section(nullptr, 100);
+            if (elements == 0) section.setCaption("skips 2 bytes");
+            else section.setUniformRun(elements, 20, [](std::int64_t i) { return std::to_string(i); });
+            sections.emplace(k, std::move(section));
+        }
+        return std::make_unique<test::TSparseReadings>(kReadings, std::move(sections));
+    };
+    const std::map<std::size_t, int> threeLines = {{0, 3}, {kReadings / 2, 0}, {kReadings - 1, 2}};
+    struct {
+        const char* what;
+        std::map<std::size_t, int> lined;
+        std::function<std::optional<TElementPlace>(const TLaidOutReadings&)> move;
+        std::optional<TElementPlace> expected;
+    } const cases[] = {
+        {"Right past the last element", threeLines,
+         [](const TLaidOutReadings& s) {
+             return stepElement(s, {0, 2}, +1);
+         },
+         TElementPlace{kReadings - 1, 0}},
+        {"Left past the first element", threeLines,
+         [](const TLaidOutReadings& s) {
+             return stepElement(s, {kReadings - 1, 0}, -1);
+         },
+         TElementPlace{0, 2}},
+        {"Down onto a caption", threeLines, [](const TLaidOutReadings& s) { return elementOnLine(s, 1, 30, +1); },
+         TElementPlace{kReadings - 1, 0}},
+        {"Up onto a caption", threeLines, [](const TLaidOutReadings& s) { return elementOnLine(s, 1, 30, -1); },
+         TElementPlace{0, 0}},
+        {"Right from the last of all", threeLines,
+         [](const TLaidOutReadings& s) {
+             return stepElement(s, {kReadings - 1, 1}, +1);
+         },
+         std::nullopt},
+        {"Ctrl+Home with the first elements last",
+         {{kReadings - 1, 2}},
+         [](const TLaidOutReadings& s) { return firstElement(s); },
+         TElementPlace{kReadings - 1, 0}},
+        {"Ctrl+Home with none",
+         {{kReadings / 2, 0}},
+         [](const TLaidOutReadings& s) { return firstElement(s); },
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto sections = sparse(c.lined);
+        EXPECT_EQ(c.move(*sections), c.expected) << c.what;
+        EXPECT_LT(sections->asked(), 50u) << c.what;
+    }
+
+    // A selection from the first element to the last: the boxes of lines 0-2.
+    const auto sections = sparse(threeLines);
+    const std::vector<TElementBox> boxes = boxesOnLines(*sections, {0, 0}, {kReadings - 1, 1}, 0, 3);
+    EXPECT_EQ(boxes, (std::vector<TElementBox>{{0, 10, 20}, {0, 35, 20}, {0, 60, 20}, {2, 10, 20}, {2, 35, 20}}));
+    EXPECT_LT(sections->asked(), 50u);
 }
 
 }  // namespace

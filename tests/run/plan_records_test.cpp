@@ -81,6 +81,25 @@ const std::vector<TRecordCase>& recordCases()
          {{"Repeat", "3"}, {"uInt8", "=@rec"}, {"End", ""}},
          {{1, 0, 0, 0}, {1, 1, 0, 1}, {1, 2, 1, 2}}},
 
+        // Blocks whose records hold nothing but counted blocks are passed
+        // over at once; a condition or an EOF block inside still counts.
+        {"counted records of nothing pass at once",
+         "01 02",
+         {{"Repeat", "2147483647"}, {"Repeat", "2147483647"}, {"End", ""}, {"End", "1"}, {"uInt8", "EOF"}},
+         {{4, -1, 0, 2}}},
+        {"a condition of nothing is still evaluated",
+         "01 02",
+         {{"uInt8", "1"}, {"Repeat", "1000000000"}, {"End", "=@1.9"}, {"uInt8", "EOF"}},
+         {{0, -1, 0, 1}},
+         false,
+         "record 0, panel 3: limit \"=@1.9\": panel 1 is not a struct, so it has no entry 9"},
+        {"an EOF block of nothing inside still stops",
+         "01 02",
+         {{"Repeat", "1000000000"}, {"Repeat", "EOF"}, {"End", ""}, {"End", ""}},
+         {},
+         false,
+         "record 0, panel 2: limit \"EOF\": the record read no bytes; it would repeat forever"},
+
         // EOF.
         {"records while bytes remain",
          "01 00 02 00",

@@ -1,3 +1,4 @@
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include "support/sparse_readings.h"
 #include "view/display_scroll_bar.h"
 #include "view/display_view.h"
 
@@ -215,6 +217,38 @@ TEST_F(ImageDisplayTest, PaintsOnlyTheLinesInViewOfAHugeSection)
     std::set<int> textLines;
     for (int j = 0; j <= 12; ++j) textLines.insert(j);
     expectTextOn(textLines, built.widest, "huge");
+}
+
+// A run of records of a million readings, three with lines: a repaint
+// passes over the others by the sums of lines, asking for a handful of
+// sections, and shows the three one below the other. Of the readings
+// without lines after one with lines, the first few are told (their
+// separators fall on one row).
+TEST_F(ImageDisplayTest, PassesOverReadingsWithoutLinesByTheirSums)
+{
+    static constexpr std::size_t kReadings = 1'000'000;
+    display.resize(300, 391);
+    TLineSections built(display);
+    for (const std::int64_t lines : {2, 1, 3}) built.add(lines);
+    const std::size_t at[] = {0, kReadings / 2, kReadings - 1};
+    std::map<std::size_t, TSection> lined;
+    for (std::size_t i = 0; i < 3; ++i) lined.emplace(at[i], built.sections()[i]);
+    for (const qint64 position : {0, 1, 3}) {
+        const test::TSparseReadings column(kReadings, lined);
+        TColours colours;
+        display.redrawDisplay(column, position, 26,
+                              [&](std::size_t section, bool visible) { colours.emplace_back(section, visible); });
+        EXPECT_LT(column.asked(), 50u) << "from line " << position;
+        TColours expected;
+        for (std::size_t i = position < 2 ? 0 : position < 3 ? 1 : 2; i < 3; ++i) {
+            expected.emplace_back(at[i], true);
+            for (std::size_t empty = 1; i < 2 && empty <= 8; ++empty) expected.emplace_back(at[i] + empty, true);
+        }
+        EXPECT_EQ(colours, expected) << "from line " << position;
+        std::set<int> textLines;
+        for (int j = 0; j < 6 - position; ++j) textLines.insert(j);
+        expectTextOn(textLines, built.widest, "from line " + std::to_string(position));
+    }
 }
 
 TEST_F(ImageDisplayTest, RepaintStartsFromABlankImageAndIsShown)
