@@ -176,8 +176,9 @@ std::optional<TElementPlace> firstElement(const TLaidOutReadings& sections)
 
 std::optional<TElementPlace> lastElement(const TLaidOutReadings& sections)
 {
-    for (std::size_t n = sections.size(); n-- > 0;)
-        if (hasElements(sections.section(n))) return TElementPlace{n, sections.section(n).elementCount() - 1};
+    // Back over the readings without lines by their sums, not one by one.
+    if (const std::optional<std::size_t> n = withElementsBefore(sections, sections.size()))
+        return TElementPlace{*n, sections.section(*n).elementCount() - 1};
     return std::nullopt;
 }
 

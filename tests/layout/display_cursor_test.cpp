@@ -146,6 +146,14 @@ TEST(DisplayCursor, MovesPassOverReadingsWithoutLinesByTheirSums)
          {{kReadings / 2, 0}},
          [](const TLaidOutReadings& s) { return firstElement(s); },
          std::nullopt},
+        {"Ctrl+End with the last elements first",
+         {{0, 3}, {kReadings / 2, 0}},
+         [](const TLaidOutReadings& s) { return lastElement(s); },
+         TElementPlace{0, 2}},
+        {"Ctrl+End with none",
+         {{kReadings / 2, 0}},
+         [](const TLaidOutReadings& s) { return lastElement(s); },
+         std::nullopt},
     };
     for (const auto& c : cases) {
         const auto sections = sparse(c.lined);
