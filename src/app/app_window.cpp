@@ -94,6 +94,13 @@ TAppWindow::TAppWindow(QWidget* parent)
     viewChanged(TViewChange::Closed);
 }
 
+TAppWindow::~TAppWindow()
+{
+    // QWidget's destructor hides the docks once this window's own parts are
+    // gone: their signals must not reach it then.
+    if (fInspectorDock) QObject::disconnect(fInspectorDock, nullptr, this, nullptr);
+}
+
 void TAppWindow::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));

@@ -40,6 +40,9 @@ class TAppWindow final : public QMainWindow {
     Q_OBJECT
 public:
     explicit TAppWindow(QWidget* parent = nullptr);
+    ~TAppWindow() override;
+    TAppWindow(const TAppWindow&) = delete;
+    TAppWindow& operator=(const TAppWindow&) = delete;
 
     [[nodiscard]] TForm1* form() const { return fForm; }
 
@@ -183,7 +186,7 @@ private:
     // View > Inspector: the inspector of the cursor's element, kept beside
     // the display as the cursor moves.
     QAction* fShowInspector;
-    QDockWidget* fInspectorDock;
+    QDockWidget* fInspectorDock = nullptr;
     QPlainTextEdit* fInspectorText;
     void updateInspectorDock();
     void fitInspectorDock();
