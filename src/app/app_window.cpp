@@ -418,15 +418,21 @@ void TAppWindow::updateInspectorDock()
 // for its values; a docked inspector starts at that width.
 void TAppWindow::fitInspectorDock()
 {
+    const int third = limitInspectorDock();
+    if (!fInspectorDock->isFloating()) resizeDocks({fInspectorDock}, {third}, Qt::Horizontal);
+}
+
+int TAppWindow::limitInspectorDock()
+{
     const int third = std::max(width() / 3, kInspectorMinWidth);
     fInspectorDock->setMaximumWidth(third);
-    if (!fInspectorDock->isFloating()) resizeDocks({fInspectorDock}, {third}, Qt::Horizontal);
+    return third;
 }
 
 void TAppWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    fInspectorDock->setMaximumWidth(std::max(width() / 3, kInspectorMinWidth));
+    limitInspectorDock();
 }
 
 QMenu* TAppWindow::contextMenuFor(QPoint point)

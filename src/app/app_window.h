@@ -190,6 +190,8 @@ private:
     QPlainTextEdit* fInspectorText;
     void updateInspectorDock();
     void fitInspectorDock();
+    // Keeps the dock to a third of the window; that width.
+    int limitInspectorDock();
     QAction* fQuit;
     QAction* fDisplay[3];
     QAction* fLittleEndian;

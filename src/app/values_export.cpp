@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <atomic>
 #include <thread>
+#include <tuple>
 
 #include "app/viewer.h"
 #include "app/window_texts.h"
@@ -191,8 +192,7 @@ QString exportValues(QWidget* parent, const TViewer& viewer, const TExportReques
         choice.walk = readings.walk(span->first.section, end);
         choice.firstElement = static_cast<std::uint64_t>(span->first.element);
         if (end == span->last.section + 1) choice.lastCount = span->last.element + 1;
-        choice.bytes = viewer.selectionSize().second;
-        choice.elements = viewer.selectionSize().first;
+        std::tie(choice.elements, choice.bytes) = viewer.selectionSize();
     } else if (!request.topPanelOnly) {
         choice.walk = readings.walk(0, readings.size());
         choice.bytes = readings.totals().bytes;

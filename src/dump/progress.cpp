@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "dump/signal_end.h"
 #include "dump/writer.h"
 
 namespace tessary {
@@ -65,26 +66,15 @@ void eraseAndEnd(int signal)
         (void)!::write(fd, "\r", 1);
     }
     errno = savedErrno;
-    // Ended by the signal itself, so that whoever waits sees how.
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
-}
-
-bool catchUnlessIgnored(int signal, struct sigaction& old)
-{
-    if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return false;
-    struct sigaction action {};
-    action.sa_handler = eraseAndEnd;
-    sigemptyset(&action.sa_mask);
-    return ::sigaction(signal, &action, nullptr) == 0;
+    endBySignal(signal);
 }
 
 }  // namespace
 
 TEraseProgressOnSignals::TEraseProgressOnSignals()
 {
-    fIntSet = catchUnlessIgnored(SIGINT, fOldInt);
-    fTermSet = catchUnlessIgnored(SIGTERM, fOldTerm);
+    fIntSet = catchUnlessIgnored(SIGINT, eraseAndEnd, fOldInt);
+    fTermSet = catchUnlessIgnored(SIGTERM, eraseAndEnd, fOldTerm);
 }
 
 TEraseProgressOnSignals::~TEraseProgressOnSignals()

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <unistd.h>
 
+#include "dump/signal_end.h"
+
 namespace tessary {
 
 namespace {
@@ -26,36 +28,21 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the handler reads the fla
 struct sigaction gOldInt {};
 struct sigaction gOldTerm {};
 
-// Only async-signal-safe calls: unlink, sigaction and raise.
-void removeAndGoOn(int signal)
+// Only async-signal-safe calls: unlink, signal and raise.
+void removeAndEnd(int signal)
 {
     for (TSlot& slot : gSlots)
         if (slot.armed.load()) ::unlink(slot.path);
-    const struct sigaction& old = signal == SIGINT ? gOldInt : gOldTerm;
-    if (old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN && !(old.sa_flags & SA_SIGINFO)) {
-        old.sa_handler(signal);
-        return;
-    }
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
+    endBySignal(signal);
 }
 
-void catchUnlessIgnored(int signal, struct sigaction& old)
-{
-    if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
-    struct sigaction action {};
-    action.sa_handler = removeAndGoOn;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(signal, &action, nullptr);
-}
-
-// Once for the program: the handlers stay, and do nothing while no slot is armed.
+// Once for the program: the handlers stay, and remove nothing while no slot is armed.
 void installOnce()
 {
     static std::once_flag installed;
     std::call_once(installed, [] {
-        catchUnlessIgnored(SIGINT, gOldInt);
-        catchUnlessIgnored(SIGTERM, gOldTerm);
+        catchUnlessIgnored(SIGINT, removeAndEnd, gOldInt);
+        catchUnlessIgnored(SIGTERM, removeAndEnd, gOldTerm);
     });
 }
 

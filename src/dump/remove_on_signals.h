@@ -8,8 +8,8 @@
 namespace tessary {
 
 // While it lives, SIGINT and SIGTERM first remove path, then end the program
-// by the signal as before (or call the handler the program had). Paths too
-// long for its slot, or more than a few at once, are not watched.
+// as the signal does (one not ignored, that is). Paths too long for its
+// slot, or more than a few at once, are not watched.
 class TRemoveOnSignals {
 public:
     explicit TRemoveOnSignals(const char* path);

@@ -168,17 +168,20 @@ std::uint64_t primitiveSize(const TInterpContext&)
     return typeSizes[Type];
 }
 
+// The text of a value whose bytes the file ends before: no number made of
+// zeros, but the mark of missing bytes (under an unknown display format
+// the text stays, as for any value).
+void putMissing(const TInterpContext& context, std::string& text)
+{
+    if (context.displayFormat <= dfBinary) text = interp_texts::kMissing;
+}
+
 template <TTypeIndex Type, typename T>
 void readInteger(TReadCursor& stream, const TInterpContext& context, std::string& text)
 {
     bool whole = true;
     const auto bytes = readBytes<Type>(stream, context, &whole);
-    // Bytes the file ends before are no value: the text says so rather
-    // than making a number of zeros.
-    if (!whole) {
-        if (context.displayFormat <= dfBinary) text = interp_texts::kMissing;
-        return;
-    }
+    if (!whole) return putMissing(context, text);
     const T value = littleEndian<T>(bytes);
     constexpr int kHexDigits = 2 * sizeof(T);
     // Written into the caller's buffer so that a text costs no allocation.
@@ -210,10 +213,7 @@ void readFloat(TReadCursor& stream, const TInterpContext& context, std::string& 
 {
     bool whole = true;
     const auto bytes = readBytes<Type>(stream, context, &whole);
-    if (!whole) {
-        if (context.displayFormat <= dfBinary) text = interp_texts::kMissing;
-        return;
-    }
+    if (!whole) return putMissing(context, text);
     switch (context.displayFormat) {
     case dfBase10: {
         // Appended into the caller's buffer so that a text costs no allocation.

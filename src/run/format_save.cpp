@@ -255,19 +255,27 @@ private:
             insert(spanBegin((*array)[from]), std::move(added));
             return true;
         }
+        appendTables(array, n, std::span<const T>(now).subspan(from), textOf);
+        return true;
+    }
+
+    // Tables added after every old one: after the last, or at the end of the
+    // text with a blank line above each, as Tessary writes them.
+    template <typename T, typename TextOf>
+    void appendTables(const toml::array* array, std::size_t n, std::span<const T> tables, TextOf textOf)
+    {
         const std::size_t at = n > 0 ? spanEnd((*array)[n - 1]) : fPlaces.text().size();
+        std::string added;
         if (at == fPlaces.text().size()) {
-            // A blank line above each, as Tessary writes them.
             if (!fPlaces.text().empty() && !fPlaces.text().ends_with('\n')) added += '\n';
-            for (std::size_t i = from; i < m; ++i) {
-                if (i > from || !fPlaces.text().empty()) added += '\n';
-                added += textOf(now[i]);
+            for (std::size_t i = 0; i < tables.size(); ++i) {
+                if (i > 0 || !fPlaces.text().empty()) added += '\n';
+                added += textOf(tables[i]);
             }
         } else {
-            for (std::size_t i = from; i < m; ++i) added += textOf(now[i]) + '\n';
+            for (const T& table : tables) added += textOf(table) + '\n';
         }
         insert(at, std::move(added));
-        return true;
     }
 
     [[nodiscard]] static bool originsFit(const TPanelOrigins& origins, std::size_t was, std::size_t now)
@@ -280,13 +288,6 @@ private:
             last = origin;
         }
         return true;
-    }
-
-    // Where a table appended after every old one goes, with its text.
-    void append(const toml::array* array, std::size_t n, std::string added)
-    {
-        const std::size_t at = n > 0 ? spanEnd((*array)[n - 1]) : fPlaces.text().size();
-        insert(at, std::move(added));
     }
 
     // Each new table that continues an old one edits it in place, comments
@@ -326,20 +327,8 @@ private:
             if (!added.empty()) insert(spanBegin(node), std::exchange(added, {}));
             editPair(*table, was[*origins[j]], now[j]);
         }
-        if (added.empty()) return true;
-        const std::size_t at = n > 0 ? spanEnd((*array)[n - 1]) : fPlaces.text().size();
-        if (at == fPlaces.text().size()) {
-            // A blank line above each, as Tessary writes them.
-            std::string tail;
-            if (!fPlaces.text().empty() && !fPlaces.text().ends_with('\n')) tail += '\n';
-            for (std::size_t j = trailing; j < m; ++j) {
-                if (j > trailing || !fPlaces.text().empty()) tail += '\n';
-                tail += textOf(now[j]);
-            }
-            insert(at, std::move(tail));
-        } else {
-            insert(at, std::move(added));
-        }
+        // The added tables after the last one kept.
+        if (trailing < m) appendTables(array, n, std::span<const T>(now).subspan(trailing), textOf);
         return true;
     }
 
