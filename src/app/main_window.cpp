@@ -431,7 +431,10 @@ void TForm1::markMissingStructs()
 // disabled scroll bar at line 0.
 void TForm1::presentClosed()
 {
-    for (TInterpStruct* panel : fPanelStack->stPanels()) panel->setLimitError(QString());
+    for (TInterpStruct* panel : fPanelStack->stPanels()) {
+        panel->setLimitError(QString());
+        panel->setNotes(QString(), QString());
+    }
     if (fScrollBarDisplay) {
         fScrollBarDisplay->setPosition(0);
         showScrollRange();

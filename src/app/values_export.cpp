@@ -103,6 +103,21 @@ TValuesFileResult runExport(QWidget* parent, TExportChoice choice, const TDocume
     return result;
 }
 
+// Readings of an unknown type write no values: where the readings are few
+// enough to look through, the estimate of the text leaves them out.
+void leaveUnknownOut(const TLaidOutReadings& readings, TExportChoice& choice)
+{
+    constexpr std::size_t kLookedThrough = 4096;
+    if (choice.walk.to() - choice.walk.from() > kLookedThrough) return;
+    for (std::size_t k = choice.walk.from(); k < choice.walk.to(); ++k) {
+        const TPanelPlan& reading = readings.reading(k);
+        if (reading.interpreter != &unknownInterpreter) continue;
+        const auto count = static_cast<std::uint64_t>(std::max<std::int64_t>(reading.count, 0));
+        choice.elements -= std::min(choice.elements, count);
+        choice.bytes -= std::min(choice.bytes, count * reading.elementSize);
+    }
+}
+
 }  // namespace
 
 bool exportsJson(const QString& name)
@@ -210,6 +225,7 @@ QString exportValues(QWidget* parent, const TViewer& viewer, const TExportReques
             .arg(QString::fromStdString(groupedDigits(wanted)),
                  QString::fromStdString(groupedDigits(kMaxExportReadings)));
     if (control.confirmLarge) {
+        leaveUnknownOut(readings, choice);
         const std::uint64_t estimate = exportSizeEstimate(choice.elements, choice.bytes, document.plannedSize());
         const QStorageInfo storage(QFileInfo(request.path).absolutePath());
         const auto available = static_cast<std::uint64_t>(std::max<qint64>(storage.bytesAvailable(), 0));

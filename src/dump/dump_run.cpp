@@ -337,6 +337,9 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
         // threads' handing over from showing.
         const std::uint64_t pieceBytes = !work.byteLines ? chunkBytes : kByteChunkFactor * chunkBytes;
         work.chunkElements = std::max<std::uint64_t>(pieceBytes / panel.elementSize, 1);
+        // A panel that writes no values is one piece, however many bytes it
+        // reads: nothing of it is read.
+        if (work.noValues) work.chunkElements = std::max<std::uint64_t>(count, 1);
         work.chunks = std::max<std::uint64_t>((count + work.chunkElements - 1) / work.chunkElements, 1);
         work.firstChunk = chunks;
         work.bytesBefore = bytes;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_window.h"
+#include "app/main_window.h"
 #include "support/temp_file.h"
 
 namespace tessary {
@@ -63,6 +64,22 @@ TEST_F(ExportWindow, ATextLargerThanTheSpaceLeftIsAskedForFirst)
     // A thousand uInt8 rows of a 1 KiB file: "1,uInt8,999,999,,255\r\n" is 22 characters.
     EXPECT_GE(exportSizeEstimate(1000, 1000, 1024), 18'000u);
     EXPECT_LE(exportSizeEstimate(1000, 1000, 1024), 30'000u);
+}
+
+// A panel of an unknown type writes no values, however many bytes it reads:
+// no question for it.
+TEST_F(ExportWindow, PanelsOfNoValuesAreNotCountedAsText)
+{
+    fWindow.form()->applyFormat(TFormat{dfBase10, TByteOrder::Little, {}, {{"uInt32", "1"}, {"Nothing", "EOF"}}});
+    int asked = 0;
+    fWindow.askLargeExport = [&](const QString&) {
+        ++asked;
+        return false;
+    };
+    fWindow.actionExportValues()->trigger();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(filesLeft(), 1u);
+    EXPECT_TRUE(fs::exists(fDestination));
 }
 
 TEST_F(ExportWindow, QuittingDuringAnExportAsksAndCancelsIt)
