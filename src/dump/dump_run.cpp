@@ -242,7 +242,7 @@ void formatElements(const TPanelWork& work, std::uint64_t first, std::uint64_t c
 
 }  // namespace
 
-std::string sectionHeader(const TPanelFormat& panel, const TPanelPlan& plan)
+std::string sectionHeader(const TPanelFormat& panel, const TPanelPlan& plan, bool notFirst)
 {
     using namespace dump_texts;
     std::string header(kHeaderPanel);
@@ -254,7 +254,13 @@ std::string sectionHeader(const TPanelFormat& panel, const TPanelPlan& plan)
     header += kHeaderType;
     appendEscaped(header, panel.dataType);
     header += kHeaderLimit;
-    appendEscaped(header, panel.limit);
+    if (notFirst && isLimitExpression(panel.limit)) header += kHeaderLimitAsAbove;
+    else appendEscaped(header, panel.limit);
+    if (plan.at) {
+        header += kHeaderContinues;
+        header += std::to_string(plan.start);
+        return header;
+    }
     header += kHeaderCount;
     header += std::to_string(plan.skip ? plan.skipBytes : static_cast<std::uint64_t>(plan.count));
     header += plan.skip ? kHeaderSkipped : kHeaderOffset;
@@ -303,6 +309,8 @@ std::optional<TShortRead> writeSections(const TRunPlan& plan, std::span<const TP
     TSectionsPart part;
     part.offsetDigits = offsetDigits(plan.panels);
     part.recordColumn = formatBlocks(format).hasRecords;
+    std::vector<char> headed;
+    part.headed = &headed;
     return writeSectionsPart(plan.panels, format, file, out, settings, part);
 }
 
@@ -330,7 +338,14 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
                                                   part.recordColumn, panel.record);
             work.noValues = panel.interpreter == &unknownInterpreter;
         } else {
-            work.header = sectionHeader(format[panel.panel], panel) + '\n';
+            bool notFirst = false;
+            if (part.headed) {
+                std::vector<char>& headed = *part.headed;
+                if (headed.size() <= panel.panel) headed.resize(format.size());
+                notFirst = headed[panel.panel] != 0;
+                headed[panel.panel] = 1;
+            }
+            work.header = sectionHeader(format[panel.panel], panel, notFirst) + '\n';
             if (panel.elementSize == 1 && count > 0) work.byteLines = byteLines.get(panel, work.context);
         }
         // Looked-up lines are made so fast that larger pieces keep the

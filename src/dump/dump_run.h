@@ -29,8 +29,11 @@ enum TDumpStatus : int {
 
 // "# panel K: TYPE LIMIT, N elements from offset O" for a reading of panel
 // (numbered from 1), inside a record "# panel K, record R: ..."; a Skip's:
-// "# panel K: TYPE LIMIT, N bytes skipped from offset O".
-[[nodiscard]] std::string sectionHeader(const TPanelFormat& panel, const TPanelPlan& plan);
+// "# panel K: TYPE LIMIT, N bytes skipped from offset O"; an At's: "# panel
+// K: At LIMIT, continues at offset O". After the panel's first header
+// (notFirst), a limit expression reads "(limit as above)": records would
+// repeat a long one in every header.
+[[nodiscard]] std::string sectionHeader(const TPanelFormat& panel, const TPanelPlan& plan, bool notFirst = false);
 
 // "panel 3: limit \"=@2.9\": panel 2 has no entry 9"; panel is the one that failed.
 [[nodiscard]] std::string limitErrorText(const TPlanLimitError& error, const TPanelFormat& panel);
@@ -101,6 +104,9 @@ struct TSectionsPart {
     // Progress is the file offset reached, not the planned bytes written,
     // of which a part knows only its own.
     bool progressAtOffsets = false;
+    // Of each format panel, whether a header of it was written, across the
+    // parts of one run; none: every header is a first one.
+    std::vector<char>* headed = nullptr;
 };
 
 // writeSections of some of a run's readings, in order, as one of the parts

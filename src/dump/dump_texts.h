@@ -123,6 +123,10 @@ inline constexpr std::string_view kHeaderCount = ", ";
 inline constexpr std::string_view kHeaderOffset = " elements from offset ";
 // A Skip panel's: "# panel K: TYPE LIMIT, N bytes skipped from offset O".
 inline constexpr std::string_view kHeaderSkipped = " bytes skipped from offset ";
+// An At panel's: "# panel K: At LIMIT, continues at offset O".
+inline constexpr std::string_view kHeaderContinues = ", continues at offset ";
+// In place of a limit expression that the panel's first header showed.
+inline constexpr std::string_view kHeaderLimitAsAbove = "(limit as above)";
 
 inline constexpr std::string_view kProgram = "tessary-dump: ";
 // --version prints this, a space and the version.

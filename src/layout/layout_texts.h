@@ -14,5 +14,13 @@ inline constexpr std::string_view kRangeTo = "\u2013";
 // "skips 0 bytes at 0x40": nothing passed over, where the next panel starts.
 inline constexpr std::string_view kAt = " at ";
 inline constexpr std::string_view kHexPrefix = "0x";
+// "continues at 0x1F40 (8,000), 1,234 bytes back": where an At goes, and how
+// far from where the panel before it ended.
+inline constexpr std::string_view kContinuesAt = "continues at ";
+inline constexpr std::string_view kDecimalOpen = " (";
+inline constexpr std::string_view kDecimalClose = "), ";
+inline constexpr std::string_view kBack = " back";
+inline constexpr std::string_view kAhead = " ahead";
+inline constexpr std::string_view kWhereItIs = "), where it is";
 
 }  // namespace tessary::layout_texts

@@ -39,9 +39,28 @@ private:
 
 }  // namespace
 
+std::string atText(const TPanelPlan& panel)
+{
+    using namespace layout_texts;
+    std::string text(kContinuesAt);
+    text += kHexPrefix;
+    text += uInt64ToHex(panel.start);
+    text += kDecimalOpen;
+    text += groupedDigits(panel.start);
+    if (panel.start == panel.atFrom) return text += kWhereItIs;
+    const bool back = panel.start < panel.atFrom;
+    const std::uint64_t distance = back ? panel.atFrom - panel.start : panel.start - panel.atFrom;
+    text += kDecimalClose;
+    text += groupedDigits(distance);
+    text += distance == 1 ? kByte : kBytes;
+    text += back ? kBack : kAhead;
+    return text;
+}
+
 std::string skipText(const TPanelPlan& panel)
 {
     using namespace layout_texts;
+    if (panel.at) return atText(panel);
     std::string text(kSkips);
     text += groupedDigits(panel.skipBytes);
     text += panel.skipBytes == 1 ? kByte : kBytes;

@@ -15,6 +15,7 @@ TFormatBlocks formatBlocks(std::span<const TPanelFormat> format)
     for (std::size_t k = 0; k < format.size(); ++k) {
         const TPanelKind kind = panelKind(format[k].dataType);
         blocks.kinds.push_back(kind);
+        if (kind == TPanelKind::At) blocks.hasJumps = true;
         if (kind == TPanelKind::Repeat) {
             open.push_back(k);
             blocks.hasRecords = true;

@@ -25,6 +25,8 @@ struct TFormatBlocks {
     std::optional<std::size_t> unmatched;
     std::string unmatchedMessage;
     bool hasRecords = false;
+    // An At may take readings out of the order of the file.
+    bool hasJumps = false;
     // Of each Repeat: its records hold nothing but blocks counted by
     // numbers and Ends without conditions, so however many it reads, they
     // read no byte, plan no reading and fail no limit.

@@ -21,18 +21,22 @@ TLimitValue failure(std::string message) { return {0, TLimitError{std::move(mess
 
 TLimitValue overflows() { return failure(std::string(limit_texts::kOverflow)); }
 
+bool inRange(TLimitInt value) { return value >= kLimitIntMin && value <= kLimitIntMax; }
+
 // Runs the program with its values kept in stack, room enough for them.
 // One dispatch per instruction: a plan evaluates a limit for every panel.
+// Every value on the stack lies in range; a result out of it is an error.
 TLimitValue run(std::span<const TLimitExpression::TInstruction> code, std::span<const TLimitReference> references,
-                const TLimitValues& values, std::int64_t* const stack)
+                const TLimitValues& values, TLimitInt* const stack)
 {
     // The values held: stack[0] to stack[depth - 1]. A binary operator
     // takes b = stack[depth - 1] and leaves its result in a, below it.
     std::size_t depth = 0;
     const auto b = [&] { return stack[--depth]; };
-    const auto a = [&]() -> std::int64_t& { return stack[depth - 1]; };
+    const auto a = [&]() -> TLimitInt& { return stack[depth - 1]; };
     const TLimitExpression::TInstruction* const first = code.data();
     const TLimitExpression::TInstruction* const end = first + code.size();
+    const auto jumpTo = [&](TLimitInt target) { return first + static_cast<std::ptrdiff_t>(target) - 1; };
     for (const TLimitExpression::TInstruction* instruction = first; instruction != end; ++instruction) {
         // The commonest instructions by plain tests, which a processor
         // predicts better than one jump through a table to many places.
@@ -49,6 +53,19 @@ TLimitValue run(std::span<const TLimitExpression::TInstruction> code, std::span<
         switch (instruction->op) {
         case TOp::Push:
         case TOp::Reference: break;  // above
+        case TOp::ComputedReference: {
+            TLimitReference reference = references[static_cast<std::size_t>(instruction->operand)];
+            // No panel has as many elements as the largest index, so one
+            // past every count says "no element" as well.
+            const TLimitInt element = b();
+            reference.element = element > std::numeric_limits<std::int64_t>::max()
+                                    ? std::numeric_limits<std::int64_t>::max()
+                                    : static_cast<std::int64_t>(element);
+            TLimitValue value = values.value(reference);
+            if (!value.ok()) return value;
+            stack[depth++] = value.value;
+            break;
+        }
         case TOp::Position: stack[depth++] = values.position(); break;
         case TOp::FileSize: stack[depth++] = values.fileSize(); break;
         case TOp::Record: {
@@ -58,84 +75,120 @@ TLimitValue run(std::span<const TLimitExpression::TInstruction> code, std::span<
             break;
         }
         case TOp::Negate:
-            if (a() == std::numeric_limits<std::int64_t>::min()) return overflows();
             a() = -a();
+            if (!inRange(a())) return overflows();
+            break;
+        case TOp::Complement:
+            a() = -a() - 1;
+            if (!inRange(a())) return overflows();
             break;
         case TOp::Not: a() = a() == 0; break;
         case TOp::Truth: a() = a() != 0; break;
         // Jumps go forwards, to the instruction at their operand.
-        case TOp::Jump: instruction = first + instruction->operand - 1; break;
+        case TOp::Jump: instruction = jumpTo(instruction->operand); break;
         case TOp::JumpIfZero:
-            if (b() == 0) instruction = first + instruction->operand - 1;
+            if (b() == 0) instruction = jumpTo(instruction->operand);
             break;
         case TOp::JumpIfNotZero:
-            if (b() != 0) instruction = first + instruction->operand - 1;
+            if (b() != 0) instruction = jumpTo(instruction->operand);
             break;
+        // Two values in range add, subtract and combine bitwise within 128
+        // bits; only the range is checked.
         case TOp::Add: {
-            const std::int64_t right = b();
-            if (__builtin_add_overflow(a(), right, &a())) return overflows();
+            const TLimitInt right = b();
+            a() += right;
+            if (!inRange(a())) return overflows();
             break;
         }
         case TOp::Subtract: {
-            const std::int64_t right = b();
-            if (__builtin_sub_overflow(a(), right, &a())) return overflows();
+            const TLimitInt right = b();
+            a() -= right;
+            if (!inRange(a())) return overflows();
             break;
         }
         case TOp::Multiply: {
-            const std::int64_t right = b();
-            if (__builtin_mul_overflow(a(), right, &a())) return overflows();
+            const TLimitInt right = b();
+            if (__builtin_mul_overflow(a(), right, &a()) || !inRange(a())) return overflows();
             break;
         }
         case TOp::Divide:
         case TOp::Remainder: {
-            const std::int64_t right = b();
+            const TLimitInt right = b();
             if (right == 0) return failure(std::string(limit_texts::kDivisionByZero));
-            if (right == -1) {
-                // The one quotient that does not fit; its remainder is 0.
-                if (instruction->op == TOp::Remainder) a() = 0;
-                else if (__builtin_sub_overflow(std::int64_t{0}, a(), &a())) return overflows();
-            } else {
-                a() = instruction->op == TOp::Divide ? a() / right : a() % right;
+            a() = instruction->op == TOp::Divide ? a() / right : a() % right;
+            if (!inRange(a())) return overflows();
+            break;
+        }
+        case TOp::ShiftLeft:
+        case TOp::ShiftRight: {
+            const TLimitInt right = b();
+            if (right < 0)
+                return failure(std::string(limit_texts::kShiftBy) + limitIntText(right) +
+                               std::string(limit_texts::kShiftNegative));
+            // Past 64 bits every value in range is 0 or -1 one way, and
+            // beyond the range the other unless it is 0.
+            const int bits = right > 64 ? 65 : static_cast<int>(right);
+            if (instruction->op == TOp::ShiftRight) {
+                a() = a() >> bits;
+            } else if (a() != 0) {
+                if (bits > 64 || __builtin_mul_overflow(a(), TLimitInt{1} << bits, &a()) || !inRange(a()))
+                    return overflows();
             }
             break;
         }
+        case TOp::BitAnd: {
+            const TLimitInt right = b();
+            a() &= right;
+            break;
+        }
+        case TOp::BitOr: {
+            const TLimitInt right = b();
+            a() |= right;
+            break;
+        }
+        case TOp::BitXor: {
+            const TLimitInt right = b();
+            a() ^= right;
+            if (!inRange(a())) return overflows();
+            break;
+        }
         case TOp::Equal: {
-            const std::int64_t right = b();
+            const TLimitInt right = b();
             a() = a() == right;
             break;
         }
         case TOp::NotEqual: {
-            const std::int64_t right = b();
+            const TLimitInt right = b();
             a() = a() != right;
             break;
         }
         case TOp::Less: {
-            const std::int64_t right = b();
+            const TLimitInt right = b();
             a() = a() < right;
             break;
         }
         case TOp::LessEqual: {
-            const std::int64_t right = b();
+            const TLimitInt right = b();
             a() = a() <= right;
             break;
         }
         case TOp::Greater: {
-            const std::int64_t right = b();
+            const TLimitInt right = b();
             a() = a() > right;
             break;
         }
         case TOp::GreaterEqual: {
-            const std::int64_t right = b();
+            const TLimitInt right = b();
             a() = a() >= right;
             break;
         }
         case TOp::Min: {
-            const std::int64_t right = b();
+            const TLimitInt right = b();
             a() = std::min(a(), right);
             break;
         }
         case TOp::Max: {
-            const std::int64_t right = b();
+            const TLimitInt right = b();
             a() = std::max(a(), right);
             break;
         }
@@ -151,10 +204,10 @@ TLimitValue TLimitExpression::evaluate(const TLimitValues& values) const
     // A short program keeps its values on the machine's stack.
     constexpr std::size_t kInline = 16;
     if (fStackDepth <= kInline) {
-        std::array<std::int64_t, kInline> stack;
+        std::array<TLimitInt, kInline> stack;
         return run(fCode, fReferences, values, stack.data());
     }
-    std::vector<std::int64_t> stack(fStackDepth);
+    std::vector<TLimitInt> stack(fStackDepth);
     return run(fCode, fReferences, values, stack.data());
 }
 
@@ -162,7 +215,7 @@ TLimitValue expressionCount(const TLimitExpression& expression, const TLimitValu
 {
     TLimitValue result = expression.evaluate(values);
     if (result.ok() && (result.value < 0 || result.value > kMaxCount))
-        return failure(std::string(limit_texts::kResult) + std::to_string(result.value) +
+        return failure(std::string(limit_texts::kResult) + limitIntText(result.value) +
                        std::string(limit_texts::kNotACount));
     return result;
 }
@@ -171,8 +224,17 @@ TLimitValue expressionSkip(const TLimitExpression& expression, const TLimitValue
 {
     TLimitValue result = expression.evaluate(values);
     if (result.ok() && result.value < 0)
-        return failure(std::string(limit_texts::kSkipOf) + std::to_string(result.value) +
+        return failure(std::string(limit_texts::kSkipOf) + limitIntText(result.value) +
                        std::string(limit_texts::kGoesBackwards));
+    return result;
+}
+
+TLimitValue expressionOffset(const TLimitExpression& expression, const TLimitValues& values)
+{
+    TLimitValue result = expression.evaluate(values);
+    if (result.ok() && result.value < 0)
+        return failure(std::string(limit_texts::kOffset) + limitIntText(result.value) +
+                       std::string(limit_texts::kBeforeStart));
     return result;
 }
 

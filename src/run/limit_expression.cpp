@@ -44,11 +44,27 @@ std::string shown(char c)
 
 }  // namespace
 
+std::string limitIntText(TLimitInt value)
+{
+    const bool negative = value < 0;
+    // The magnitude of the smallest value fits the unsigned half.
+    auto magnitude = static_cast<TLimitUnsigned>(negative ? -value : value);
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    return negative ? "-" + digits : digits;
+}
+
 std::string TLimitReference::text() const
 {
     std::string text = "@" + std::to_string(panel);
-    if (element != 0) text += "[" + std::to_string(element) + "]";
+    if (element != 0 || (elementNamed && what != TWhat::Value)) text += "[" + std::to_string(element) + "]";
     if (entry != 0) text += "." + std::to_string(entry);
+    if (last) text = "last(" + text + ")";
+    if (what == TWhat::Offset) text = "offset(" + text + ")";
+    if (what == TWhat::End) text = "end(" + text + ")";
     return text;
 }
 
@@ -137,17 +153,14 @@ private:
         return true;
     }
 
-    std::size_t emit(TOp op, std::int64_t operand = 0, int stackChange = 0)
+    std::size_t emit(TOp op, TLimitInt operand = 0, int stackChange = 0)
     {
         fExpression.fCode.push_back({op, operand});
         fStack += stackChange;
         if (static_cast<std::size_t>(fStack) > fMaxStack) fMaxStack = static_cast<std::size_t>(fStack);
         return fExpression.fCode.size() - 1;
     }
-    void patch(std::size_t jump)
-    {
-        fExpression.fCode[jump].operand = static_cast<std::int64_t>(fExpression.fCode.size());
-    }
+    void patch(std::size_t jump) { fExpression.fCode[jump].operand = static_cast<TLimitInt>(fExpression.fCode.size()); }
 
     // One level deeper, opened by the token at `at`.
     bool enter(std::size_t at)
@@ -182,31 +195,48 @@ private:
 
     // The binary operators by precedence, lowest first, as in C; kNone
     // where no operator stands, below every level asked for.
-    enum TLevel { kNone = 0, kOr, kAnd, kEquality, kRelational, kAdditive, kMultiplicative };
+    enum TLevel {
+        kNone = 0,
+        kOr,
+        kAnd,
+        kBitOr,
+        kBitXor,
+        kBitAnd,
+        kEquality,
+        kRelational,
+        kShift,
+        kAdditive,
+        kMultiplicative
+    };
     struct TBinary {
         TLevel level;
         TOp op;
         std::size_t length;
     };
     // What a character means where a binary operator may stand: alone, or
-    // followed by `second`.
+    // followed by `second` or by `other`.
     struct TOperatorChar {
         TBinary alone;
         char second;
         TBinary pair;
+        char other;
+        TBinary otherPair;
     };
     static constexpr std::array<TOperatorChar, 256> operatorChars()
     {
         std::array<TOperatorChar, 256> chars{};
-        const auto set = [&chars](char c, TBinary alone, char second = '\0', TBinary pair = {}) {
-            chars[static_cast<unsigned char>(c)] = {alone, second, pair};
+        const auto set = [&chars](char c, TBinary alone, char second = '\0', TBinary pair = {}, char other = '\0',
+                                  TBinary otherPair = {}) {
+            chars[static_cast<unsigned char>(c)] = {alone, second, pair, other, otherPair};
         };
-        set('|', {}, '|', {kOr, TOp::Jump, 2});
-        set('&', {}, '&', {kAnd, TOp::Jump, 2});
+        set('|', {kBitOr, TOp::BitOr, 1}, '|', {kOr, TOp::Jump, 2});
+        set('&', {kBitAnd, TOp::BitAnd, 1}, '&', {kAnd, TOp::Jump, 2});
+        set('^', {kBitXor, TOp::BitXor, 1});
         set('=', {}, '=', {kEquality, TOp::Equal, 2});
         set('!', {}, '=', {kEquality, TOp::NotEqual, 2});
-        set('<', {kRelational, TOp::Less, 1}, '=', {kRelational, TOp::LessEqual, 2});
-        set('>', {kRelational, TOp::Greater, 1}, '=', {kRelational, TOp::GreaterEqual, 2});
+        set('<', {kRelational, TOp::Less, 1}, '=', {kRelational, TOp::LessEqual, 2}, '<', {kShift, TOp::ShiftLeft, 2});
+        set('>', {kRelational, TOp::Greater, 1}, '=', {kRelational, TOp::GreaterEqual, 2}, '>',
+            {kShift, TOp::ShiftRight, 2});
         set('+', {kAdditive, TOp::Add, 1});
         set('-', {kAdditive, TOp::Subtract, 1});
         set('*', {kMultiplicative, TOp::Multiply, 1});
@@ -221,7 +251,10 @@ private:
     {
         static constexpr std::array<TOperatorChar, 256> kChars = operatorChars();
         const TOperatorChar& entry = kChars[static_cast<unsigned char>(at(fAt))];
-        return entry.second != '\0' && at(fAt + 1) == entry.second ? entry.pair : entry.alone;
+        const char next = at(fAt + 1);
+        if (entry.second != '\0' && next == entry.second) return entry.pair;
+        if (entry.other != '\0' && next == entry.other) return entry.otherPair;
+        return entry.alone;
     }
 
     // After an operand: the binary operators of level `lowest` or higher
@@ -268,7 +301,8 @@ private:
         TOp op;
         if (c == '-') op = TOp::Negate;
         else if (c == '!' && at(start + 1) != '=') op = TOp::Not;  // "!=" starts no operand
-        else if (c == '+') op = TOp::Push;                         // changes nothing but still nests
+        else if (c == '~') op = TOp::Complement;
+        else if (c == '+') op = TOp::Push;  // changes nothing but still nests
         else return fail(limit_texts::kExpectedOperand, start);
         fAt = spacesFrom(start + 1);
         if (!enter(start) || !operand()) return false;
@@ -277,7 +311,8 @@ private:
         return true;
     }
 
-    // min(a, b) and max(a, b), the names in any letter case.
+    // min(a, b), max(a, b), offset(R), end(R) and last(R), the names in any
+    // letter case.
     bool call()
     {
         const std::size_t start = fAt;
@@ -286,6 +321,8 @@ private:
         TOp op;
         if (equalsLower(called, "min")) op = TOp::Min;
         else if (equalsLower(called, "max")) op = TOp::Max;
+        else if (equalsLower(called, "offset") || equalsLower(called, "end") || equalsLower(called, "last"))
+            return referenceCall(start, end);
         else return failUnknownName({}, called, start);
         fAt = spacesFrom(end);
         if (!take('(')) return failExpectedCall(called);
@@ -294,6 +331,43 @@ private:
         if (!nested(start)) return false;
         if (!take(')')) return fail(limit_texts::kExpectedClose, fAt);
         emit(op, 0, -1);
+        return true;
+    }
+
+    // offset(R), end(R), last(R), and offset(last(R)), end(last(R)): each
+    // takes a reference, not any expression.
+    bool referenceCall(std::size_t start, std::size_t nameEnds)
+    {
+        TLimitReference::TWhat what = TLimitReference::TWhat::Value;
+        bool last = false;
+        std::size_t name = start;
+        std::size_t nameStop = nameEnds;
+        int opened = 0;
+        for (;;) {
+            const std::string_view called = fText.substr(name, nameStop - name);
+            const bool isLast = equalsLower(called, "last");
+            if (isLast) last = true;
+            else if (opened == 0)
+                what = equalsLower(called, "offset") ? TLimitReference::TWhat::Offset : TLimitReference::TWhat::End;
+            else return failUnknownName({}, called, name);
+            fAt = spacesFrom(nameStop);
+            if (!take('(')) return failExpectedCall(called);
+            ++opened;
+            if (!enter(name)) return false;
+            if (at(fAt) == '@') break;
+            // offset( and end( may hold a last( first.
+            if (!isLast && isLetter(at(fAt))) {
+                name = fAt;
+                nameStop = nameEnd(fAt);
+                if (equalsLower(fText.substr(name, nameStop - name), "last")) continue;
+            }
+            return fail(std::string(limit_texts::kExpectedReference) + std::string(called) + "(\"", fAt);
+        }
+        if (!reference(what, last)) return false;
+        for (; opened > 0; --opened) {
+            if (!take(')')) return fail(limit_texts::kExpectedClose, fAt);
+            leave();
+        }
         return true;
     }
 
@@ -320,10 +394,9 @@ private:
                             __builtin_add_overflow(value, static_cast<unsigned>(fText[i] - '0'), &value);
         }
         if (i == digits) return failExpectedDigits(start, digits);
-        if (tooLarge || value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            return fail(limit_texts::kNumberTooLarge, start);
+        if (tooLarge) return fail(limit_texts::kNumberTooLarge, start);
         fAt = spacesFrom(i);
-        emit(TOp::Push, static_cast<std::int64_t>(value), 1);
+        emit(TOp::Push, static_cast<TLimitInt>(value), 1);
         return true;
     }
 
@@ -342,11 +415,11 @@ private:
         return true;
     }
 
-    bool reference()
+    bool reference(TLimitReference::TWhat what = TLimitReference::TWhat::Value, bool last = false)
     {
         const std::size_t start = fAt;
         fAt = spacesFrom(start + 1);
-        if (isLetter(at(fAt))) {
+        if (isLetter(at(fAt)) && what == TLimitReference::TWhat::Value && !last) {
             const std::size_t end = nameEnd(fAt);
             const std::string_view named = fText.substr(fAt, end - fAt);
             fAt = spacesFrom(end);
@@ -358,19 +431,44 @@ private:
         }
         TLimitReference reference;
         reference.column = static_cast<std::int32_t>(start + 1);
+        reference.what = what;
+        reference.last = last;
         if (!decimal(limit_texts::kExpectedPanel, reference.panel)) return false;
         if (reference.panel == 0) return fail(limit_texts::kPanelZero, start);
-        if (take('[')) {
-            if (!decimal(limit_texts::kExpectedElement, reference.element)) return false;
-            if (!take(']')) return fail(limit_texts::kExpectedBracket, fAt);
+        if (at(fAt) == '[') {
+            const std::size_t open = fAt;
+            if (!element(reference, open)) return false;
         }
         if (take('.')) {
             const std::size_t entryAt = fAt;
             if (!decimal(limit_texts::kExpectedEntry, reference.entry)) return false;
             if (reference.entry == 0) return fail(limit_texts::kEntryZero, entryAt);
         }
-        emit(TOp::Reference, static_cast<std::int64_t>(fExpression.fReferences.size()), 1);
+        const auto index = static_cast<TLimitInt>(fExpression.fReferences.size());
+        // A computed element is taken off the stack as the value goes on.
+        if (reference.elementComputed) emit(TOp::ComputedReference, index, 0);
+        else emit(TOp::Reference, index, 1);
         fExpression.fReferences.push_back(reference);
+        return true;
+    }
+
+    // "[i]" at fAt: a number, kept in the reference, or any expression,
+    // whose program then runs before the reference's.
+    bool element(TLimitReference& reference, std::size_t open)
+    {
+        reference.elementNamed = true;
+        fAt = spacesFrom(open + 1);
+        const char c = at(fAt);
+        if (c == ']' || c == '\0') return fail(limit_texts::kExpectedElement, fAt);
+        std::size_t digitsEnd = fAt;
+        while (isDigit(at(digitsEnd))) ++digitsEnd;
+        if (digitsEnd > fAt && at(spacesFrom(digitsEnd)) == ']') {
+            if (!decimal(limit_texts::kExpectedElement, reference.element)) return false;
+        } else {
+            if (!nested(open)) return false;
+            reference.elementComputed = true;
+        }
+        if (!take(']')) return fail(limit_texts::kExpectedBracket, fAt);
         return true;
     }
 

@@ -7,12 +7,17 @@
 //   =@1.22 - @pos           (a Skip) up to the offset held in @1.22
 //
 // Integers are decimal, $hex or 0x hex; + - * / % (division truncates, as in
-// C), unary - + !, == != < <= > >= && || ?: and min(a, b), max(a, b), with C's
-// precedence; spaces between tokens. Arithmetic is 64-bit signed and an
-// overflow is an error. References: @N (panel N, from 1, element 0), @N.K
-// (entry K, from 1, of a struct), @N[i] (element i, from 0), @N[i].K, @pos
-// (where this panel starts), @size (the file's size) and @rec (the index of
-// the record being read, from 0).
+// C), unary - + ! ~, << >>, == != < <= > >=, & ^ |, && || ?: and min(a, b),
+// max(a, b), with C's precedence; spaces between tokens. Every value lies
+// from -2^63 to 2^64-1, so that any signed or unsigned 64-bit value of a file
+// takes part; a result outside that range is an error. The bitwise operators
+// work on two's complement as if it went on forever (~x is -x - 1).
+// References: @N (panel N, from 1, element 0), @N.K (entry K, from 1, of a
+// struct), @N[i] (element i, from 0, any expression), @N[i].K, @pos (where
+// this panel starts), @size (the file's size) and @rec (the index of the
+// record being read, from 0). offset(R) and end(R) are where the reading or
+// element R names starts and ends; last(R) is R in the latest reading of
+// its panel, in this record or any before it.
 //
 // A text is parsed once into a short program that a loop evaluates, so
 // neither parsing nor evaluating recurses deeper than the nesting allowed.
@@ -26,15 +31,36 @@
 
 namespace tessary {
 
+// The values of an expression: wide enough for every 64-bit value, signed
+// or unsigned, and for the sums of two of them before their range is checked.
+__extension__ typedef __int128 TLimitInt;
+__extension__ typedef unsigned __int128 TLimitUnsigned;
+inline constexpr TLimitInt kLimitIntMin = -(TLimitInt{1} << 63);
+inline constexpr TLimitInt kLimitIntMax = (TLimitInt{1} << 64) - 1;
+// "-12", "18446744073709551615".
+[[nodiscard]] std::string limitIntText(TLimitInt value);
+
 // A value read before: element `element` of panel `panel`, and of a struct
 // its entry `entry`.
 struct TLimitReference {
+    // What of it: its value, or where it starts or ends in the file.
+    enum class TWhat : std::uint8_t { Value, Offset, End };
+
     std::int64_t panel = 1;    // from 1
     std::int64_t element = 0;  // from 0
     std::int64_t entry = 0;    // from 1; 0 when no entry is named
     std::int32_t column = 0;   // where "@" stands in the limit text, from 1
+    TWhat what = TWhat::Value;
+    // last(): the panel's latest reading, in this record or any before it.
+    bool last = false;
+    // An element was named ("@2[0]"): offset() and end() then mean the
+    // element's, not the whole reading's.
+    bool elementNamed = false;
+    // The element is an expression, evaluated just before the reference.
+    bool elementComputed = false;
 
-    // "@2", "@2.5", "@3[17]", "@3[17].2": the shortest text that names it.
+    // "@2", "@2.5", "@3[17]", "@3[17].2", "offset(last(@4))": the shortest
+    // text that names it (a computed element as the number it came to).
     [[nodiscard]] std::string text() const;
 };
 
@@ -51,7 +77,7 @@ struct TLimitError {
 
 // A value, or why there is none.
 struct TLimitValue {
-    std::int64_t value = 0;
+    TLimitInt value = 0;
     std::optional<TLimitError> error;
 
     [[nodiscard]] bool ok() const { return !error.has_value(); }
@@ -99,14 +125,22 @@ public:
         Position,
         FileSize,
         Record,
+        // Pops the element's index, then reads the reference.
+        ComputedReference,
         Negate,
         Not,
+        Complement,
         Truth,
         Add,
         Subtract,
         Multiply,
         Divide,
         Remainder,
+        ShiftLeft,
+        ShiftRight,
+        BitAnd,
+        BitOr,
+        BitXor,
         Equal,
         NotEqual,
         Less,
@@ -121,7 +155,7 @@ public:
     };
     struct TInstruction {
         TOp op;
-        std::int64_t operand = 0;  // the number, the reference's index or the jump's target
+        TLimitInt operand = 0;  // the number, the reference's index or the jump's target
     };
 
 private:
@@ -140,6 +174,8 @@ struct TLimitExpression::TParsed {
 [[nodiscard]] TLimitValue expressionCount(const TLimitExpression& expression, const TLimitValues& values);
 // The bytes a Skip panel's expression skips: 0 or more.
 [[nodiscard]] TLimitValue expressionSkip(const TLimitExpression& expression, const TLimitValues& values);
+// The offset an At panel's expression goes to: 0 or more.
+[[nodiscard]] TLimitValue expressionOffset(const TLimitExpression& expression, const TLimitValues& values);
 
 // The faults of a limit text that show without a file: its syntax, and
 // references to panel 0, to the panel itself or to later ones. panel is the

@@ -20,6 +20,8 @@ inline constexpr std::string_view kExpectedBracket = "expected \"]\"";
 inline constexpr std::string_view kExpectedColon = "expected \":\"";
 inline constexpr std::string_view kExpectedComma = "expected \",\"";
 inline constexpr std::string_view kExpectedCall = "expected \"(\" after ";  // + "min" or "max"
+// "expected a reference after "offset("" (or "last(")
+inline constexpr std::string_view kExpectedReference = "expected a reference after \"";
 inline constexpr std::string_view kExpectedPanel = "expected a panel number, \"pos\", \"size\" or \"rec\" after \"@\"";
 inline constexpr std::string_view kExpectedElement = "expected an element number after \"[\"";
 inline constexpr std::string_view kExpectedEntry = "expected an entry number after \".\"";
@@ -56,25 +58,32 @@ inline constexpr std::string_view kNotInteger = ", not an integer";
 inline constexpr std::string_view kEndsInside = "the file ends inside ";
 // "@2[5] could not be read"
 inline constexpr std::string_view kUnreadable = " could not be read";
-// "@2 is 18446744073709551615, beyond 64-bit arithmetic"
-inline constexpr std::string_view kIsValue = " is ";
-inline constexpr std::string_view kBeyond64 = ", beyond 64-bit arithmetic";
 
 // Evaluation.
 inline constexpr std::string_view kRecordOutside = "@rec is outside any record";
 inline constexpr std::string_view kDivisionByZero = "division by zero";
 inline constexpr std::string_view kOverflow = "the arithmetic overflows 64 bits";
+// "a shift by -1 bits"
+inline constexpr std::string_view kShiftBy = "a shift by ";
+inline constexpr std::string_view kShiftNegative = " bits";
 // "the result -3 is not a count from 0 to 2147483647"
 inline constexpr std::string_view kResult = "the result ";
 inline constexpr std::string_view kNotACount = " is not a count from 0 to 2147483647";
 // "a Skip of -12 bytes would go backwards"
 inline constexpr std::string_view kSkipOf = "a Skip of ";
 inline constexpr std::string_view kGoesBackwards = " bytes would go backwards";
+// "the offset -4 is before the start of the file"
+inline constexpr std::string_view kOffset = "the offset ";
+inline constexpr std::string_view kBeforeStart = " is before the start of the file";
 
 // Records.
 inline constexpr std::string_view kRepeatWithoutEnd = "this Repeat has no End";
 inline constexpr std::string_view kEndWithoutRepeat = "this End has no Repeat";
 inline constexpr std::string_view kEmptyRecord = "the record read no bytes; it would repeat forever";
+// "the record ends at offset 100, not past offset 200 where it began; it would repeat forever"
+inline constexpr std::string_view kRecordEndsAt = "the record ends at offset ";
+inline constexpr std::string_view kRecordNotPast = ", not past offset ";
+inline constexpr std::string_view kRecordBegan = " where it began; it would repeat forever";
 // "record 17, panel 3: ..."
 inline constexpr std::string_view kLimitErrorRecord = "record ";
 inline constexpr std::string_view kLimitErrorRecordPanel = ", panel ";

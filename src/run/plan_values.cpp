@@ -55,14 +55,22 @@ TLimitValue TPlanValues::value(const TLimitReference& reference) const
     const auto panel = [&] { return panelText(reference.panel); };
     if (index < fKinds.size() && (fKinds[index] == TPanelKind::Repeat || fKinds[index] == TPanelKind::End))
         return failure(panel() + std::string(kIsBlock));
-    if (index >= fLatest.size() || !fLatest[index].interpreter) return failure(panel() + std::string(kNotReached));
-    const TPanelPlan& plan = fLatest[index];
+    const std::span<const TPanelPlan> readings = reference.last ? fLast : fLatest;
+    if (index >= readings.size() || !readings[index].interpreter) return failure(panel() + std::string(kNotReached));
+    const TPanelPlan& plan = readings[index];
+    if (reference.what != TLimitReference::TWhat::Value && !reference.elementNamed && reference.entry == 0)
+        return place(reference, plan);
     if (plan.skip) return failure(panel() + std::string(kIsSkip));
-    if (plan.interpreter == &unknownInterpreter) return failure(panel() + std::string(kUnknownType));
-    if (reference.element >= plan.count)
+    if (plan.interpreter == &unknownInterpreter && reference.what == TLimitReference::TWhat::Value)
+        return failure(panel() + std::string(kUnknownType));
+    if (reference.element < 0 || reference.element >= plan.count)
         return failure(panel() + std::string(kNoElement) + std::to_string(reference.element) + std::string(kItRead) +
                        std::to_string(plan.count) + std::string(kItReadEnd));
 
+    if (reference.what != TLimitReference::TWhat::Value && reference.entry == 0) {
+        const TLimitInt start = TLimitInt{plan.start} + TLimitInt{plan.elementSize} * reference.element;
+        return {reference.what == TLimitReference::TWhat::Offset ? start : start + plan.elementSize, std::nullopt};
+    }
     // The entry's type and where it lies within its element.
     TTypeIndex type = 0;
     std::uint64_t within = 0;
@@ -81,14 +89,16 @@ TLimitValue TPlanValues::value(const TLimitReference& reference) const
         if (reference.entry != 0) return failure(panel() + std::string(kNotStruct) + std::to_string(reference.entry));
         type = static_cast<TTypeIndex>(plan.interpreter - typeInterpreters.data());
     }
+    const std::uint64_t size = typeSizes[type];
+    const std::uint64_t offset = plan.start + static_cast<std::uint64_t>(reference.element) * plan.elementSize + within;
+    if (reference.what == TLimitReference::TWhat::Offset) return {offset, std::nullopt};
+    if (reference.what == TLimitReference::TWhat::End) return {TLimitInt{offset} + size, std::nullopt};
     if (!isIntegerType(type))
         return failure(reference.text() + std::string(kIsA) + std::string(primitiveTypeName(type)) +
                        std::string(kNotInteger));
 
     // Only whole values count: a last element cut by the end of the file
     // would read its missing bytes as zeros, a value the file does not hold.
-    const std::uint64_t size = typeSizes[type];
-    const std::uint64_t offset = plan.start + static_cast<std::uint64_t>(reference.element) * plan.elementSize + within;
     const std::uint64_t fileSize = fFile.size();
     if (offset > fileSize || fileSize - offset < size) return failure(std::string(kEndsInside) + reference.text());
     const std::uint8_t* const bytes = fFile.read(offset, size);
@@ -101,9 +111,18 @@ TLimitValue TPlanValues::value(const TLimitReference& reference) const
         for (std::size_t i = size; i-- > 0;) bits = bits << 8 | bytes[i];
     const bool isSigned = type == tiInt8 || type == tiInt16 || type == tiInt32 || type == tiInt64;
     if (isSigned && size < 8 && (bits >> (8 * size - 1)) != 0) bits |= ~std::uint64_t{0} << (8 * size);
-    if (!isSigned && bits > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-        return failure(reference.text() + std::string(kIsValue) + std::to_string(bits) + std::string(kBeyond64));
-    return {static_cast<std::int64_t>(bits), std::nullopt};
+    if (isSigned) return {static_cast<std::int64_t>(bits), std::nullopt};
+    return {bits, std::nullopt};
+}
+
+TLimitValue TPlanValues::place(const TLimitReference& reference, const TPanelPlan& plan) const
+{
+    if (reference.what == TLimitReference::TWhat::Offset) return {plan.start, std::nullopt};
+    // Where the next panel would start: a last element cut by the end of
+    // the file ends there.
+    if (plan.skip) return {TLimitInt{plan.start} + plan.skipBytes, std::nullopt};
+    const TLimitInt end = TLimitInt{plan.start} + TLimitInt{plan.elementSize} * plan.count;
+    return {std::min<TLimitInt>(end, std::max<TLimitInt>(plan.start, fFile.size())), std::nullopt};
 }
 
 }  // namespace tessary

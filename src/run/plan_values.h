@@ -53,11 +53,14 @@ class TPlanValues final : public TLimitValues {
 public:
     // For the limit of panel `panel` (from 0), which starts at position, in
     // record `record` (-1 outside any). latest holds each panel's last
-    // reading, by the format's panels; a panel not read has no interpreter.
-    TPlanValues(TPlanReads& file, std::span<const TPanelPlan> latest, std::span<const TPanelKind> kinds,
-                std::size_t panel, std::uint64_t position, TByteOrder byteOrder, std::int64_t record)
+    // reading in this record, last its last reading in any, by the format's
+    // panels; a panel not read has no interpreter.
+    TPlanValues(TPlanReads& file, std::span<const TPanelPlan> latest, std::span<const TPanelPlan> last,
+                std::span<const TPanelKind> kinds, std::size_t panel, std::uint64_t position, TByteOrder byteOrder,
+                std::int64_t record)
         : fFile(file)
         , fLatest(latest)
+        , fLast(last)
         , fKinds(kinds)
         , fPanel(panel)
         , fPosition(position)
@@ -72,8 +75,12 @@ public:
     [[nodiscard]] std::int64_t record() const override { return fRecord; }
 
 private:
+    // Where the reference's reading or element starts or ends.
+    [[nodiscard]] TLimitValue place(const TLimitReference& reference, const TPanelPlan& plan) const;
+
     TPlanReads& fFile;
     std::span<const TPanelPlan> fLatest;
+    std::span<const TPanelPlan> fLast;
     std::span<const TPanelKind> fKinds;
     std::size_t fPanel;
     std::uint64_t fPosition;

@@ -18,6 +18,7 @@ struct TPlannerState {
         std::int64_t count = 0;
         std::uint64_t skipBytes = 0;
         std::int64_t record = -1;
+        std::uint64_t atFrom = 0;
     };
     // A Repeat block being read: which record, and how many it reads.
     struct TFrame {
@@ -27,7 +28,9 @@ struct TPlannerState {
         std::uint64_t count = 0;
         std::uint64_t recordStart = 0;
     };
-    std::vector<TLatest> latest;  // the panels read, by panel
+    std::vector<TLatest> latest;  // the panels read in this record, by panel
+    // The panels whose last reading in any record is not their latest.
+    std::vector<TLatest> last;
     std::vector<TFrame> frames;
     std::size_t panel = 0;
     std::uint64_t position = 0;
@@ -37,7 +40,7 @@ struct TPlannerState {
     // Memory it holds, for budgets of many of them.
     [[nodiscard]] std::size_t bytes() const
     {
-        return sizeof(*this) + latest.size() * sizeof(TLatest) + frames.size() * sizeof(TFrame);
+        return sizeof(*this) + (latest.size() + last.size()) * sizeof(TLatest) + frames.size() * sizeof(TFrame);
     }
 };
 

@@ -20,6 +20,7 @@ bool equalsUpper(std::string_view text, std::string_view upper)
 TPanelKind panelKind(std::string_view dataType)
 {
     if (equalsUpper(dataType, "SKIP")) return TPanelKind::Skip;
+    if (equalsUpper(dataType, "AT")) return TPanelKind::At;
     if (equalsUpper(dataType, "REPEAT")) return TPanelKind::Repeat;
     if (equalsUpper(dataType, "END")) return TPanelKind::End;
     return TPanelKind::Values;

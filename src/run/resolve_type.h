@@ -13,9 +13,10 @@ namespace tessary {
 
 // What a panel's type makes of it. Besides the types of values, three names
 // in any letter case, matched like the primitive names, before the structs:
-// "Skip" reads no values but passes over bytes; "Repeat" and "End" enclose
+// "Skip" reads no values but passes over bytes; "At" reads none but goes on
+// at an offset of the file, before or after; "Repeat" and "End" enclose
 // the panels of a record, read again and again.
-enum class TPanelKind : std::uint8_t { Values, Skip, Repeat, End };
+enum class TPanelKind : std::uint8_t { Values, Skip, Repeat, End, At };
 [[nodiscard]] TPanelKind panelKind(std::string_view dataType);
 
 struct TResolvedType {

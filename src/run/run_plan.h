@@ -41,6 +41,10 @@ struct TPanelPlan {
     // bytes from start; the next panel starts after them.
     bool skip = false;
     std::uint64_t skipBytes = 0;
+    // An At panel is a Skip of no bytes whose start is the offset it goes
+    // to, where the next panel starts; it came there from atFrom.
+    bool at = false;
+    std::uint64_t atFrom = 0;
     // The format's panel this reads (from 0), and inside a record the
     // record's index (from 0) in its block, else -1.
     std::size_t panel = 0;

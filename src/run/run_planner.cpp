@@ -15,6 +15,7 @@ TRunPlanner::TRunPlanner(const TByteSource& file, std::span<const TPanelFormat> 
     , fCache(cache)
     , fBlocks(formatBlocks(format))
     , fLatest(format.size())
+    , fLast(format.size())
     , fReads(file)
     , fFileSize(file.size())
 {
@@ -27,14 +28,15 @@ TRunPlanner::TRunPlanner(const TByteSource& file, std::span<const TPanelFormat> 
         plan.displayFormat = settings.displayFormat;
         plan.decimalSeparator = settings.decimalSeparator;
         plan.byteOrder = settings.byteOrder;
-        // A Skip reads as an empty panel of the unknown type would.
+        // A Skip or an At reads as an empty panel of the unknown type would.
         const TResolvedType type = fBlocks.kinds[k] == TPanelKind::Values ? types.resolve(format[k].dataType)
                                                                           : TResolvedType{&unknownInterpreter, nullptr};
         plan.interpreter = type.interpreter;
         if (type.userStruct)
             plan.structEntries = std::make_shared<const std::vector<TTypeIndex>>(type.userStruct->Value);
         plan.elementSize = plan.interpreter->elementSize(plan.context());
-        plan.skip = fBlocks.kinds[k] == TPanelKind::Skip;
+        plan.at = fBlocks.kinds[k] == TPanelKind::At;
+        plan.skip = fBlocks.kinds[k] == TPanelKind::Skip || plan.at;
     }
 }
 
@@ -49,6 +51,8 @@ TRunPlanner::TLimitResult TRunPlanner::limitOf(std::size_t panel, TLimitUse use)
     const std::string_view text = fFormat[panel].limit;
     if (!isLimitExpression(text)) {
         const TLimit limit = readLimit(text);
+        // An At whose limit reads nothing goes nowhere, not back to the start.
+        if (use == TLimitUse::Offset && !limit.untilEnd && limitToInt(text) < 0) return {false, fPosition, false};
         return {limit.untilEnd, static_cast<std::uint64_t>(limit.count), false};
     }
     const TLimitExpression* expression = &fScratch;
@@ -63,7 +67,8 @@ TRunPlanner::TLimitResult TRunPlanner::limitOf(std::size_t panel, TLimitUse use)
         stop(std::move(*error));
         return {false, 0, true};
     }
-    const TPlanValues values(fReads, fLatest, fBlocks.kinds, panel, fPosition, fSettings.byteOrder, currentRecord());
+    const TPlanValues values(fReads, fLatest, fLast, fBlocks.kinds, panel, fPosition, fSettings.byteOrder,
+                             currentRecord());
     if (use == TLimitUse::Condition) {
         const TLimitValue value = expression->evaluate(values);
         if (!value.ok()) {
@@ -72,8 +77,9 @@ TRunPlanner::TLimitResult TRunPlanner::limitOf(std::size_t panel, TLimitUse use)
         }
         return {false, value.value != 0 ? 1u : 0u, false};
     }
-    const TLimitValue value =
-        use == TLimitUse::Bytes ? expressionSkip(*expression, values) : expressionCount(*expression, values);
+    const TLimitValue value = use == TLimitUse::Bytes    ? expressionSkip(*expression, values)
+                              : use == TLimitUse::Offset ? expressionOffset(*expression, values)
+                                                         : expressionCount(*expression, values);
     if (!value.ok()) {
         stop(*value.error);
         return {false, 0, true};
@@ -101,9 +107,15 @@ void TRunPlanner::enterRepeat()
 void TRunPlanner::closeRecord()
 {
     TFrame& frame = fFrames.back();
-    // Records while bytes remain: one that reads none would never end.
-    if (frame.untilEnd && fPosition == frame.recordStart) {
-        stop({std::string(limit_texts::kEmptyRecord), 0});
+    // Records while bytes remain: one that ends no further than where it
+    // began (it read nothing, or an At went back) would never end.
+    if (frame.untilEnd && fPosition <= frame.recordStart) {
+        if (fPosition == frame.recordStart) stop({std::string(limit_texts::kEmptyRecord), 0});
+        else
+            stop({std::string(limit_texts::kRecordEndsAt) + std::to_string(fPosition) +
+                      std::string(limit_texts::kRecordNotPast) + std::to_string(frame.recordStart) +
+                      std::string(limit_texts::kRecordBegan),
+                  0});
         fLimitError->panel = frame.repeat;
         return;
     }
@@ -130,7 +142,14 @@ TPanelPlan TRunPlanner::readPanel(TPanelKind kind, const TLimitResult& limit)
     plan.start = fPosition;
     plan.record = currentRecord();
     const std::uint64_t left = fFileSize - fPosition;
-    if (kind == TPanelKind::Skip) {
+    if (kind == TPanelKind::At) {
+        // EOF goes to the end; an offset past it is a count the file cannot meet.
+        // The offset asked for is shown even past the end, where the run stops.
+        plan.atFrom = fPosition;
+        plan.start = limit.untilEnd ? fFileSize : limit.count;
+        fPosition = std::min(plan.start, fFileSize);
+        if (!limit.untilEnd && limit.count > fFileSize) fLimitNotReached = true;
+    } else if (kind == TPanelKind::Skip) {
         plan.skipBytes = limit.untilEnd ? left : std::min(left, limit.count);
         fPosition += plan.skipBytes;
         if (!limit.untilEnd && limit.count > left) fLimitNotReached = true;
@@ -144,6 +163,7 @@ TPanelPlan TRunPlanner::readPanel(TPanelKind kind, const TLimitResult& limit)
     }
     if (fLimitNotReached) fDone = true;
     fLatest[fPanel] = plan;
+    fLast[fPanel] = plan;
     ++fPanel;
     return plan;
 }
@@ -151,10 +171,16 @@ TPanelPlan TRunPlanner::readPanel(TPanelKind kind, const TLimitResult& limit)
 TPlannerState TRunPlanner::state() const
 {
     TPlannerState state;
+    const auto kept = [](std::size_t k, const TPanelPlan& plan) {
+        return TPlannerState::TLatest{k, plan.start, plan.count, plan.skipBytes, plan.record, plan.atFrom};
+    };
     for (std::size_t k = 0; k < fLatest.size(); ++k) {
         const TPanelPlan& latest = fLatest[k];
-        if (latest.interpreter)
-            state.latest.push_back({k, latest.start, latest.count, latest.skipBytes, latest.record});
+        if (latest.interpreter) state.latest.push_back(kept(k, latest));
+        // Mostly the same reading: kept once.
+        const TPanelPlan& last = fLast[k];
+        if (last.interpreter && (!latest.interpreter || last.start != latest.start || last.record != latest.record))
+            state.last.push_back(kept(k, last));
     }
     state.frames = fFrames;
     state.panel = fPanel;
@@ -166,16 +192,23 @@ TPlannerState TRunPlanner::state() const
 
 void TRunPlanner::restore(const TPlannerState& state)
 {
+    const auto put = [this](std::vector<TPanelPlan>& readings, const TPlannerState::TLatest& read) {
+        if (read.panel >= readings.size()) return;
+        TPanelPlan& reading = readings[read.panel];
+        reading = fTemplates[read.panel];
+        reading.start = read.start;
+        reading.count = read.count;
+        reading.skipBytes = read.skipBytes;
+        reading.record = read.record;
+        reading.atFrom = read.atFrom;
+    };
     for (TPanelPlan& latest : fLatest) latest.interpreter = nullptr;
+    for (TPanelPlan& last : fLast) last.interpreter = nullptr;
     for (const TPlannerState::TLatest& read : state.latest) {
-        if (read.panel >= fLatest.size()) continue;
-        TPanelPlan& latest = fLatest[read.panel];
-        latest = fTemplates[read.panel];
-        latest.start = read.start;
-        latest.count = read.count;
-        latest.skipBytes = read.skipBytes;
-        latest.record = read.record;
+        put(fLatest, read);
+        put(fLast, read);
     }
+    for (const TPlannerState::TLatest& read : state.last) put(fLast, read);
     fFrames = state.frames;
     fPanel = state.panel;
     fPosition = state.position;
@@ -204,7 +237,10 @@ std::optional<TPanelPlan> TRunPlanner::next()
             closeRecord();
             continue;
         }
-        const TLimitResult limit = limitOf(fPanel, kind == TPanelKind::Skip ? TLimitUse::Bytes : TLimitUse::Count);
+        const TLimitUse use = kind == TPanelKind::Skip ? TLimitUse::Bytes
+                              : kind == TPanelKind::At ? TLimitUse::Offset
+                                                       : TLimitUse::Count;
+        const TLimitResult limit = limitOf(fPanel, use);
         if (limit.failed) break;
         return readPanel(kind, limit);
     }

@@ -30,6 +30,8 @@ public:
     // Where the next reading starts.
     [[nodiscard]] std::uint64_t position() const { return fPosition; }
     [[nodiscard]] bool hasRecords() const { return fBlocks.hasRecords; }
+    // Whether readings may leave the order of the file.
+    [[nodiscard]] bool hasJumps() const { return fBlocks.hasJumps; }
     // What every reading of panel k (from 0) shares: its type, how it reads
     // and its element size.
     [[nodiscard]] const TPanelPlan& panelTemplate(std::size_t k) const { return fTemplates[k]; }
@@ -51,7 +53,7 @@ private:
     [[nodiscard]] std::int64_t currentRecord() const { return fFrames.empty() ? -1 : fFrames.back().record; }
     // What a limit's value means: elements, bytes to pass over, or an End's
     // condition (any value but 0 is true).
-    enum class TLimitUse : std::uint8_t { Count, Bytes, Condition };
+    enum class TLimitUse : std::uint8_t { Count, Bytes, Condition, Offset };
     TLimitResult limitOf(std::size_t panel, TLimitUse use);
     void stop(TLimitError error, bool structure = false);
     // Starts the block at fPanel, or passes over it when it reads no record.
@@ -67,8 +69,10 @@ private:
     TFormatBlocks fBlocks;
     // Each panel's reading as far as it is known before its start and count.
     std::vector<TPanelPlan> fTemplates;
-    // Each panel's last reading; no interpreter before the first.
+    // Each panel's last reading in this record, and in any record; no
+    // interpreter before the first.
     std::vector<TPanelPlan> fLatest;
+    std::vector<TPanelPlan> fLast;
     TPlanReads fReads;
     // Without a cache each limit is parsed into this one program in turn.
     TLimitExpression fScratch;

@@ -136,7 +136,7 @@ TEST(DumpStream, RecordsDumpWithTheirRecordNamed)
          "# panel 1: uInt8 1, 1 elements from offset 0\n2\n"
          "# panel 3, record 0: uInt8 1, 1 elements from offset 1\n2\n"
          "# panel 5, record 0: uInt8 =@rec + 1, 1 elements from offset 2\n10\n"
-         "# panel 5, record 1: uInt8 =@rec + 1, 2 elements from offset 3\n11\n12\n"
+         "# panel 5, record 1: uInt8 (limit as above), 2 elements from offset 3\n11\n12\n"
          "# panel 3, record 1: uInt8 1, 1 elements from offset 5\n0\n"
          "# panel 9, record 0: uInt16 1, 1 elements from offset 6\n1\n"
          "# panel 9, record 1: uInt16 1, 1 elements from offset 8\n65535\n"

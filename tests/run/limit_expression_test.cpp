@@ -101,6 +101,33 @@ TEST(LimitExpression, ValuesAndErrors)
         {"=max(min(1, 2), 0) + min (4, max(5, 6))", 5},
         {"=2147483647", 2147483647},
         {"=9223372036854775807 - 9223372036854775800", 7},
+        // Bitwise operators and shifts, in C's precedence.
+        {"=6 & 3", 2},
+        {"=6 | 3", 7},
+        {"=6 ^ 3", 5},
+        {"=6 & 3 | 8 ^ 1", 11},
+        {"=1 | 2 == 2", 1},
+        {"=3 & 1 == 1", 1},
+        {"=5 & 3 && 0 | 2", 1},
+        {"=1 ^ 1 ^ 1", 1},
+        {"=1 + 1 << 2", 8},
+        {"=2 < 1 << 2", 1},
+        {"=1 << 63 >> 62", 2},
+        {"=(-8 >> 1) + 10", 6},  // shifts right keep the sign
+        {"=0 << 100", 0},
+        {"=~5 + 10", 4},
+        {"=~0 & 7", 7},
+        {"=~~9", 9},
+        {"=$FF & ~$F0", 15},
+        {"=($FFFFFFFFFFFFFFFF & ~$F0) == $FFFFFFFFFFFFFF0F", 1},
+        // Unsigned 64-bit values and the edges of the range.
+        {"=18446744073709551615 - 18446744073709551610", 5},
+        {"=$FFFFFFFFFFFFFFFF == 18446744073709551615", 1},
+        {"=9223372036854775807 + 1 == 9223372036854775808", 1},
+        {"=(-9223372036854775807 - 1) / -1 == 1 << 63", 1},
+        {"=-(-9223372036854775807 - 1) > 9223372036854775807", 1},
+        {"=18446744073709551615 / 4294967296 == 4294967295", 1},
+        {"=-9223372036854775807 - 1 < 18446744073709551615", 1},
         {"=$7FFFFFFFFFFFFFFF / $100000000", 2147483647},
         {"=(-9223372036854775807 - 1) % -1", 0},
         {nested(100), 1},
@@ -118,6 +145,38 @@ TEST(LimitExpression, ValuesAndErrors)
         {"=@7", 2147483647},
         {"=@7[1] + 5", 0},
         {"=@9", 4660},
+        {"=@8 == 18446744073709551615", 1},
+        {"=@8 & 0xFF", 255},
+        {"=@8 >> 60", 15},
+        {"=@8 - 18446744073709551600", 15},
+        {"=@8 > @7", 1},
+        // Elements by any expression.
+        {"=@2[1 + 1]", 255},
+        {"=@2[@2 - 6]", 0},
+        {"=@1[0 * 5].3", 70000},
+        {"=@7[@2[1] + 1] + 5", 0},
+        {"=@2[(1)]", 0},
+        // Where readings and elements start and end.
+        {"=offset(@2)", 24},
+        {"=offset(@2[2])", 26},
+        {"=OFFSET(@2[@2 - 5])", 26},
+        {"=end(@2)", 27},
+        {"=end(@2[0])", 25},
+        {"=offset(@1.3)", 3},
+        {"=end(@1.3)", 7},
+        {"=end(@1[0].6)", 24},
+        {"=offset(@3)", 27},  // a Skip's bytes
+        {"=end(@3)", 32},
+        {"=end(@4) - offset(@4)", 8},
+        {"=offset(@5)", 40},  // no elements: where it would have read
+        {"=end(@5)", 40},
+        {"=end(@6) - offset(@6)", 1},  // an unknown type reads a byte an element
+        {"=@pos - end(@9)", 0},
+        // Outside records the last reading is the latest.
+        {"=last(@2)", 7},
+        {"=last(@1.3)", 70000},
+        {"=offset(last(@7))", 41},
+        {"=end( last ( @7[1] ) )", 49},
         {"=@pos", 59},
         {"=@POS", 59},
         {"=@size - 1099511627000", 776},
@@ -147,9 +206,19 @@ TEST(LimitExpression, ValuesAndErrors)
         {"=1 2", 0, "column 4: unexpected \"2\""},
         {"=1 = 2", 0, "column 4: unexpected \"=\""},
         {"=12ab", 0, "column 4: unexpected \"a\""},
-        {"=1 & 2", 0, "column 4: unexpected \"&\""},
+        {"=1 &", 0, "column 5: expected a number, a reference or \"(\""},
+        {"=1 >>> 2", 0, "column 6: expected a number, a reference or \"(\""},
+        {"=@2[1 + ]", 0, "column 9: expected a number, a reference or \"(\""},
+        {"=@2[]", 0, "column 5: expected an element number after \"[\""},
+        {"=offset(1)", 0, "column 9: expected a reference after \"offset(\""},
+        {"=offset(foo)", 0, "column 9: expected a reference after \"offset(\""},
+        {"=offset @2", 0, "column 9: expected \"(\" after offset"},
+        {"=last(offset(@2))", 0, "column 7: expected a reference after \"last(\""},
+        {"=offset(@2", 0, "column 11: expected \")\""},
+        {"=end(last(@2)", 0, "column 14: expected \")\""},
+        {"=offset(@pos)", 0, "column 10: expected a panel number, \"pos\", \"size\" or \"rec\" after \"@\""},
         {"=1\x01", 0, "column 3: unexpected byte 0x01"},
-        {"=9223372036854775808", 0, "column 2: the number is too large for 64-bit arithmetic"},
+        {"=18446744073709551616", 0, "column 2: the number is too large for 64-bit arithmetic"},
         {"=1 + $10000000000000000", 0, "column 6: the number is too large for 64-bit arithmetic"},
         {"=@99999999999999999999", 0, "column 3: the number is too large for 64-bit arithmetic"},
         {nested(101), 0, "column 102: the expression is nested too deeply"},
@@ -159,11 +228,19 @@ TEST(LimitExpression, ValuesAndErrors)
         // Arithmetic.
         {"=1/0", 0, "division by zero"},
         {"=5 % (2-2)", 0, "division by zero"},
-        {"=9223372036854775807 + 1", 0, "the arithmetic overflows 64 bits"},
+        {"=18446744073709551615 + 1", 0, "the arithmetic overflows 64 bits"},
         {"=-9223372036854775807 - 2", 0, "the arithmetic overflows 64 bits"},
-        {"=4611686018427387904 * 2", 0, "the arithmetic overflows 64 bits"},
-        {"=-(-9223372036854775807 - 1)", 0, "the arithmetic overflows 64 bits"},
-        {"=(-9223372036854775807 - 1) / -1", 0, "the arithmetic overflows 64 bits"},
+        {"=4611686018427387904 * 4", 0, "the arithmetic overflows 64 bits"},
+        {"=-18446744073709551615", 0, "the arithmetic overflows 64 bits"},
+        {"=~18446744073709551615", 0, "the arithmetic overflows 64 bits"},
+        {"=$FFFFFFFFFFFFFFFF ^ -1", 0, "the arithmetic overflows 64 bits"},
+        {"=~$FFFFFFFFFFFFFFF0", 0, "the arithmetic overflows 64 bits"},  // -2^64 + 15
+        {"=1 << 64", 0, "the arithmetic overflows 64 bits"},
+        {"=-1 << 63 << 1", 0, "the arithmetic overflows 64 bits"},
+        {"=@8 + 1", 0, "the arithmetic overflows 64 bits"},
+        {"=1 << -1", 0, "a shift by -1 bits"},
+        {"=9223372036854775808", 0, "the result 9223372036854775808 is not a count from 0 to 2147483647"},
+        {"=@8", 0, "the result 18446744073709551615 is not a count from 0 to 2147483647"},
         {"=-1", 0, "the result -1 is not a count from 0 to 2147483647"},
         {"=2147483648", 0, "the result 2147483648 is not a count from 0 to 2147483647"},
         // References that name no integer read before.
@@ -175,18 +252,29 @@ TEST(LimitExpression, ValuesAndErrors)
         {"=@1.4", 0, "@1.4 is a Double, not an integer"},
         {"=@5", 0, "panel 5 has no element 0 (it read 0)"},
         {"=@2[3]", 0, "panel 2 has no element 3 (it read 3)"},
+        {"=@2[@1.1]", 0, "panel 2 has no element 200 (it read 3)"},
+        {"=@2[-1]", 0, "panel 2 has no element -1 (it read 3)"},
+        {"=offset(@2[3])", 0, "panel 2 has no element 3 (it read 3)"},
+        {"=offset(@5[0])", 0, "panel 5 has no element 0 (it read 0)"},
+        {"=offset(@3[0])", 0, "panel 3 is a Skip and holds no values"},
+        {"=offset(@2.1)", 0, "panel 2 is not a struct, so it has no entry 1"},
+        {"=end(@10)", 0, "column 6: panel 10 is this panel; a limit refers only to panels before it"},
         {"=@6", 0, "panel 6 has a type that is not known and holds no values"},
         {"=@1", 0, "panel 1 is a struct: name an entry, as in @1.1"},
         {"=@1[0]", 0, "panel 1 is a struct: name an entry, as in @1.1"},
         {"=@1.7", 0, "panel 1 has no entry 7"},
         {"=@2.1", 0, "panel 2 is not a struct, so it has no entry 1"},
-        {"=@8", 0, "@8 is 18446744073709551615, beyond 64-bit arithmetic"},
         {"=@rec", 0, "@rec is outside any record"},
         // A Skip counts bytes, beyond 2^31 too, and never backwards.
         {"=@1.3", 70000, "", "Skip"},
         {"=4294967296", 4294967296, "", "sKIP"},
         {"=-1", 0, "a Skip of -1 bytes would go backwards", "skip"},
         {"=@1.2", 0, "a Skip of -2 bytes would go backwards", "Skip"},
+        // An At goes to an offset, backwards too, and never before the file.
+        {"=@1.3", 70000, "", "At"},
+        {"=offset(@2)", 24, "", "aT"},
+        {"=@8 >> 24", 1099511627775, "", "at"},
+        {"=-1", 0, "the offset -1 is before the start of the file", "AT"},
     };
     const TExpressionFixture fixture;
     for (const TExpressionCase& c : cases) {
@@ -203,6 +291,12 @@ TEST(LimitExpression, ValuesAndErrors)
         ASSERT_FALSE(plan.limitError.has_value()) << plan.limitError->error.text();
         ASSERT_EQ(plan.panels.size(), 11u);
         const TPanelPlan& panel = plan.panels[9];
+        if (panel.at) {
+            EXPECT_EQ(panel.atFrom, 59u);
+            EXPECT_EQ(panel.start, static_cast<std::uint64_t>(c.value));
+            EXPECT_EQ(plan.panels[10].start, static_cast<std::uint64_t>(c.value));
+            continue;
+        }
         EXPECT_EQ(panel.start, 59u);
         if (panel.skip) {
             EXPECT_EQ(panel.skipBytes, static_cast<std::uint64_t>(c.value));
@@ -231,7 +325,7 @@ std::string outcome(const TLimitExpression& expression)
     std::string text;
     for (const TLimitReference& reference : expression.references()) text += reference.text() + " ";
     const TLimitValue value = expression.evaluate(TNumberedValues());
-    return text + (value.ok() ? std::to_string(value.value) : value.error->text());
+    return text + (value.ok() ? limitIntText(value.value) : value.error->text());
 }
 
 // A plan parses every limit into the same program in turn: nothing of one
@@ -242,8 +336,17 @@ TEST(LimitExpression, ParsedAgainIntoOneProgram)
     std::string deep = "=1";
     for (int k = 0; k < 40; ++k) deep = "=" + std::to_string(k) + " + (" + deep.substr(1) + ")";
     const std::string texts[] = {
-        deep,  "=@2[1].3 + @5 * 2",          "=1 +", "=@3", "=@pos > 50 ? @4 : @9",
-        "=(1", "=max(@7, 2) - (@size == 0)", "=@9",  "=7",
+        deep,
+        "=@2[1].3 + @5 * 2",
+        "=1 +",
+        "=@3",
+        "=@pos > 50 ? @4 : @9",
+        "=@2[@3 - 30].1 << 2",
+        "=(1",
+        "=max(@7, 2) - (@size == 0)",
+        "=@9",
+        "=offset(last(@4[2]))",
+        "=7",
     };
     TLimitExpression reused;
     for (const std::string& text : texts) {

@@ -52,9 +52,12 @@ inline TReferenceType referenceType(const std::string& dataType, const TUserStru
 // What the literal run kept of a panel it read: every element's bytes as the
 // file delivered them.
 struct TReferencePanel {
-    bool read = false;   // in this record, or last before it
-    bool block = false;  // a Repeat or an End
-    bool skip = false;
+    bool read = false;        // in this record, or last before it
+    bool block = false;       // a Repeat or an End
+    bool skip = false;        // a Skip or an At
+    std::uint64_t start = 0;  // where it began reading, or where an At went
+    std::uint64_t end = 0;    // where the stream stood after it
+    std::size_t elementSize = 1;
     bool known = true;  // not the unknown interpreter
     const TDb* userStruct = nullptr;
     TTypeIndex type = 0;  // the primitive type, without a struct
@@ -65,9 +68,11 @@ struct TReferencePanel {
 // panel `self` (from 0) in record `record` (-1 outside any).
 class TReferenceValues final : public TLimitValues {
 public:
-    TReferenceValues(const std::vector<TReferencePanel>& panels, std::size_t self, std::int64_t record,
-                     std::uint64_t position, std::uint64_t size, TByteOrder order)
+    TReferenceValues(const std::vector<TReferencePanel>& panels, const std::vector<TReferencePanel>& lastPanels,
+                     std::size_t self, std::int64_t record, std::uint64_t position, std::uint64_t size,
+                     TByteOrder order)
         : fPanels(panels)
+        , fLastPanels(lastPanels)
         , fSelf(static_cast<std::int64_t>(self) + 1)
         , fRecord(record)
         , fPosition(position)
@@ -81,15 +86,22 @@ public:
         const std::string panel = std::string(kPanel) + std::to_string(r.panel);
         if (r.panel >= fSelf)
             return fail(panel + std::string(r.panel == fSelf ? kIsThisPanel : kIsLaterPanel), r.column);
-        const TReferencePanel& p = fPanels[static_cast<std::size_t>(r.panel - 1)];
+        const TReferencePanel& p = (r.last ? fLastPanels : fPanels)[static_cast<std::size_t>(r.panel - 1)];
         if (p.block) return fail(panel + std::string(kIsBlock));
         if (!p.read) return fail(panel + std::string(kNotReached));
+        const bool place = r.what != TLimitReference::TWhat::Value;
+        if (place && !r.elementNamed && r.entry == 0)
+            return {r.what == TLimitReference::TWhat::Offset ? p.start : p.end, std::nullopt};
         if (p.skip) return fail(panel + std::string(kIsSkip));
-        if (!p.known) return fail(panel + std::string(kUnknownType));
-        if (r.element >= static_cast<std::int64_t>(p.elements.size()))
+        if (!p.known && !place) return fail(panel + std::string(kUnknownType));
+        if (r.element < 0 || r.element >= static_cast<std::int64_t>(p.elements.size()))
             return fail(panel + std::string(kNoElement) + std::to_string(r.element) + std::string(kItRead) +
                         std::to_string(p.elements.size()) + std::string(kItReadEnd));
         const std::vector<std::uint8_t>& bytes = p.elements[static_cast<std::size_t>(r.element)];
+        const TLimitInt elementStart = TLimitInt{p.start} + TLimitInt{p.elementSize} * r.element;
+        if (place && r.entry == 0)
+            return {r.what == TLimitReference::TWhat::Offset ? elementStart : elementStart + p.elementSize,
+                    std::nullopt};
         TTypeIndex type = p.type;
         std::size_t at = 0;
         if (p.userStruct) {
@@ -104,25 +116,24 @@ public:
         } else if (r.entry != 0) {
             return fail(panel + std::string(kNotStruct) + std::to_string(r.entry));
         }
+        const std::size_t size = typeSizes[type];
+        if (r.what == TLimitReference::TWhat::Offset) return {elementStart + at, std::nullopt};
+        if (r.what == TLimitReference::TWhat::End) return {elementStart + at + size, std::nullopt};
         if (type == tiSingle || type == tiDouble || type == tiExtended)
             return fail(r.text() + std::string(kIsA) + std::string(primitiveTypeName(type)) + std::string(kNotInteger));
-        const std::size_t size = typeSizes[type];
         if (at + size > bytes.size()) return fail(std::string(kEndsInside) + r.text());
         std::uint8_t value[8] = {};
         std::memcpy(value, bytes.data() + at, size);
         if (fOrder == TByteOrder::Big) std::reverse(value, value + size);
         std::uint64_t bits = 0;
         std::memcpy(&bits, value, sizeof bits);  // the host is little-endian
-        std::int64_t number = 0;
+        TLimitInt number = 0;
         switch (type) {
         case tiInt8: number = static_cast<std::int8_t>(bits); break;
         case tiInt16: number = static_cast<std::int16_t>(bits); break;
         case tiInt32: number = static_cast<std::int32_t>(bits); break;
         case tiInt64: number = static_cast<std::int64_t>(bits); break;
-        default:
-            if (bits >> 63)
-                return fail(r.text() + std::string(kIsValue) + std::to_string(bits) + std::string(kBeyond64));
-            number = static_cast<std::int64_t>(bits);
+        default: number = bits;
         }
         return {number, std::nullopt};
     }
@@ -134,6 +145,7 @@ private:
     static TLimitValue fail(std::string message, std::int32_t column = 0) { return {0, TLimitError{message, column}}; }
 
     const std::vector<TReferencePanel>& fPanels;
+    const std::vector<TReferencePanel>& fLastPanels;
     std::int64_t fSelf, fRecord;
     std::uint64_t fPosition, fSize;
     TByteOrder fOrder;
@@ -155,6 +167,23 @@ inline std::string skipLine(std::uint64_t first, std::uint64_t skipped)
                       static_cast<unsigned long long>(first), static_cast<unsigned long long>(first + skipped - 1));
     }
     return "skips " + count + (skipped == 1 ? " byte" : " bytes") + hex;
+}
+
+// The line an At shows, written out the long way.
+inline std::string atLine(std::uint64_t from, std::uint64_t to)
+{
+    const auto grouped = [](std::uint64_t n) {
+        std::string text = std::to_string(n);
+        for (auto i = static_cast<std::ptrdiff_t>(text.size()) - 3; i > 0; i -= 3)
+            text.insert(static_cast<std::size_t>(i), ",");
+        return text;
+    };
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%llX", static_cast<unsigned long long>(to));
+    std::string line = "continues at " + std::string(hex) + " (" + grouped(to) + ")";
+    if (to == from) return line + ", where it is";
+    const std::uint64_t distance = to < from ? from - to : to - from;
+    return line + ", " + grouped(distance) + (distance == 1 ? " byte" : " bytes") + (to < from ? " back" : " ahead");
 }
 
 // The panel that ends the block a Repeat at `repeat` begins, counting
@@ -197,10 +226,11 @@ public:
         , fWidth(width)
         , fStream(file, 0)
         , fKept(format.size())
+        , fLastKept(format.size())
     {
         for (const TPanelFormat& panel : format) {
             const std::string upper = asciiUpper(panel.dataType);
-            fKinds.push_back(upper == "REPEAT" || upper == "END" || upper == "SKIP" ? upper : "");
+            fKinds.push_back(upper == "REPEAT" || upper == "END" || upper == "SKIP" || upper == "AT" ? upper : "");
         }
         for (std::size_t k = 0; k < format.size(); ++k) fKept[k].block = fKinds[k] == "REPEAT" || fKinds[k] == "END";
     }
@@ -220,13 +250,14 @@ private:
     }
 
     // Panel k's limit as a count, or nothing when the run stopped on it.
-    std::optional<TLimit> limitOf(std::size_t k, bool skip)
+    std::optional<TLimit> limitOf(std::size_t k, bool skip, bool at = false)
     {
         const std::string& text = fFormat[k].limit;
         if (!text.starts_with('=')) return readLimit(text);
         const auto parsed = TLimitExpression::parse(text);
-        const TReferenceValues values(fKept, k, record(), fStream.Position(), fStream.Size(), fByteOrder);
+        const TReferenceValues values(fKept, fLastKept, k, record(), fStream.Position(), fStream.Size(), fByteOrder);
         const TLimitValue value = !parsed.expression ? TLimitValue{0, parsed.error}
+                                  : at               ? expressionOffset(*parsed.expression, values)
                                   : skip             ? expressionSkip(*parsed.expression, values)
                                                      : expressionCount(*parsed.expression, values);
         if (!value.ok()) {
@@ -281,6 +312,14 @@ private:
                 fail(repeat, {std::string(limit_texts::kEmptyRecord), 0}, r);
                 return false;
             }
+            if (limit->untilEnd && fStream.Position() < recordStart) {
+                fail(repeat,
+                     {"the record ends at offset " + std::to_string(fStream.Position()) + ", not past offset " +
+                          std::to_string(recordStart) + " where it began; it would repeat forever",
+                      0},
+                     r);
+                return false;
+            }
             const bool another = limit->untilEnd ? fStream.Position() < fStream.Size() : r + 1 < limit->count;
             if (another && fFormat[end].limit.starts_with('=')) {
                 // The block ends once its End's expression is true.
@@ -298,8 +337,9 @@ private:
     bool readPanel(std::size_t k)
     {
         const TPanelFormat& panel = fFormat[k];
+        const bool at = fKinds[k] == "AT";
         const bool skip = fKinds[k] == "SKIP";
-        const std::optional<TLimit> read = limitOf(k, skip);
+        const std::optional<TLimit> read = limitOf(k, skip, at);
         if (!read) return false;
         const TLimit limit = *read;
         const std::uint64_t skipCount =
@@ -309,6 +349,36 @@ private:
         TReferencePanel& kept = fKept[k];
         kept = {};
         kept.read = true;
+        kept.start = fStream.Position();
+        // Kept as it stands once the panel is read, whatever way it returns.
+        struct TKeepLast {
+            TReferenceWalk& walk;
+            std::size_t k;
+            ~TKeepLast()
+            {
+                walk.fKept[k].end = std::min(walk.fStream.Position(), walk.fStream.Size());
+                walk.fLastKept[k] = walk.fKept[k];
+            }
+        } keepLast{*this, k};
+        if (at) {
+            kept.skip = true;
+            const std::uint64_t from = fStream.Position();
+            // A literal that reads nothing goes nowhere.
+            std::uint64_t to = limit.untilEnd                 ? fStream.Size()
+                               : panel.limit.starts_with('=') ? fSkipCount
+                               : limitToInt(panel.limit) < 0  ? from
+                                                              : static_cast<std::uint64_t>(limit.count);
+            const bool past = to > fStream.Size();
+            fStream.setPosition(std::min(to, fStream.Size()));
+            kept.start = to;
+            section.setCaption(atLine(from, to));
+            section.calcHeight();
+            if (past) {
+                fRun.limitNotReached = true;
+                return false;
+            }
+            return true;
+        }
         if (skip) {
             // Byte by byte, as far as the file goes.
             kept.skip = true;
@@ -335,6 +405,7 @@ private:
         context.displayFormat = fDisplayFormat;
         context.byteOrder = fByteOrder;
         if (type.userStruct) context.currentStruct = type.userStruct->Value;
+        kept.elementSize = type.interpreter->elementSize(context);
         std::int32_t counter = 0;
         while (fStream.Position() < fStream.Size() && (limit.untilEnd || counter < limit.count)) {
             ++counter;
@@ -365,6 +436,8 @@ private:
     // "SKIP", "REPEAT", "END" or "" for a panel of values.
     std::vector<std::string> fKinds;
     std::vector<TReferencePanel> fKept;
+    // Of each panel its reading in any record, not only this one.
+    std::vector<TReferencePanel> fLastKept;
     std::vector<std::int64_t> fRecords;  // the records being read, innermost last
     std::uint64_t fSkipCount = 0;
     TReferenceRun fRun;
