@@ -4,7 +4,8 @@
 # packaging need (help2man makes the man pages; dpkg-shlibdeps, in dpkg-dev,
 # and file find the package's dependencies; python3, ImageMagick and
 # binutils' readelf make the example samples and read them independently;
-# pngcheck reads the PNG sample's chunks).
+# pngcheck reads the PNG sample's chunks, Pillow the icon's directory and
+# pictures).
 # Does nothing (quietly) when all are present.
 set -euo pipefail
 
@@ -16,7 +17,7 @@ packages=(
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth xdotool imagemagick fonts-dejavu-core
   help2man desktop-file-utils dpkg-dev file
-  python3 binutils pngcheck
+  python3 binutils pngcheck python3-pil
 )
 
 missing=()

@@ -2,8 +2,8 @@
 """Writes the sample data files of examples/: small, each made from known
 values, so each example format has something real to read. The header-only
 samples are packed here; the others come from the programs that make such
-files every day (Python's wave module, ImageMagick's convert, the C
-compiler), so their formats are checked against real writers."""
+files every day (Python's wave and zipfile modules, ImageMagick's convert,
+the C compiler), so their formats are checked against real writers."""
 import math
 import pathlib
 import shutil
@@ -11,6 +11,7 @@ import struct
 import subprocess
 import tempfile
 import wave
+import zipfile
 
 EXAMPLES = pathlib.Path(__file__).resolve().parent.parent / "examples"
 
@@ -119,6 +120,61 @@ def riff_chunks(path: pathlib.Path) -> None:
                         "-define", "webp:lossless=true", f"webp:{path}"], check=True)
 
 
+def ico_images(path: pathlib.Path) -> None:
+    """An icon of three pictures, 16, 32 and 48 pixels square, by ImageMagick:
+    the same drawing at each size, without anti-aliasing so that each stays a
+    4-bit palette bitmap of a few hundred bytes. The directory lists them in
+    that order; the pictures follow it in the same order."""
+    pictures = []
+    for size in (16, 32, 48):
+        half, eighth = size // 2, size // 8
+        pictures += ["(", "-size", f"{size}x{size}", "xc:white", "+antialias", "-fill", "red", "-draw",
+                     f"circle {half},{half} {half},{eighth}", "-fill", "blue", "-draw",
+                     f"rectangle {eighth},{eighth} {3 * eighth},{3 * eighth}", ")"]
+    subprocess.run(["convert", *pictures, "-type", "palette", f"ico:{path}"], check=True)
+
+
+def zip_members(path: pathlib.Path) -> None:
+    """An archive of three members by Python's zipfile: a stored one with a
+    comment of its own, a deflated one with an extended timestamp in its
+    extra field (as Info-ZIP writes it), and a deflated one with neither. A
+    fixed date keeps the file the same each time; the archive has no
+    comment, so its last 22 bytes are the end of central directory record."""
+    members = [
+        ("readme.txt", zipfile.ZIP_STORED, b"", b"stored as is",
+         b"Three members: one stored, two deflated.\n"),
+        ("data/numbers.csv", zipfile.ZIP_DEFLATED, struct.pack("<HHBI", 0x5455, 5, 1, 1704067200), b"",
+         "".join(f"{i},{i * i},{i * i * i}\n" for i in range(40)).encode()),
+        ("data/notes.txt", zipfile.ZIP_DEFLATED, b"", b"", b"again and " * 30 + b"done\n"),
+    ]
+    with zipfile.ZipFile(path, "w") as archive:
+        for name, method, extra, comment, data in members:
+            info = zipfile.ZipInfo(name, date_time=(2024, 1, 1, 12, 0, 0))
+            info.compress_type = method
+            info.extra = extra
+            info.comment = comment
+            archive.writestr(info, data)
+
+
+ELF_PROGRAM_SOURCE = """\
+#include <stdio.h>
+int main(void) { puts("hello"); return 0; }
+"""
+
+
+def elf_program(path: pathlib.Path) -> None:
+    """A small dynamically linked executable of the machine's C compiler,
+    stripped: a position-independent ELF64 file with a dozen program headers
+    (PHDR, INTERP, LOADs, DYNAMIC, NOTEs, GNU_STACK...) and some 30 sections."""
+    compiler = shutil.which("cc") or shutil.which("gcc")
+    if compiler is None:
+        raise SystemExit("make-examples: no C compiler (cc or gcc)")
+    with tempfile.TemporaryDirectory() as scratch:
+        source = pathlib.Path(scratch) / "hello.c"
+        source.write_text(ELF_PROGRAM_SOURCE)
+        subprocess.run([compiler, "-Os", "-s", "-o", str(path), str(source)], check=True)
+
+
 def main() -> None:
     for name, data in (("bmp-header.bmp", bmp()), ("wav-header.wav", wav()), ("readings.bin", readings())):
         (EXAMPLES / name).write_bytes(data)
@@ -127,6 +183,9 @@ def main() -> None:
     elf_sections(EXAMPLES / "elf-sections.o")
     png_chunks(EXAMPLES / "png-chunks.png")
     riff_chunks(EXAMPLES / "riff-chunks.webp")
+    ico_images(EXAMPLES / "ico-images.ico")
+    zip_members(EXAMPLES / "zip-members.zip")
+    elf_program(EXAMPLES / "elf-program.elf")
 
 
 if __name__ == "__main__":

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Dumps an example of examples/ with tessary-dump and compares every value
 that matters with an independent reader of the same file: Python's wave
-module for the WAV, ImageMagick's identify for the BMP, readelf for the ELF,
-pngcheck for the PNG chunk list and Python's chunk module for the RIFF one.
-Then breaks the example's format in small ways (a limit off by one, a skip
-off by some bytes, a wrong type or byte order) and requires the comparison
-to notice each, so that a check that cannot fail does not pass.
+module for the WAV, ImageMagick's identify for the BMP, readelf for the ELF
+files, pngcheck for the PNG chunk list, Python's chunk module for the RIFF
+one, Pillow and identify for the icon and Python's zipfile for the ZIP
+archive. Then breaks the example's format in small ways (a limit off by one,
+a skip or an At off by some bytes, a wrong type or byte order) and requires
+the comparison to notice each, so that a check that cannot fail does not
+pass.
 
-usage: examples_check.py TESSARY_DUMP EXAMPLES_DIR {wav|bmp|elf|png|riff}
+usage: examples_check.py TESSARY_DUMP EXAMPLES_DIR {wav|bmp|elf|png|riff|ico|zip|elfexe}
 """
+import io
 import pathlib
 import re
 import struct
@@ -17,6 +20,7 @@ import sys
 import tempfile
 import warnings
 import wave
+import zipfile
 import zlib
 
 with warnings.catch_warnings():
@@ -25,7 +29,11 @@ with warnings.catch_warnings():
     warnings.simplefilter("ignore", DeprecationWarning)
     import chunk
 
-HEADER = re.compile(r"^# panel (\d+)(?:, record (\d+))?: (.*), (\d+) (elements|bytes skipped) from offset (\d+)$")
+# A panel of values or a Skip, or an At, which reads nothing and says where
+# the next panel starts. A later header of a panel whose limit is an
+# expression says "(limit as above)" in place of the limit.
+HEADER = re.compile(r"^# panel (\d+)(?:, record (\d+))?: (.*), "
+                    r"(?:(\d+) (elements|bytes skipped) from offset (\d+)|continues at offset (\d+))$")
 
 
 class Panel:
@@ -33,8 +41,8 @@ class Panel:
         self.number = number
         self.record = record  # -1 outside any record
         self.kind = kind
-        self.count = count
-        self.offset = offset
+        self.count = count  # 0 for an At
+        self.offset = offset  # for an At: where the next panel starts
         self.values: list[list[int]] = []
 
 
@@ -52,7 +60,10 @@ def dump(program: str, format_path: pathlib.Path, sample: pathlib.Path) -> tuple
         header = HEADER.match(line)
         if header:
             record = -1 if header[2] is None else int(header[2])
-            panels.append(Panel(int(header[1]), record, header[3], int(header[4]), int(header[6])))
+            if header[7] is None:
+                panels.append(Panel(int(header[1]), record, header[3], int(header[4]), int(header[6])))
+            else:
+                panels.append(Panel(int(header[1]), record, header[3], 0, int(header[7])))
         elif not panels:
             problems.append(f"a value before any header: {line!r}")
         elif line.startswith("["):
@@ -268,6 +279,220 @@ def check_riff(program: str, format_path: pathlib.Path, sample: pathlib.Path) ->
     return problems
 
 
+def byte_values(panel: Panel):
+    """A panel of uInt8 as the bytes it read; None when a value is no byte
+    (a struct, "??", a number out of range)."""
+    values = [v[0] if len(v) == 1 else None for v in panel.values]
+    return bytes(values) if all(v is not None and 0 <= v < 256 for v in values) else None
+
+
+def ico_entry(entry, name: str) -> int:
+    # Pillow's directory entries are dicts in Debian 12's 9.4, named tuples later.
+    return entry[name] if isinstance(entry, dict) else getattr(entry, name)
+
+
+def check_ico(program: str, format_path: pathlib.Path, sample: pathlib.Path) -> list[str]:
+    from PIL import BmpImagePlugin, IcoImagePlugin  # only this check needs Pillow
+    panels, problems = dump(program, format_path, sample)
+    data = sample.read_bytes()
+    # identify lists the pictures in the directory's order.
+    frames = [tuple(int(v) for v in size.split("x")) for size in identify(sample, "%wx%h\n").split()]
+    with open(sample, "rb") as file:
+        # Pillow orders its entries largest first.
+        wanted_entries = sorted((ico_entry(e, "width"), ico_entry(e, "height"), ico_entry(e, "bpp"),
+                                 ico_entry(e, "size"), ico_entry(e, "offset"))
+                                for e in IcoImagePlugin.IcoFile(file).entry)
+    header = panel_values(panels, 1, problems)
+    if header:
+        expect(problems, "header (reserved, type, pictures)", header[0], [0, 1, len(frames)])
+    directory = panel_values(panels, 2, problems)
+    # 0 stands for 256 pixels.
+    expect(problems, "picture sizes in the directory", [((e[0] or 256), (e[1] or 256)) for e in directory],
+           frames)
+    expect(problems, "directory entries (width, height, bits per pixel, size, offset)",
+           sorted(((e[0] or 256), (e[1] or 256), e[5], e[6], e[7]) for e in directory), wanted_entries)
+    # Where each picture is, in the directory's order: read here only to
+    # find the sample's own bytes; the entries themselves are Pillow's above.
+    count = struct.unpack_from("<H", data, 4)[0]
+    places = [struct.unpack_from("<II", data, 6 + 16 * i + 8) for i in range(count)]
+    pictures = records(panels, 4, 5, problems)
+    expect(problems, "pictures read", len(pictures), len(frames))
+    for index, (record, (size, offset), frame) in enumerate(zip(pictures, places, frames)):
+        if len(record) != 2:
+            continue
+        at, picture = record[4], record[5]
+        expect(problems, f"picture {index}: the At goes to", at.offset, offset)
+        expect(problems, f"picture {index}: dumped from offset", picture.offset, offset)
+        body = byte_values(picture) or b""
+        expect(problems, f"picture {index}: size", len(picture.values), size)
+        expect(problems, f"picture {index}: bytes equal the file's", body == data[offset:offset + size], True)
+        # The picture decoded from the bytes dumped, by identify for a PNG, by
+        # Pillow's reader of headerless bitmaps otherwise (whose height counts
+        # the AND mask's rows as well as the picture's).
+        try:
+            if body.startswith(b"\x89PNG\r\n\x1a\n"):
+                with tempfile.NamedTemporaryFile(suffix=".png") as png:
+                    png.write(body)
+                    png.flush()
+                    decoded = tuple(int(v) for v in identify(pathlib.Path(png.name), "%w %h").split())
+            else:
+                width, height = BmpImagePlugin.DibImageFile(io.BytesIO(body)).size
+                decoded = (width, height // 2)
+        except Exception as error:  # a broken format hands the readers anything
+            decoded = f"not a picture: {error}"
+        expect(problems, f"picture {index}: size decoded from the dumped bytes", decoded, frame)
+    return problems
+
+
+def dos_time(date_time: tuple) -> tuple[int, int]:
+    """MS-DOS time and date of a ZipInfo's date_time."""
+    year, month, day, hour, minute, second = date_time
+    return hour << 11 | minute << 5 | second // 2, (year - 1980) << 9 | month << 5 | day
+
+
+def check_zip(program: str, format_path: pathlib.Path, sample: pathlib.Path) -> list[str]:
+    panels, problems = dump(program, format_path, sample)
+    with zipfile.ZipFile(sample) as archive:
+        infos = archive.infolist()
+        contents = [archive.read(info) for info in infos]
+        central_at, comment = archive.start_dir, archive.comment
+    end_at = sample.stat().st_size - 22 - len(comment)
+    if len(panels) >= 3:
+        expect(problems, "the At to the end of central directory record goes to", panels[0].offset, end_at)
+        expect(problems, "the end record dumped from", panels[1].offset, end_at)
+        expect(problems, "the At to the central directory goes to", panels[2].offset, central_at)
+    end = panel_values(panels, 2, problems)
+    if end:
+        # signature, disk, disk of the central directory, entries here, entries, size, offset, comment
+        expect(problems, "end of central directory record", end[0],
+               [0x06054B50, 0, 0, len(infos), len(infos), end_at - central_at, central_at, len(comment)])
+    members = records(panels, 5, 14, problems)
+    expect(problems, "members read", len(members), len(infos))
+    for index, (record, info, content) in enumerate(zip(members, infos, contents)):
+        if len(record) != 10 or not record[5].values or not record[10].values:
+            problems.append(f"member {index}: its headers were not read")
+            continue
+        name = info.orig_filename.encode("utf-8" if info.flag_bits & 0x800 else "cp437")
+        time, date = dos_time(info.date_time)
+        if index == 0:
+            expect(problems, "first central header dumped from", record[5].offset, central_at)
+        expect(problems, f"member {index}: central header", record[5].values[0],
+               [0x02014B50, info.create_system << 8 | info.create_version, info.reserved << 8 | info.extract_version,
+                info.flag_bits,
+                info.compress_type, time, date, info.CRC, info.compress_size, info.file_size, len(name),
+                len(info.extra), len(info.comment), info.volume, info.internal_attr, info.external_attr,
+                info.header_offset])
+        expect(problems, f"member {index}: name", byte_values(record[6]), name)
+        expect(problems, f"member {index}: extra field", byte_values(record[7]), info.extra)
+        expect(problems, f"member {index}: comment", byte_values(record[8]), info.comment)
+        expect(problems, f"member {index}: the At to the local header goes to", record[9].offset, info.header_offset)
+        expect(problems, f"member {index}: local header dumped from", record[10].offset, info.header_offset)
+        local = record[10].values[0]
+        # Sizes and CRC are 0 in a local header whose data descriptor holds them.
+        sizes = [0, 0, 0] if info.flag_bits & 0x8 else [info.CRC, info.compress_size, info.file_size]
+        expect(problems, f"member {index}: local header (all but the extra field's length)",
+               local[:10], [0x04034B50, info.reserved << 8 | info.extract_version, info.flag_bits,
+                            info.compress_type, time, date,
+                            *sizes, len(name)])
+        expect(problems, f"member {index}: local name", byte_values(record[11]), name)
+        # zipfile writes the same extra field into both headers.
+        expect(problems, f"member {index}: local extra field", byte_values(record[12]), info.extra)
+        raw = byte_values(record[13]) or b""
+        expect(problems, f"member {index}: compressed size", len(record[13].values), info.compress_size)
+        try:
+            unpacked = raw if info.compress_type == zipfile.ZIP_STORED else zlib.decompress(raw, -15)
+        except zlib.error as error:
+            unpacked = f"not deflated data: {error}"
+        expect(problems, f"member {index} ({info.filename}): data unpacked", unpacked, content)
+        # Back past the central header: where the next one starts, or after
+        # the last, the end record.
+        following = members[index + 1][5].offset if index + 1 < len(members) and 5 in members[index + 1] else end_at
+        expect(problems, f"member {index}: the At back to the central directory goes to", record[14].offset,
+               following)
+    return problems
+
+
+PROGRAM_HEADER = re.compile(r"^\s+([A-Z_]+|LOOS\+0x[0-9a-f]+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)"
+                            r"\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+([RWE ]*?)\s+0x([0-9a-f]+)$")
+SEGMENT_TYPES = {"NULL": 0, "LOAD": 1, "DYNAMIC": 2, "INTERP": 3, "NOTE": 4, "SHLIB": 5, "PHDR": 6, "TLS": 7,
+                 "GNU_EH_FRAME": 0x6474E550, "GNU_STACK": 0x6474E551, "GNU_RELRO": 0x6474E552,
+                 "GNU_PROPERTY": 0x6474E553}
+SEGMENT_FLAGS = {"R": 4, "W": 2, "E": 1}
+
+
+def readelf_program_headers(sample: pathlib.Path) -> list[list[int]]:
+    """Each program header's type, flags, offset, virtual and physical
+    address, size in the file and in memory, and alignment, as readelf -l -W
+    prints them."""
+    text = subprocess.run(["readelf", "-l", "-W", str(sample)], capture_output=True, text=True, check=True).stdout
+    headers = []
+    for match in map(PROGRAM_HEADER.match, text.splitlines()):
+        if not match:
+            continue
+        flags = sum(SEGMENT_FLAGS[letter] for letter in match[7].replace(" ", ""))
+        kind = SEGMENT_TYPES.get(match[1], int(match[1][5:], 16) + 0x60000000 if match[1].startswith("LOOS") else -1)
+        offset, vaddr, paddr, filesz, memsz, align = (int(match[i], 16) for i in (2, 3, 4, 5, 6, 8))
+        headers.append([kind, flags, offset, vaddr, paddr, filesz, memsz, align])
+    return headers
+
+
+def readelf_section_names(sample: pathlib.Path) -> list[str]:
+    text = subprocess.run(["readelf", "-S", "-W", str(sample)], capture_output=True, text=True, check=True).stdout
+    names = []
+    for match in map(SECTION.match, text.splitlines()):
+        if match:
+            tokens = match[2].split()
+            at = next(i for i, t in enumerate(tokens) if re.fullmatch(r"[0-9a-f]{16}", t))
+            names.append(" ".join(tokens[:at - 1]))
+    return names
+
+
+def check_elf_program(program: str, format_path: pathlib.Path, sample: pathlib.Path) -> list[str]:
+    panels, problems = dump(program, format_path, sample)
+    header_text = subprocess.run(["readelf", "-h", "-W", str(sample)], capture_output=True, text=True,
+                                 check=True).stdout
+    fields = {key.strip(): value.split()[0] for key, value in
+              (line.split(":", 1) for line in header_text.splitlines()[1:] if ":" in line)}
+    phoff, phnum = int(fields["Start of program headers"]), int(fields["Number of program headers"])
+    shoff, shnum = int(fields["Start of section headers"]), int(fields["Number of section headers"])
+    shstrndx = int(fields["Section header string table index"])
+    segments, sections, names = readelf_program_headers(sample), readelf_sections(sample), readelf_section_names(sample)
+    expect(problems, "program headers listed by readelf", len(segments), phnum)
+    header = panel_values(panels, 1, problems)
+    if header:
+        expect(problems, "e_phoff, e_shoff", [header[0][20], header[0][21]], [phoff, shoff])
+        expect(problems, "e_phnum, e_shnum, e_shstrndx", [header[0][25], header[0][27], header[0][28]],
+               [phnum, shnum, shstrndx])
+    if len(panels) >= 7:
+        expect(problems, "the At to the program headers goes to", panels[1].offset, phoff)
+        expect(problems, "program headers dumped from", panels[2].offset, phoff)
+        expect(problems, "the At to the section headers goes to", panels[3].offset, shoff)
+        expect(problems, "section headers dumped from", panels[4].offset, shoff)
+        if shstrndx < len(sections):
+            expect(problems, "the At to the section names goes to", panels[5].offset, sections[shstrndx][3])
+            expect(problems, "section name bytes dumped from", panels[6].offset, sections[shstrndx][3])
+    else:
+        problems.append(f"{len(panels)} panels dumped, 7 in the format")
+    dumped = panel_values(panels, 3, problems)
+    expect(problems, "program header count", len(dumped), len(segments))
+    for index, (mine, theirs) in enumerate(zip(dumped, segments)):
+        expect(problems, f"program header {index} (type, flags, offset, vaddr, paddr, filesz, memsz, align)", mine,
+               theirs)
+    headers = panel_values(panels, 5, problems)
+    expect(problems, "section count", len(headers), len(sections))
+    for index, (mine, theirs) in enumerate(zip(headers, sections)):
+        expect(problems, f"section {index} (type, flags, addr, offset, size, link, info, align, entsize)", mine[1:],
+               theirs)
+    table = (byte_values(panels[6]) if len(panels) >= 7 else None) or b""
+    expect(problems, "section name table size", len(panels[6].values) if len(panels) >= 7 else None,
+           sections[shstrndx][4])
+    # Each name runs from its sh_name to the next NUL of the table.
+    dumped_names = [table[h[0]:table.find(b"\0", h[0])].decode("latin-1") if h[0] is not None and
+                    h[0] < len(table) else None for h in headers]
+    expect(problems, "section names", dumped_names, names)
+    return problems
+
+
 # Each example: its files, its check, and formats broken in ways the check must notice.
 EXAMPLES = {
     "wav": ("wav-pcm16", check_wav, [
@@ -297,6 +522,29 @@ EXAMPLES = {
         ('entries = ["uInt8", "uInt8", "uInt8", "uInt8", "uInt32"]', 'entries = ["uInt8", "uInt8", "uInt8", "uInt32"]'),
         ('display = "base10"', 'display = "base10"\nbyte-order = "big"'),
         ('type = "Repeat"\nlimit = "EOF"', 'type = "Repeat"\nlimit = 2'),
+    ]),
+    "ico": ("ico-images", check_ico, [
+        ('limit = "=@2[@rec].8"', 'limit = "=@2[@rec].8 + 1"'),
+        ('limit = "=@2[@rec].8"', 'limit = "=@2[0].8"'),
+        ('limit = "=@2[@rec].7"', 'limit = "=@2[@rec].7 - 1"'),
+        ('type = "Repeat"\nlimit = "=@1.3"', 'type = "Repeat"\nlimit = "=@1.3 - 1"'),
+        ('"uInt16", "uInt16", "uInt32", "uInt32"]', '"uInt16", "uInt16", "uInt16", "uInt32", "uInt32"]'),
+    ]),
+    "zip": ("zip-members", check_zip, [
+        ('limit = "=@size - 22"', 'limit = "=@size - 21"'),
+        ('limit = "=@2.5"', 'limit = "=@2.5 - 1"'),
+        ('limit = "=@5.17"', 'limit = "=@5.17 + 4"'),
+        ('limit = "=@5.9"', 'limit = "=@5.10"'),
+        ('limit = "=@10.10"', 'limit = "=@10.11"'),
+        ('limit = "=end(@8)"', 'limit = "=end(@7)"'),
+        ('display = "base10"', 'display = "base10"\nbyte-order = "big"'),
+    ]),
+    "elfexe": ("elf-program", check_elf_program, [
+        ('limit = "=@1.21"', 'limit = "=@1.21 + 56"'),
+        ('limit = "=@1.26"', 'limit = "=@1.26 - 1"'),
+        ('limit = "=@1.22"', 'limit = "=@1.22 - 64"'),
+        ('limit = "=@5[@1.29].5"', 'limit = "=@5[@1.29 - 1].5"'),
+        ('entries = ["uInt32", "uInt32",\n', 'entries = ["uInt32", "uInt64",\n'),
     ]),
 }
 
