@@ -91,7 +91,7 @@ void TAppWindow::findStep(TFindDirection direction)
                 addElementRange(ranges, reading, type, size);
                 return true;
             });
-            return ranges;
+            return orderedFindRanges(std::move(ranges));
         };
     } else {
         job.ranges = wholeSourceRanges(size, job.pattern->size());

@@ -18,5 +18,11 @@ namespace tessary {
 [[nodiscard]] std::vector<TFindRange> elementRanges(const TRunPlan& plan, TTypeIndex type, std::uint64_t size);
 // The same of one reading, added after those of the readings before it.
 void addElementRange(std::vector<TFindRange>& ranges, const TPanelPlan& panel, TTypeIndex type, std::uint64_t size);
+// Ranges of readings that an At took out of the order of the file, made
+// ascending and apart as a search takes them: every start of them once.
+// Where starts of two alignments meet, each is a range of its own, at most
+// maxRanges in all; ranges already in order come back as they are.
+[[nodiscard]] std::vector<TFindRange> orderedFindRanges(std::vector<TFindRange> ranges,
+                                                        std::size_t maxRanges = std::size_t{1} << 22);
 
 }  // namespace tessary

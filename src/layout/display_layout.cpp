@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "layout/run_sections.h"
+#include "run/format_blocks.h"
 
 namespace tessary {
 
@@ -49,6 +50,10 @@ void TDisplayLayout::build(const TRunPlan& plan, std::shared_ptr<const TByteSour
 
     fHead.readings = plan.panels;
     fHead.end = plan.panels.empty() ? 0 : plan.panels.back().start;
+    fJumps = formatBlocks(fSource->format.panels).hasJumps;
+    fHeadOffsets = fJumps ? TOffsetIndex(fHead.readings) : TOffsetIndex();
+    fLeftOut.clear();
+    fTail.clear();
     layOut(fHead);
     fSize = fHead.readings.size();
     fTotals = fHead.before.back();
@@ -94,13 +99,29 @@ std::unique_ptr<TRunIndexer> TDisplayLayout::startIndex(std::function<void()> re
 
 void TDisplayLayout::addCheckpoint(TIndexCheckpoint&& c)
 {
-    if ((c.reading - fHead.readings.size()) % fStride != 0) return;
+    if ((c.reading - fHead.readings.size()) % fStride != 0) {
+        fLeftOut.add(c.covered);
+        return;
+    }
+    c.covered.add(fLeftOut);
+    fLeftOut.clear();
     fCheckpointBytes += sizeof(TIndexCheckpoint) + (c.state ? c.state->bytes() : 0);
     fCheckpoints.push_back(std::move(c));
     // Twice as far apart: the memory stays bounded, planning a piece again
     // walks at most twice as far.
     while (fCheckpointBytes > fCheckpointBudget && fCheckpoints.size() > 1) {
         fStride *= 2;
+        // What a checkpoint that goes covered is covered by the next one kept.
+        TCoveredBytes going;
+        for (TIndexCheckpoint& k : fCheckpoints) {
+            if ((k.reading - fHead.readings.size()) % fStride != 0) {
+                going.add(k.covered);
+            } else {
+                k.covered.add(going);
+                going.clear();
+            }
+        }
+        fLeftOut.add(going);
         std::erase_if(fCheckpoints,
                       [&](const TIndexCheckpoint& k) { return (k.reading - fHead.readings.size()) % fStride != 0; });
         fCheckpointBytes = 0;
@@ -114,6 +135,7 @@ void TDisplayLayout::extend(TIndexProgress&& progress)
     // Progress of another run's index, or none since the last.
     if (!fCut || progress.readings < fSize) return;
     for (TIndexCheckpoint& c : progress.checkpoints) addCheckpoint(std::move(c));
+    fTail = progress.tail;
     fSize = progress.readings;
     fTotals = progress.totals;
     fIndexedPosition = progress.position;
@@ -234,8 +256,31 @@ std::size_t TDisplayLayout::readingAtLine(std::int64_t line) const
     return fSize;
 }
 
+std::size_t TDisplayLayout::readingHoldingAnywhere(std::uint64_t offset) const
+{
+    if (const std::size_t k = fHeadOffsets.holding(offset); k != TOffsetIndex::kNone) return k;
+    // The stretches between checkpoints in order, walked only where their
+    // readings cover the offset: the first that holds it comes first.
+    for (std::size_t i = 0; i < fCheckpoints.size(); ++i) {
+        const TIndexCheckpoint& c = fCheckpoints[i];
+        const bool last = i + 1 == fCheckpoints.size();
+        const std::size_t to = last ? fSize : fCheckpoints[i + 1].reading;
+        if (last ? !fLeftOut.covers(offset) && !fTail.covers(offset) : !fCheckpoints[i + 1].covered.covers(offset))
+            continue;
+        TRunPlanner& planner = plannerAt(c);
+        for (std::size_t k = c.reading; k < to; ++k) {
+            const std::optional<TPanelPlan> r = planner.next();
+            if (!r) break;
+            const TByteSpan span = elementSpan(*r);
+            if (offset >= span.begin && offset < span.end) return k;
+        }
+    }
+    return fSize;
+}
+
 std::size_t TDisplayLayout::readingHolding(std::uint64_t offset) const
 {
+    if (fJumps) return readingHoldingAnywhere(offset);
     const std::size_t head = fHead.readings.size();
     if (const std::size_t k = readingHoldingOf(fHead.readings, offset); k < head) return k;
     if (head == fSize || offset < fHead.end || offset >= fIndexedPosition) return fSize;

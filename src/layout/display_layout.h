@@ -22,6 +22,7 @@
 #include "layout/display_scroll.h"
 #include "layout/laid_out_readings.h"
 #include "layout/reading_measure.h"
+#include "layout/reading_offsets.h"
 #include "layout/run_indexer.h"
 #include "layout/section.h"
 #include "layout/text_painter.h"
@@ -157,6 +158,8 @@ private:
     // A planner standing at checkpoint c.
     TRunPlanner& plannerAt(const TIndexCheckpoint& c) const;
     void addCheckpoint(TIndexCheckpoint&& c);
+    // readingHolding of a run whose readings leave the order of the file.
+    [[nodiscard]] std::size_t readingHoldingAnywhere(std::uint64_t offset) const;
     void layOut(TPiece& piece) const;
     void updateScroll();
 
@@ -178,6 +181,13 @@ private:
     TReadingTotals fTotals;
     std::uint64_t fIndexedPosition = 0;
     TDisplayScroll fScroll;
+    // Of a run that goes to offsets: the first plan's readings by offset,
+    // and the bytes covered since the last checkpoint held (by checkpoints
+    // left out, and by the indexer's readings after its last one).
+    bool fJumps = false;
+    TOffsetIndex fHeadOffsets;
+    TCoveredBytes fLeftOut;
+    TCoveredBytes fTail;
 
     mutable std::vector<std::unique_ptr<TPiece>> fPieces;
     mutable std::uint64_t fUses = 0;

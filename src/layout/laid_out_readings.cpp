@@ -50,6 +50,18 @@ TListedReadings::TListedReadings(std::span<const TSection> sections, std::span<c
         sum += totalsOf(k < readings.size() ? readings[k] : kNoReading, section(k));
         fBefore.push_back(sum);
     }
+    // Readings that an At took out of the order of the file are looked up
+    // by an index of their offsets.
+    const std::span<const TPanelPlan> listed = fReadings.first(std::min(fReadings.size(), n));
+    std::uint64_t reached = 0;
+    for (const TPanelPlan& r : listed) {
+        if (r.start < reached) {
+            fOffsets = TOffsetIndex(listed);
+            fOutOfOrder = true;
+            break;
+        }
+        reached = std::max(reached, elementSpan(r).end);
+    }
 }
 
 const TSection& TListedReadings::section(std::size_t k) const
@@ -61,6 +73,10 @@ std::size_t TListedReadings::readingAtLine(std::int64_t line) const { return rea
 
 std::size_t TListedReadings::readingHolding(std::uint64_t offset) const
 {
+    if (fOutOfOrder) {
+        const std::size_t k = fOffsets.holding(offset);
+        return k == TOffsetIndex::kNone ? size() : k;
+    }
     const std::size_t k = readingHoldingOf(fReadings.first(std::min(fReadings.size(), size())), offset);
     return k < fReadings.size() ? k : size();
 }

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "layout/reading_offsets.h"
 #include "layout/section.h"
 #include "run/run_plan.h"
 
@@ -88,11 +89,14 @@ private:
     std::span<const TSection> fSections;
     std::span<const TPanelPlan> fReadings;
     std::vector<TReadingTotals> fBefore;  // size() + 1 sums
+    bool fOutOfOrder = false;
+    TOffsetIndex fOffsets;
 };
 
 // Over sums before readings 0..n (ascending in lines): the reading holding line.
 [[nodiscard]] std::size_t readingAtLineOf(std::span<const TReadingTotals> before, std::int64_t line);
-// Over readings in the order of the file: the one whose elements hold offset.
+// Over readings in the order of the file (no At took them elsewhere): the
+// one whose elements hold offset.
 [[nodiscard]] std::size_t readingHoldingOf(std::span<const TPanelPlan> readings, std::uint64_t offset);
 
 }  // namespace tessary

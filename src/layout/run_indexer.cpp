@@ -76,6 +76,7 @@ bool TRunIndexer::handOn(std::vector<TIndexCheckpoint>& checkpoints, const TInde
     fWaiting.readings = now.readings;
     fWaiting.totals = now.totals;
     fWaiting.position = now.position;
+    fWaiting.tail = now.tail;
     fWaiting.finished = now.finished;
     fWaiting.limitNotReached = now.limitNotReached;
     fWaiting.limitError = now.limitError;
@@ -103,17 +104,21 @@ void TRunIndexer::walk()
     now.position = fStart.position;
     std::vector<TIndexCheckpoint> checkpoints;
     std::size_t sinceCheckpoint = 0;
+    // Only readings out of file order need telling where they lie.
+    const bool jumps = planner.hasJumps();
     while (!fStop.load(std::memory_order_relaxed)) {
         const std::optional<TPanelPlan> reading = planner.next();
         if (!reading) break;
         ++now.readings;
         now.totals += fMeasure.of(*reading);
         now.position = planner.position();
+        if (jumps) now.tail.add(elementSpan(*reading));
         fPosition.store(now.position, std::memory_order_relaxed);
         if (++sinceCheckpoint < fEvery) continue;
         sinceCheckpoint = 0;
         checkpoints.push_back(
-            {now.readings, now.totals, now.position, std::make_shared<const TPlannerState>(planner.state())});
+            {now.readings, now.totals, now.position, std::make_shared<const TPlannerState>(planner.state()), now.tail});
+        now.tail.clear();
         if (!handOn(checkpoints, now)) return;
     }
     if (fStop.load(std::memory_order_relaxed)) return;

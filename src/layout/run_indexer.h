@@ -19,6 +19,7 @@
 
 #include "interp/byte_source.h"
 #include "layout/reading_measure.h"
+#include "layout/reading_offsets.h"
 #include "run/format.h"
 #include "run/run_plan.h"
 #include "run/run_planner.h"
@@ -32,6 +33,9 @@ struct TIndexCheckpoint {
     TReadingTotals before;
     std::uint64_t position = 0;  // where the next reading starts
     std::shared_ptr<const TPlannerState> state;
+    // Of a run that goes to offsets: the bytes the readings since the
+    // checkpoint before this one cover.
+    TCoveredBytes covered;
 };
 
 // What the indexer did since it was last asked, and, once finished, why the
@@ -41,7 +45,10 @@ struct TIndexProgress {
     std::size_t readings = 0;                   // readings indexed in all
     TReadingTotals totals;                      // their sums
     std::uint64_t position = 0;                 // where the last one ends
-    bool finished = false;                      // no more will come
+    // Of a run that goes to offsets: the bytes the readings since the last
+    // checkpoint cover.
+    TCoveredBytes tail;
+    bool finished = false;  // no more will come
     // Once finished: as TRunPlan's.
     bool limitNotReached = false;
     std::optional<TPlanLimitError> limitError;

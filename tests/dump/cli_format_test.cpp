@@ -309,9 +309,12 @@ TEST(DumpCli, TheExamplesReadTheirSamples)
             const TPanelKind kind = panelKind(read.format->panels[k].dataType);
             EXPECT_EQ(readOnce[k], kind != TPanelKind::Repeat && kind != TPanelKind::End) << "panel " << k + 1;
         }
+        // Formats that go to offsets end anywhere, but some reading reaches the end.
         ASSERT_FALSE(plan.panels.empty());
-        const TPanelPlan& last = plan.panels.back();
-        EXPECT_EQ(last.skip ? last.start + last.skipBytes : last.elementOffset(last.count), file->size());
+        std::uint64_t reached = 0;
+        for (const TPanelPlan& p : plan.panels)
+            reached = std::max(reached, p.skip ? p.start + p.skipBytes : p.elementOffset(p.count));
+        EXPECT_EQ(reached, file->size());
     }
     EXPECT_GE(examples, 6u);
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <random>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,57 @@ TEST(FindSearch, OnlyWholeElementsOfPanelsOfTheQueryType)
     const std::vector<TPanelFormat> adjacent = {{"uInt16", "2"}, {"uInt16", "3"}, {"uInt8", "1"}, {"uInt16", "2"}};
     EXPECT_EQ(elementRanges(planRun(source, adjacent, {}, {}), tiUInt16, bytes.size()),
               (std::vector<TFindRange>{{0, 9, 2}, {11, 14, 2}}));
+}
+
+// Readings an At took back over bytes read before, in the same alignment
+// and another: the search takes every element start once, ascending.
+TEST(FindSearch, RangesOfReadingsOutOfFileOrderAreEveryStartOnceAscending)
+{
+    std::mt19937_64 random(34);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<TFindRange> ranges(1 + random() % 12);
+        std::set<std::uint64_t> starts;
+        for (TFindRange& r : ranges) {
+            r.stride = round % 3 == 0 ? 1 + random() % 4 : 4;
+            r.begin = random() % 120;
+            r.end = r.begin + random() % 40;
+            for (std::uint64_t at = r.begin; at < r.end; at += r.stride) starts.insert(at);
+        }
+        const std::vector<TFindRange> ordered = orderedFindRanges(ranges);
+        std::vector<std::uint64_t> taken;
+        for (std::size_t k = 0; k < ordered.size(); ++k) {
+            if (k > 0) ASSERT_GE(ordered[k].begin, ordered[k - 1].end) << "round " << round;
+            for (std::uint64_t at = ordered[k].begin; at < ordered[k].end; at += ordered[k].stride) taken.push_back(at);
+        }
+        ASSERT_EQ(taken, std::vector<std::uint64_t>(starts.begin(), starts.end())) << "round " << round;
+    }
+    // In order already: as they are.
+    const std::vector<TFindRange> apart = {{0, 9, 2}, {11, 14, 2}};
+    EXPECT_EQ(orderedFindRanges(apart), apart);
+
+    // A plan that reads its uInt16 values again after an At back, one byte
+    // off: the matches of both readings, each once.
+    TBytes bytes;
+    for (int i = 0; i < 30; ++i) bytes.push_back(i % 3 == 0 ? 0x34 : 0x12);
+    const TMemorySource source(bytes);
+    const std::vector<TPanelFormat> format = {{"uInt16", "10"}, {"At", "3"},          {"uInt16", "4"}, {"At", "1"},
+                                              {"uInt16", "5"},  {"At", "=@size - 4"}, {"uInt16", "2"}};
+    const TRunPlan plan = planRun(source, format, {}, {});
+    ASSERT_FALSE(plan.limitError);
+    const TBytes pattern = parseFindQuery("uInt16:0x1234").query->pattern(TByteOrder::Little);
+    std::set<std::uint64_t> expected;
+    for (const TPanelPlan& panel : plan.panels)
+        if (panel.interpreter == &typeInterpreters[tiUInt16])
+            for (const std::uint64_t at : literalFind(
+                     bytes, pattern, std::vector<TFindRange>{{panel.start, panel.elementOffset(panel.count), 2}}))
+                expected.insert(at);
+    ASSERT_GT(expected.size(), 3u);
+    std::vector<TFindRange> ranges;
+    for (const TPanelPlan& panel : plan.panels) addElementRange(ranges, panel, tiUInt16, bytes.size());
+    TFindSettings settings;
+    settings.blockBytes = 5;
+    EXPECT_EQ(findAllOffsets(source, pattern, orderedFindRanges(ranges), settings),
+              std::vector<std::uint64_t>(expected.begin(), expected.end()));
 }
 
 TEST(FindSearch, AShortReadEndsTheSearchAfterTheMatchesBeforeIt)

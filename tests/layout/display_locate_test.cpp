@@ -14,9 +14,15 @@
 namespace tessary {
 namespace {
 
+bool holdsOffset(const TPanelPlan& r, std::uint64_t offset)
+{
+    return r.count > 0 && offset >= r.start && (offset - r.start) / r.elementSize < static_cast<std::uint64_t>(r.count);
+}
+
 TEST(DisplayLocate, EveryPaintedElementIsFoundWhereItIsPaintedAndByItsOffset)
 {
     std::mt19937 random(5150);
+    std::size_t readAgain = 0;
     const test::TFixedPitchMetrics metrics(6, false);
     for (int round = 0; round < 200; ++round) {
         const auto file = std::make_shared<TMemorySource>(test::randomBytes(random));
@@ -59,11 +65,18 @@ TEST(DisplayLocate, EveryPaintedElementIsFoundWhereItIsPaintedAndByItsOffset)
                     const TPanelPlan& panel = plan.panels[k];
                     const std::uint64_t offset = panel.start + static_cast<std::uint64_t>(e) * panel.elementSize;
                     const TOffsetLocation at = locateOffset(column, file->size(), offset);
-                    if (offset < file->size()) {
+                    // Read again by an earlier reading after an At went
+                    // back, the offset is that one's: the first wins.
+                    std::size_t first = 0;
+                    while (first < k && !holdsOffset(plan.panels[first], offset)) ++first;
+                    if (offset < file->size() && first == k) {
                         EXPECT_EQ(at.place, TOffsetPlace::Shown);
                         EXPECT_EQ(at.spot.line, line);
                         EXPECT_EQ(at.spot.section, k);
                         EXPECT_EQ(at.spot.element, e);
+                    } else if (offset < file->size()) {
+                        EXPECT_EQ(at.spot.section, first);
+                        ++readAgain;
                     }
                     ++e;
                 }
@@ -72,6 +85,7 @@ TEST(DisplayLocate, EveryPaintedElementIsFoundWhereItIsPaintedAndByItsOffset)
         EXPECT_EQ(line, totalLines(column));
         EXPECT_EQ(locateOffset(column, file->size(), file->size()).place, TOffsetPlace::PastEnd);
     }
+    EXPECT_GT(readAgain, 0u);
 }
 
 TEST(DisplayLocate, BytesAfterTheLastPanelAreNotShown)

@@ -24,13 +24,14 @@ TEST(RecordsReference, SectionsEqualTheElementByElementRun)
     std::mt19937 random(20261215);
     test::TFixedPitchMetrics metrics(6);
     TLimitCache cache;
-    std::size_t records = 0, deep = 0;
+    std::size_t records = 0, deep = 0, back = 0, ahead = 0;
     // The faults of records the formats are made to reach.
     const std::string_view faults[] = {limit_texts::kEmptyRecord,      limit_texts::kRepeatWithoutEnd,
                                        limit_texts::kEndWithoutRepeat, limit_texts::kIsBlock,
-                                       limit_texts::kNotReached,       limit_texts::kRecordOutside};
+                                       limit_texts::kNotReached,       limit_texts::kRecordOutside,
+                                       limit_texts::kRecordEndsAt};
     std::set<std::string_view> reached;
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 6000; ++round) {
         // Short files too, so that blocks meet the end of the file inside
         // a record as often as between records.
         std::vector<std::uint8_t> bytes = test::randomBytes(random);
@@ -61,16 +62,23 @@ TEST(RecordsReference, SectionsEqualTheElementByElementRun)
             ASSERT_NO_FATAL_FAILURE(test::expectSameSection(actual[k], expected.sections[k], k));
         }
         ASSERT_EQ(actualPainter.calls, expectedPainter.calls);
-        for (const TPanelPlan& p : plan.panels) records += p.record > 0;
+        for (const TPanelPlan& p : plan.panels) {
+            records += p.record > 0;
+            back += p.at && p.record >= 0 && p.start < p.atFrom;
+            ahead += p.at && p.record >= 0 && p.start > p.atFrom;
+        }
         deep += !plan.panels.empty() && plan.panels.back().record > 2;
         for (const std::string_view fault : faults)
             if (plan.limitError && plan.limitError->error.message.find(fault) != std::string::npos)
                 reached.insert(fault);
     }
     // The formats reach what they are for: records after the first, runs
-    // of more than three records, and every fault of records.
+    // of more than three records, At panels in records going either way,
+    // and every fault of records.
     EXPECT_GT(records, 1500u);
     EXPECT_GT(deep, 20u);
+    EXPECT_GT(back, 20u);
+    EXPECT_GT(ahead, 20u);
     for (const std::string_view fault : faults) EXPECT_TRUE(reached.contains(fault)) << fault;
 }
 

@@ -388,7 +388,7 @@ TEST(PlanRecords, ARestoredPlannerGoesOnAsTheOriginal)
         return TReading{p.panel, p.record, p.start, p.skip ? p.skipBytes : static_cast<std::uint64_t>(p.count)};
     };
     std::size_t restored = 0, insideRecords = 0;
-    for (int round = 0; round < 1500; ++round) {
+    for (int round = 0; round < 2000; ++round) {
         std::vector<std::uint8_t> bytes = test::randomBytes(random);
         if (round % 3 == 0) bytes.resize(bytes.size() % 24);
         const TMemorySource file(std::move(bytes));

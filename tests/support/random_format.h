@@ -49,8 +49,8 @@ inline std::vector<std::uint8_t> randomBytes(std::mt19937& random)
 inline TByteOrder randomByteOrder(std::mt19937& random) { return random() % 2 ? TByteOrder::Big : TByteOrder::Little; }
 
 inline constexpr std::string_view kRandomNames[] = {
-    "Int8", "uInt8", "Int32", "uInt32", "Int64", "uInt64", "Single",  "Double", "Extended", "Int16", "uInt16",
-    "Pair", "Empty", "Wide",  "Byte",   "Short", "Int32 ", "nothing", "",       "Skip",     "sKip"};
+    "Int8",  "uInt8", "Int32", "uInt32", "Int64",  "uInt64",  "Single", "Double", "Extended", "Int16", "uInt16", "Pair",
+    "Empty", "Wide",  "Byte",  "Short",  "Int32 ", "nothing", "",       "Skip",   "sKip",     "At",    "aT"};
 inline constexpr const char* kRandomLimits[] = {"EOF", "eof", "0",  "1",   "2",  "3",  "7", "13",         "40",
                                                 "$10", "x3",  "-1", "abc", " 5", "5 ", "",  "2147483647", "300"};
 // P stands for a panel number, filled in from the panels before.
@@ -73,6 +73,16 @@ inline constexpr const char* kRandomExpressions[] = {
     "=@P.1 > 0 && @P[1] > 0 ? 2 : 0",
     "=@9",
     "=3 +",
+    // Places of readings, for an At back or ahead, and the newer operators.
+    "=offset(@P)",
+    "=end(@P) - 3",
+    "=offset(@P[1]) + 1",
+    "=end(last(@P))",
+    "=@P[@P % 3]",
+    "=last(@P.1) ^ 5",
+    "=(@P << 2) >> 1 | 1",
+    "=~@P & 7",
+    "=@pos + 2",
 };
 
 // Panel k's limit: a plain one, or in one of four (always, without plain
@@ -116,7 +126,9 @@ inline void addRecordPanels(std::vector<TPanelFormat>& format, int depth, std::m
     static constexpr const char* kEndExpressions[] = {"=@P == 0",   "=@P % 3 == 1", "=@P.1 & 1", "=@rec == 1",
                                                       "=@pos > 90", "=@rec",        "=1/0",      "=@P > 2 ||"};
     // A record's own fields, by @rec and sizes read just before.
-    static constexpr const char* kInnerExpressions[] = {"=@P % 5", "=@P.1 % 4", "=@rec", "=@rec % 2 + @P % 3", "=@P"};
+    static constexpr const char* kInnerExpressions[] = {
+        "=@P % 5",           "=@P.1 % 4",     "=@rec",   "=@rec % 2 + @P % 3", "=@P", "=last(@P) % 4",
+        "=offset(last(@P))", "=@P[@rec % 2]", "=end(@P)"};
     const std::size_t panels = 1 + random() % 4;
     for (std::size_t i = 0; i < panels; ++i) {
         if (depth < 3 && random() % 3 == 0) {
@@ -138,8 +150,8 @@ inline void addRecordPanels(std::vector<TPanelFormat>& format, int depth, std::m
         }
         // Mostly types that read and small counts, so that records follow
         // each other; inside a record, sizes read in it and @rec.
-        static constexpr std::string_view kRecordNames[] = {"uInt8", "Int8",  "uInt16", "Byte",
-                                                            "Pair",  "Short", "Skip",   "Int32"};
+        static constexpr std::string_view kRecordNames[] = {"uInt8", "Int8", "uInt16", "Byte", "Pair",
+                                                            "Short", "Skip", "Int32",  "At"};
         const std::size_t k = format.size();
         const std::string_view name = random() % 3 != 0 ? kRecordNames[random() % std::size(kRecordNames)]
                                                         : kRandomNames[random() % std::size(kRandomNames)];

@@ -107,8 +107,8 @@ public:
         if (p.userStruct) {
             const std::vector<TTypeIndex>& entries = p.userStruct->Value;
             if (r.entry == 0)
-                return fail(panel + std::string(kNameAnEntry) + "@" + std::to_string(r.panel) +
-                            (r.element != 0 ? "[" + std::to_string(r.element) + "]" : "") + ".1");
+                return fail(panel + std::string(kNameAnEntry) + (r.last ? "last(@" : "@") + std::to_string(r.panel) +
+                            (r.element != 0 ? "[" + std::to_string(r.element) + "]" : "") + (r.last ? ".1)" : ".1"));
             if (r.entry > static_cast<std::int64_t>(entries.size()))
                 return fail(panel + std::string(kNoEntry) + std::to_string(r.entry));
             for (std::int64_t k = 1; k < r.entry; ++k) at += typeSizes[entries[static_cast<std::size_t>(k - 1)]];
@@ -232,7 +232,8 @@ public:
             const std::string upper = asciiUpper(panel.dataType);
             fKinds.push_back(upper == "REPEAT" || upper == "END" || upper == "SKIP" || upper == "AT" ? upper : "");
         }
-        for (std::size_t k = 0; k < format.size(); ++k) fKept[k].block = fKinds[k] == "REPEAT" || fKinds[k] == "END";
+        for (std::size_t k = 0; k < format.size(); ++k)
+            fKept[k].block = fLastKept[k].block = fKinds[k] == "REPEAT" || fKinds[k] == "END";
     }
 
     TReferenceRun run()
