@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto again = TLimitExpression::parse("=" + reference.text());
         check(again.expression && again.expression->references().size() == 1);
         const TLimitReference& same = again.expression->references()[0];
-        check(same.panel == reference.panel && same.element == reference.element && same.entry == reference.entry);
+        check(same.panel == reference.panel && same.element == reference.element && same.entry == reference.entry &&
+              same.what == reference.what && same.last == reference.last);
     }
 
     const TFuzzValues values;

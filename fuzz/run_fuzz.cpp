@@ -49,8 +49,9 @@ private:
     std::size_t fUsed = 0;
 };
 
-const char* const kNames[] = {"Int8", "uInt8", "Int32", "uInt32", "Int64", "uInt64",  "Single", "Double", "Extended",
-                              "S0",   "S1",    "S2",    "s0",     "",      "unknown", "Int32 ", "Int16",  "uINT16"};
+const char* const kNames[] = {"Int8",    "uInt8",    "Int32", "uInt32", "Int64", "uInt64", "Single",
+                              "Double",  "Extended", "S0",    "S1",     "S2",    "s0",     "",
+                              "unknown", "Int32 ",   "Int16", "uINT16", "At",    "aT"};
 const char* const kLimits[] = {"EOF", "eof", "0",  "1", "2",          "7",         "$10",       "-1",
                                "abc", " 5",  "5 ", "",  "2147483647", "$FFFFFFFF", "x7FFFFFFF", "0x3"};
 
@@ -70,13 +71,21 @@ std::string limitFrom(std::uint8_t selector)
     return kLimits[selector % std::size(kLimits)];
 }
 
-// Panels follow each other inside the file; only the last may stop short.
+// Panels follow each other inside the file, or go on where an At says;
+// only the last may stop short.
 void checkHugePlan(const TRunPlan& plan, std::span<const TPanelFormat> format, std::uint64_t fileSize)
 {
     check(plan.panels.size() <= format.size());
     check(plan.limitNotReached || plan.panels.size() == format.size());
     std::uint64_t position = 0;
     for (const TPanelPlan& panel : plan.panels) {
+        if (panel.at) {
+            check(panel.atFrom == position && panel.count == 0);
+            // Past the end only as the run's last reading.
+            check(panel.start <= fileSize || (plan.limitNotReached && &panel == &plan.panels.back()));
+            position = std::min(panel.start, fileSize);
+            continue;
+        }
         check(panel.start == position && panel.start <= fileSize);
         check(panel.elementSize >= 1 && panel.count >= 0);
         const auto count = static_cast<std::uint64_t>(panel.count);
@@ -158,7 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         painter.texts.clear();
         sections[k].draw(0, 0, sections[k].LinesCount());
         check(painter.texts == referencePainter.texts);
-        expected += painter.texts;
+        // An At's line on the display is its header in a dump.
+        if (!plan.panels[k].skip) expected += painter.texts;
     }
     check(dumped(plan, format, file, 1 + size % 97) == expected);
     return 0;

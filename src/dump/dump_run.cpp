@@ -394,6 +394,7 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
         else formatElements(work, first, n, style, state, text);
         if (shortfall) firstShortRead.note(chunk, *shortfall);
     };
+    std::uint64_t reached = 0;
     const TConsumeItem consume = [&](std::uint64_t chunk, std::string_view text) {
         out.write(text);
         // What came before the real end is out; nothing after it is true.
@@ -403,9 +404,12 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
             const std::uint64_t end = std::min(work.firstElement + (chunk - work.firstChunk + 1) * work.chunkElements,
                                                static_cast<std::uint64_t>(work.plan->count));
             const std::uint64_t read = end * work.plan->elementSize;
-            const std::uint64_t done = part.progressAtOffsets
-                                           ? std::min(work.plan->start + read + work.plan->skipBytes, file->size())
-                                           : work.bytesBefore + (end - work.firstElement) * work.plan->elementSize;
+            // An At may go back: the progress stays at the furthest offset.
+            const std::uint64_t done =
+                part.progressAtOffsets
+                    ? std::max(reached, std::min(work.plan->start + read + work.plan->skipBytes, file->size()))
+                    : work.bytesBefore + (end - work.firstElement) * work.plan->elementSize;
+            reached = done;
             if (settings.progress) settings.progress->update(done);
             if (settings.onProgress) settings.onProgress(done);
         }
