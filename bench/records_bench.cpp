@@ -129,8 +129,12 @@ std::size_t heapInUse() { return ::mallinfo2().uordblks + ::mallinfo2().hblkhd; 
 // The window's index: readings walked on the indexer's thread, checkpoints
 // taken on this one. Counts records a second and the memory the layout
 // holds (by mallinfo2) at the end, with the checkpoints and their stride.
+// With state.range(0), each record also goes back with an At to read its
+// tag again, then on past its data with another: readings out of file
+// order, whose offsets the index keeps.
 void indexRecordsForTheWindow(benchmark::State& state)
 {
+    const bool jumps = state.range(0) != 0;
     static const TChunkFile chunks;
     const std::shared_ptr<TFileSource> file = TFileSource::open(chunks.path, nullptr, TFileLock::None);
     if (!chunks.written || !file) {
@@ -139,6 +143,10 @@ void indexRecordsForTheWindow(benchmark::State& state)
     }
     TFormat format;
     format.panels = {{"Repeat", "EOF"}, {"uInt32", "1"}, {"uInt32", "1"}, {"uInt8", "=@3"}, {"End", "1"}};
+    if (jumps)
+        format.panels = {{"Repeat", "EOF"}, {"uInt32", "1"},         {"uInt32", "1"}, {"At", "=offset(@2)"},
+                         {"uInt32", "1"},   {"At", "=end(@3) + @3"}, {"End", "1"}};
+    const std::uint64_t perRecord = format.panels.size() - 2;
     const test::TFixedPitchMetrics metrics(6);
     std::uint64_t readings = 0;
     double heap = 0;
@@ -151,11 +159,12 @@ void indexRecordsForTheWindow(benchmark::State& state)
         heap = static_cast<double>(heapInUse() - before);
         checkpoints = layout.checkpointCount();
     }
-    state.counters["records"] = benchmark::Counter(static_cast<double>(readings / 3), benchmark::Counter::kIsRate);
+    state.counters["records"] =
+        benchmark::Counter(static_cast<double>(readings / perRecord), benchmark::Counter::kIsRate);
     state.counters["heap MB"] = heap / 1e6;
     state.counters["checkpoints"] = static_cast<double>(checkpoints);
 }
-BENCHMARK(indexRecordsForTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(indexRecordsForTheWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 10^8 records of a sparse file (a tag and a length of 0, no data: three
 // readings each) indexed whole: the layout's memory stays within its

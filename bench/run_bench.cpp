@@ -97,6 +97,38 @@ void planPanels(benchmark::State& state, bool expressions, bool replan)
     for (auto _ : state) benchmark::DoNotOptimize(planRun(*source, format, {}, {}, replan ? &cache : nullptr));
 }
 
+// 10,000 panels alternating a way on and one uInt32 on a sparse terabyte:
+// Skips of 96 bytes, At panels to 96 bytes on, and At panels back to the
+// value before (read again) and then on. At must plan within twice the Skips.
+void planJumps(benchmark::State& state, int way)
+{
+    const bench::TBenchFile file(std::uint64_t{1} << 40);
+    const std::shared_ptr<TFileSource> source = file.written() ? TFileSource::open(file.path()) : nullptr;
+    if (!source) {
+        state.SkipWithError("cannot create the file in /tmp");
+        return;
+    }
+    std::vector<TPanelFormat> format;
+    while (format.size() < 10000) {
+        const std::string before = std::to_string(format.size());
+        if (way == 0) format.push_back({"Skip", "=@pos + 96 - @pos"});
+        else if (way == 1) format.push_back({"At", "=@pos + 96"});
+        else format.push_back({"At", format.size() % 4 == 2 ? "=offset(@" + before + ")" : "=@pos + 96"});
+        format.push_back({"uInt32", "1"});
+    }
+    const TRunPlan check = planRun(*source, format, {}, {});
+    if (check.panels.size() != format.size() || check.limitError) {
+        state.SkipWithError("the format does not plan as meant");
+        return;
+    }
+    TLimitCache cache;
+    for (auto _ : state) benchmark::DoNotOptimize(planRun(*source, format, {}, {}, &cache));
+}
+
+BENCHMARK_CAPTURE(planJumps, skips_10000, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(planJumps, at_ahead_10000, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(planJumps, at_back_and_ahead_10000, 2)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(planPanels, fixed_counts_10000, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(planPanels, expressions_10000, true, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(planPanels, expressions_10000_replanned, true, true)->Unit(benchmark::kMillisecond);
