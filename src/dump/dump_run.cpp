@@ -256,8 +256,8 @@ std::string sectionHeader(const TPanelFormat& panel, const TPanelPlan& plan, boo
     header += kHeaderLimit;
     if (notFirst && isLimitExpression(panel.limit)) header += kHeaderLimitAsAbove;
     else appendEscaped(header, panel.limit);
-    if (plan.at) {
-        header += kHeaderContinues;
+    if (plan.at || plan.setsOrder) {
+        header += plan.at ? kHeaderContinues : plan.byteOrder == TByteOrder::Big ? kHeaderBigFrom : kHeaderLittleFrom;
         header += std::to_string(plan.start);
         return header;
     }

@@ -133,6 +133,9 @@ inline constexpr std::string_view kHeaderOffset = " elements from offset ";
 inline constexpr std::string_view kHeaderSkipped = " bytes skipped from offset ";
 // An At panel's: "# panel K: At LIMIT, continues at offset O".
 inline constexpr std::string_view kHeaderContinues = ", continues at offset ";
+// An Order panel's: "# panel K: Order LIMIT, big-endian from offset O".
+inline constexpr std::string_view kHeaderBigFrom = ", big-endian from offset ";
+inline constexpr std::string_view kHeaderLittleFrom = ", little-endian from offset ";
 // In place of a limit expression that the panel's first header showed.
 inline constexpr std::string_view kHeaderLimitAsAbove = "(limit as above)";
 

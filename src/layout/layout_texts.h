@@ -22,5 +22,8 @@ inline constexpr std::string_view kDecimalClose = "), ";
 inline constexpr std::string_view kBack = " back";
 inline constexpr std::string_view kAhead = " ahead";
 inline constexpr std::string_view kWhereItIs = "), where it is";
+// "big-endian from here on": what an Order panel set.
+inline constexpr std::string_view kBigFromHere = "big-endian from here on";
+inline constexpr std::string_view kLittleFromHere = "little-endian from here on";
 
 }  // namespace tessary::layout_texts

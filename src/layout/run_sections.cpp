@@ -61,6 +61,7 @@ std::string skipText(const TPanelPlan& panel)
 {
     using namespace layout_texts;
     if (panel.at) return atText(panel);
+    if (panel.setsOrder) return std::string(panel.byteOrder == TByteOrder::Big ? kBigFromHere : kLittleFromHere);
     std::string text(kSkips);
     text += groupedDigits(panel.skipBytes);
     text += panel.skipBytes == 1 ? kByte : kBytes;
@@ -103,17 +104,20 @@ void appendSections(std::vector<TSection>& sections, std::span<const TPanelPlan>
             section.calcHeight();
             continue;
         }
-        if (panel.panel >= looks.size()) {
-            looks.resize(panel.panel + 1);
-            elementWidths.resize(panel.panel + 1);
+        // An Order panel may change the byte order of a panel's readings:
+        // one look for each order.
+        const std::size_t which = 2 * panel.panel + (panel.byteOrder == TByteOrder::Big ? 1 : 0);
+        if (which >= looks.size()) {
+            looks.resize(which + 1);
+            elementWidths.resize(which + 1);
         }
-        std::shared_ptr<const TPanelLook>& look = looks[panel.panel];
+        std::shared_ptr<const TPanelLook>& look = looks[which];
         if (!look) {
             look = std::make_shared<const TPanelLook>(
                 TPanelLook{file, panel.context(), panel.structEntries, panel.interpreter, panel.elementSize});
-            elementWidths[panel.panel] = panel.interpreter->maxWidth(widths, look->context);
+            elementWidths[which] = panel.interpreter->maxWidth(widths, look->context);
         }
-        section.setUniformRun(panel.count, elementWidths[panel.panel], [look, start = panel.start](std::int64_t index) {
+        section.setUniformRun(panel.count, elementWidths[which], [look, start = panel.start](std::int64_t index) {
             const std::uint64_t size = look->elementSize;
             const std::uint64_t offset = start + static_cast<std::uint64_t>(index) * size;
             // The file shrank since the run planned it.

@@ -33,7 +33,7 @@ constexpr std::array kAliases = {
 };
 
 // The special panel types, as the README writes them.
-constexpr std::array<std::string_view, 4> kSpecialNames = {"Skip", "At", "Repeat", "End"};
+constexpr std::array<std::string_view, 5> kSpecialNames = {"Skip", "At", "Order", "Repeat", "End"};
 
 // Edits (insert, delete, replace, swap two neighbours) from a to b, or more
 // than bound when that is all that matters.
@@ -145,6 +145,14 @@ std::vector<TPanelNote> panelNotes(std::span<const TPanelFormat> panels, const T
                 note += '?';
             }
             notes.push_back({k, true, std::move(note)});
+        } else if (kind == TPanelKind::Order) {
+            const std::string upper = asciiUpper(panel.limit);
+            if (!isLimitExpression(panel.limit) && upper != "BIG" && upper != "LITTLE") {
+                note += "limit \"";
+                appendEscaped(note, panel.limit);
+                note += "\" is not big, little or an expression: the byte order stays";
+                notes.push_back({k, false, std::move(note)});
+            }
         } else if (kind != TPanelKind::End) {
             if (const std::optional<std::string_view> why = limitReadsNothingWhy(panel.limit)) {
                 note += "limit \"";
@@ -168,7 +176,7 @@ std::optional<TLimitError> checkPanelLimit(const TPanelFormat& panel, std::int64
 
 std::optional<std::string> structNameClash(std::string_view name, std::span<const TDb> before)
 {
-    if (primitiveTypeIndex(name) || panelKind(name) != TPanelKind::Values)
+    if (primitiveTypeIndex(name) || orderedPrimitive(name) || panelKind(name) != TPanelKind::Values)
         return "a struct cannot be named like the type \"" + escaped(name) + "\"";
     const std::string upper = asciiUpper(name);
     for (const TDb& other : before)

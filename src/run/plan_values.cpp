@@ -105,7 +105,7 @@ TLimitValue TPlanValues::value(const TLimitReference& reference) const
     if (!bytes) return failure(reference.text() + std::string(kUnreadable));
 
     std::uint64_t bits = 0;
-    if (fByteOrder == TByteOrder::Big)
+    if (plan.byteOrder == TByteOrder::Big)
         for (std::size_t i = 0; i < size; ++i) bits = bits << 8 | bytes[i];
     else
         for (std::size_t i = size; i-- > 0;) bits = bits << 8 | bytes[i];

@@ -55,16 +55,15 @@ public:
     // record `record` (-1 outside any). latest holds each panel's last
     // reading in this record, last its last reading in any, by the format's
     // panels; a panel not read has no interpreter.
+    // Each value reads in its reading's byte order.
     TPlanValues(TPlanReads& file, std::span<const TPanelPlan> latest, std::span<const TPanelPlan> last,
-                std::span<const TPanelKind> kinds, std::size_t panel, std::uint64_t position, TByteOrder byteOrder,
-                std::int64_t record)
+                std::span<const TPanelKind> kinds, std::size_t panel, std::uint64_t position, std::int64_t record)
         : fFile(file)
         , fLatest(latest)
         , fLast(last)
         , fKinds(kinds)
         , fPanel(panel)
         , fPosition(position)
-        , fByteOrder(byteOrder)
         , fRecord(record)
     {}
 
@@ -84,7 +83,6 @@ private:
     std::span<const TPanelKind> fKinds;
     std::size_t fPanel;
     std::uint64_t fPosition;
-    TByteOrder fByteOrder;
     std::int64_t fRecord;
 };
 

@@ -19,6 +19,7 @@ struct TPlannerState {
         std::uint64_t skipBytes = 0;
         std::int64_t record = -1;
         std::uint64_t atFrom = 0;
+        bool bigEndian = false;
     };
     // A Repeat block being read: which record, and how many it reads.
     struct TFrame {
@@ -34,6 +35,8 @@ struct TPlannerState {
     std::vector<TFrame> frames;
     std::size_t panel = 0;
     std::uint64_t position = 0;
+    // What the last Order panel set, else the format's.
+    bool bigEndian = false;
     bool done = false;
     bool limitNotReached = false;
 

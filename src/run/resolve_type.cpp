@@ -21,9 +21,21 @@ TPanelKind panelKind(std::string_view dataType)
 {
     if (equalsUpper(dataType, "SKIP")) return TPanelKind::Skip;
     if (equalsUpper(dataType, "AT")) return TPanelKind::At;
+    if (equalsUpper(dataType, "ORDER")) return TPanelKind::Order;
     if (equalsUpper(dataType, "REPEAT")) return TPanelKind::Repeat;
     if (equalsUpper(dataType, "END")) return TPanelKind::End;
     return TPanelKind::Values;
+}
+
+std::optional<TOrderedType> orderedPrimitive(std::string_view name)
+{
+    if (name.size() < 3) return std::nullopt;
+    const std::string_view suffix = name.substr(name.size() - 2);
+    const bool big = equalsUpper(suffix, "BE");
+    if (!big && !equalsUpper(suffix, "LE")) return std::nullopt;
+    const std::optional<TTypeIndex> type = primitiveTypeIndex(name.substr(0, name.size() - 2));
+    if (!type) return std::nullopt;
+    return TOrderedType{*type, big ? TByteOrder::Big : TByteOrder::Little};
 }
 
 TTypeResolver::TTypeResolver(const TUserStructs& userStructs)
@@ -36,6 +48,8 @@ TTypeResolver::TTypeResolver(const TUserStructs& userStructs)
 TResolvedType TTypeResolver::resolve(std::string_view dataType) const
 {
     if (const auto index = primitiveTypeIndex(dataType)) return {&typeInterpreters[*index], nullptr};
+    if (const auto ordered = orderedPrimitive(dataType))
+        return {&typeInterpreters[ordered->type], nullptr, ordered->byteOrder};
     if (const auto found = fStructs.find(asciiUpper(dataType)); found != fStructs.end())
         return {&structInterpreter, found->second};
     return {&unknownInterpreter, nullptr};

@@ -2,6 +2,7 @@
 // Resolving a panel's data type name to the interpreter that reads it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,17 +15,29 @@ namespace tessary {
 // What a panel's type makes of it. Besides the types of values, three names
 // in any letter case, matched like the primitive names, before the structs:
 // "Skip" reads no values but passes over bytes; "At" reads none but goes on
-// at an offset of the file, before or after; "Repeat" and "End" enclose
-// the panels of a record, read again and again.
-enum class TPanelKind : std::uint8_t { Values, Skip, Repeat, End, At };
+// at an offset of the file, before or after; "Order" reads none but sets the
+// byte order of the panels after it; "Repeat" and "End" enclose the panels
+// of a record, read again and again.
+enum class TPanelKind : std::uint8_t { Values, Skip, Repeat, End, At, Order };
 [[nodiscard]] TPanelKind panelKind(std::string_view dataType);
 
 struct TResolvedType {
     const TInterpreter* interpreter = nullptr;
     const TDb* userStruct = nullptr;  // the struct read, when interpreter is structInterpreter
+    // A primitive name ending in "be" or "le" reads in that byte order,
+    // whatever the format's.
+    std::optional<TByteOrder> byteOrder;
 };
 
-// Primitive names first, then the structs in catalog order (first match
+// "uInt32be", "Doublele" (any letter case): the primitive type and its own
+// byte order; nothing for any other name.
+struct TOrderedType {
+    TTypeIndex type = 0;
+    TByteOrder byteOrder = TByteOrder::Little;
+};
+[[nodiscard]] std::optional<TOrderedType> orderedPrimitive(std::string_view name);
+
+// Primitive names first (also with "be" or "le"), then the structs in catalog order (first match
 // wins), else the unknown interpreter. Nothing is trimmed. The struct names
 // are upper-cased once, when the resolver is made, so that a run resolves
 // each of its panels at a constant cost however many structs there are.

@@ -45,6 +45,9 @@ struct TPanelPlan {
     // to, where the next panel starts; it came there from atFrom.
     bool at = false;
     std::uint64_t atFrom = 0;
+    // An Order panel is a Skip of no bytes that sets byteOrder, its own,
+    // for the panels after it (but those whose type names their own).
+    bool setsOrder = false;
     // The format's panel this reads (from 0), and inside a record the
     // record's index (from 0) in its block, else -1.
     std::size_t panel = 0;

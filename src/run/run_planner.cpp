@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "interp/type_names.h"
 #include "run/limit.h"
 #include "run/limit_texts.h"
 
@@ -18,6 +19,7 @@ TRunPlanner::TRunPlanner(const TByteSource& file, std::span<const TPanelFormat> 
     , fLast(format.size())
     , fReads(file)
     , fFileSize(file.size())
+    , fByteOrder(settings.byteOrder)
 {
     // Types are resolved once per panel, not once per record.
     const TTypeResolver types(userStructs);
@@ -32,11 +34,13 @@ TRunPlanner::TRunPlanner(const TByteSource& file, std::span<const TPanelFormat> 
         const TResolvedType type = fBlocks.kinds[k] == TPanelKind::Values ? types.resolve(format[k].dataType)
                                                                           : TResolvedType{&unknownInterpreter, nullptr};
         plan.interpreter = type.interpreter;
+        fOwnOrder.push_back(type.byteOrder);
         if (type.userStruct)
             plan.structEntries = std::make_shared<const std::vector<TTypeIndex>>(type.userStruct->Value);
         plan.elementSize = plan.interpreter->elementSize(plan.context());
         plan.at = fBlocks.kinds[k] == TPanelKind::At;
-        plan.skip = fBlocks.kinds[k] == TPanelKind::Skip || plan.at;
+        plan.setsOrder = fBlocks.kinds[k] == TPanelKind::Order;
+        plan.skip = fBlocks.kinds[k] == TPanelKind::Skip || plan.at || plan.setsOrder;
     }
 }
 
@@ -50,6 +54,12 @@ TRunPlanner::TLimitResult TRunPlanner::limitOf(std::size_t panel, TLimitUse use)
 {
     const std::string_view text = fFormat[panel].limit;
     if (!isLimitExpression(text)) {
+        if (use == TLimitUse::Order) {
+            // "big" or "little"; anything else keeps the order as it is.
+            const std::string upper = asciiUpper(text);
+            const bool big = upper == "BIG" || (upper != "LITTLE" && fByteOrder == TByteOrder::Big);
+            return {false, big ? 1u : 0u, false};
+        }
         const TLimit limit = readLimit(text);
         // An At whose limit reads nothing goes nowhere, not back to the start.
         if (use == TLimitUse::Offset && !limit.untilEnd && limitToInt(text) < 0) return {false, fPosition, false};
@@ -67,9 +77,8 @@ TRunPlanner::TLimitResult TRunPlanner::limitOf(std::size_t panel, TLimitUse use)
         stop(std::move(*error));
         return {false, 0, true};
     }
-    const TPlanValues values(fReads, fLatest, fLast, fBlocks.kinds, panel, fPosition, fSettings.byteOrder,
-                             currentRecord());
-    if (use == TLimitUse::Condition) {
+    const TPlanValues values(fReads, fLatest, fLast, fBlocks.kinds, panel, fPosition, currentRecord());
+    if (use == TLimitUse::Condition || use == TLimitUse::Order) {
         const TLimitValue value = expression->evaluate(values);
         if (!value.ok()) {
             stop(*value.error);
@@ -141,6 +150,8 @@ TPanelPlan TRunPlanner::readPanel(TPanelKind kind, const TLimitResult& limit)
     TPanelPlan plan = fTemplates[fPanel];
     plan.start = fPosition;
     plan.record = currentRecord();
+    if (kind == TPanelKind::Order) fByteOrder = limit.count != 0 ? TByteOrder::Big : TByteOrder::Little;
+    plan.byteOrder = fOwnOrder[fPanel].value_or(fByteOrder);
     const std::uint64_t left = fFileSize - fPosition;
     if (kind == TPanelKind::At) {
         // EOF goes to the end; an offset past it is a count the file cannot meet.
@@ -149,6 +160,8 @@ TPanelPlan TRunPlanner::readPanel(TPanelKind kind, const TLimitResult& limit)
         plan.start = limit.untilEnd ? fFileSize : limit.count;
         fPosition = std::min(plan.start, fFileSize);
         if (!limit.untilEnd && limit.count > fFileSize) fLimitNotReached = true;
+    } else if (kind == TPanelKind::Order) {
+        // Reads nothing; the order is set above.
     } else if (kind == TPanelKind::Skip) {
         plan.skipBytes = limit.untilEnd ? left : std::min(left, limit.count);
         fPosition += plan.skipBytes;
@@ -172,7 +185,8 @@ TPlannerState TRunPlanner::state() const
 {
     TPlannerState state;
     const auto kept = [](std::size_t k, const TPanelPlan& plan) {
-        return TPlannerState::TLatest{k, plan.start, plan.count, plan.skipBytes, plan.record, plan.atFrom};
+        return TPlannerState::TLatest{
+            k, plan.start, plan.count, plan.skipBytes, plan.record, plan.atFrom, plan.byteOrder == TByteOrder::Big};
     };
     for (std::size_t k = 0; k < fLatest.size(); ++k) {
         const TPanelPlan& latest = fLatest[k];
@@ -185,6 +199,7 @@ TPlannerState TRunPlanner::state() const
     state.frames = fFrames;
     state.panel = fPanel;
     state.position = fPosition;
+    state.bigEndian = fByteOrder == TByteOrder::Big;
     state.done = fDone;
     state.limitNotReached = fLimitNotReached;
     return state;
@@ -201,6 +216,7 @@ void TRunPlanner::restore(const TPlannerState& state)
         reading.skipBytes = read.skipBytes;
         reading.record = read.record;
         reading.atFrom = read.atFrom;
+        reading.byteOrder = read.bigEndian ? TByteOrder::Big : TByteOrder::Little;
     };
     for (TPanelPlan& latest : fLatest) latest.interpreter = nullptr;
     for (TPanelPlan& last : fLast) last.interpreter = nullptr;
@@ -212,6 +228,7 @@ void TRunPlanner::restore(const TPlannerState& state)
     fFrames = state.frames;
     fPanel = state.panel;
     fPosition = state.position;
+    fByteOrder = state.bigEndian ? TByteOrder::Big : TByteOrder::Little;
     fDone = state.done;
     fLimitNotReached = state.limitNotReached;
     fLimitError.reset();
@@ -237,9 +254,10 @@ std::optional<TPanelPlan> TRunPlanner::next()
             closeRecord();
             continue;
         }
-        const TLimitUse use = kind == TPanelKind::Skip ? TLimitUse::Bytes
-                              : kind == TPanelKind::At ? TLimitUse::Offset
-                                                       : TLimitUse::Count;
+        const TLimitUse use = kind == TPanelKind::Skip    ? TLimitUse::Bytes
+                              : kind == TPanelKind::At    ? TLimitUse::Offset
+                              : kind == TPanelKind::Order ? TLimitUse::Order
+                                                          : TLimitUse::Count;
         const TLimitResult limit = limitOf(fPanel, use);
         if (limit.failed) break;
         return readPanel(kind, limit);

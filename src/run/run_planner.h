@@ -53,7 +53,7 @@ private:
     [[nodiscard]] std::int64_t currentRecord() const { return fFrames.empty() ? -1 : fFrames.back().record; }
     // What a limit's value means: elements, bytes to pass over, or an End's
     // condition (any value but 0 is true).
-    enum class TLimitUse : std::uint8_t { Count, Bytes, Condition, Offset };
+    enum class TLimitUse : std::uint8_t { Count, Bytes, Condition, Offset, Order };
     TLimitResult limitOf(std::size_t panel, TLimitUse use);
     void stop(TLimitError error, bool structure = false);
     // Starts the block at fPanel, or passes over it when it reads no record.
@@ -73,6 +73,10 @@ private:
     // interpreter before the first.
     std::vector<TPanelPlan> fLatest;
     std::vector<TPanelPlan> fLast;
+    // Of each panel, the byte order its type names, if any.
+    std::vector<std::optional<TByteOrder>> fOwnOrder;
+    // What the last Order panel set, at first the format's.
+    TByteOrder fByteOrder = TByteOrder::Little;
     TPlanReads fReads;
     // Without a cache each limit is parsed into this one program in turn.
     TLimitExpression fScratch;

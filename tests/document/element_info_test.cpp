@@ -222,8 +222,7 @@ TEST(ElementInfo, EachShownReferenceReadsTheValueShown)
                 const auto parsed = TLimitExpression::parse("=" + reference);
                 ASSERT_TRUE(parsed.expression) << reference;
                 TPlanReads reads(*file);
-                const TPlanValues values(reads, plan.panels, plan.panels, {}, plan.panels.size(), bytes.size(),
-                                         TByteOrder::Little, -1);
+                const TPlanValues values(reads, plan.panels, plan.panels, {}, plan.panels.size(), bytes.size(), -1);
                 const TLimitValue read = expressionSkip(*parsed.expression, values);
                 ASSERT_TRUE(read.ok()) << reference << ": " << read.error->text();
                 EXPECT_EQ(limitIntText(read.value), value) << reference << " in\n" << text;

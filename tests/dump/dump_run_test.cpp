@@ -51,7 +51,9 @@ std::string paintedSections(const TRunPlan& plan, std::span<const TPanelFormat> 
     for (std::size_t k = 0; k < sections.size(); ++k) {
         const TPanelPlan& panel = plan.panels[k];
         text += "# panel " + std::to_string(k + 1) + ": " + format[k].dataType + ' ' + format[k].limit + ", " +
-                (panel.at ? "continues at offset " + std::to_string(panel.start)
+                (panel.at          ? "continues at offset " + std::to_string(panel.start)
+                 : panel.setsOrder ? (panel.byteOrder == TByteOrder::Big ? "big" : "little") +
+                                         std::string("-endian from offset ") + std::to_string(panel.start)
                  : panel.skip
                      ? std::to_string(panel.skipBytes) + " bytes skipped from offset " + std::to_string(panel.start)
                      : std::to_string(sections[k].elementCount()) + " elements from offset " +

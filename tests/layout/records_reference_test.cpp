@@ -24,7 +24,7 @@ TEST(RecordsReference, SectionsEqualTheElementByElementRun)
     std::mt19937 random(20261215);
     test::TFixedPitchMetrics metrics(6);
     TLimitCache cache;
-    std::size_t records = 0, deep = 0, back = 0, ahead = 0;
+    std::size_t records = 0, deep = 0, back = 0, ahead = 0, big = 0;
     // The faults of records the formats are made to reach.
     const std::string_view faults[] = {limit_texts::kEmptyRecord,      limit_texts::kRepeatWithoutEnd,
                                        limit_texts::kEndWithoutRepeat, limit_texts::kIsBlock,
@@ -49,7 +49,10 @@ TEST(RecordsReference, SectionsEqualTheElementByElementRun)
             planRun(*file, format, structs, {displayFormat, ".", byteOrder}, round % 2 == 0 ? nullptr : &cache);
         const auto actual = buildSections(plan, file, metrics, &actualPainter, width);
 
-        SCOPED_TRACE("round " + std::to_string(round));
+        std::string described = "round " + std::to_string(round) + ", " +
+                                (byteOrder == TByteOrder::Big ? "big-endian" : "little-endian") + ":";
+        for (const TPanelFormat& panel : format) described += " " + panel.dataType + ":" + panel.limit;
+        SCOPED_TRACE(described);
         ASSERT_EQ(plan.limitNotReached, expected.limitNotReached);
         ASSERT_EQ(plan.limitError, expected.limitError)
             << (plan.limitError ? plan.limitError->text(format[plan.limitError->panel].limit) : "no error") << " / "
@@ -66,6 +69,8 @@ TEST(RecordsReference, SectionsEqualTheElementByElementRun)
             records += p.record > 0;
             back += p.at && p.record >= 0 && p.start < p.atFrom;
             ahead += p.at && p.record >= 0 && p.start > p.atFrom;
+            // Values after an Order in the other byte order than the run's.
+            big += !p.skip && p.count > 0 && p.byteOrder != byteOrder;
         }
         deep += !plan.panels.empty() && plan.panels.back().record > 2;
         for (const std::string_view fault : faults)
@@ -74,11 +79,12 @@ TEST(RecordsReference, SectionsEqualTheElementByElementRun)
     }
     // The formats reach what they are for: records after the first, runs
     // of more than three records, At panels in records going either way,
-    // and every fault of records.
+    // values in the other byte order, and every fault of records.
     EXPECT_GT(records, 1500u);
     EXPECT_GT(deep, 20u);
     EXPECT_GT(back, 20u);
     EXPECT_GT(ahead, 20u);
+    EXPECT_GT(big, 100u);
     for (const std::string_view fault : faults) EXPECT_TRUE(reached.contains(fault)) << fault;
 }
 

@@ -385,10 +385,13 @@ TEST(PlanRecords, ARestoredPlannerGoesOnAsTheOriginal)
 {
     std::mt19937 random(20261216);
     const auto readingOf = [](const TPanelPlan& p) {
-        return TReading{p.panel, p.record, p.start, p.skip ? p.skipBytes : static_cast<std::uint64_t>(p.count)};
+        // An Order panel's effect shows in the byte order of the readings after it.
+        return std::pair(
+            TReading{p.panel, p.record, p.start, p.skip ? p.skipBytes : static_cast<std::uint64_t>(p.count)},
+            p.byteOrder);
     };
     std::size_t restored = 0, insideRecords = 0;
-    for (int round = 0; round < 2000; ++round) {
+    for (int round = 0; round < 2500; ++round) {
         std::vector<std::uint8_t> bytes = test::randomBytes(random);
         if (round % 3 == 0) bytes.resize(bytes.size() % 24);
         const TMemorySource file(std::move(bytes));
@@ -397,7 +400,8 @@ TEST(PlanRecords, ARestoredPlannerGoesOnAsTheOriginal)
         SCOPED_TRACE("round " + std::to_string(round));
 
         TRunPlanner original(file, format, test::kRandomStructs, settings);
-        std::vector<TReading> readings;
+        using TOrdered = std::pair<TReading, TByteOrder>;
+        std::vector<TOrdered> readings;
         std::vector<TPlannerState> states{original.state()};
         while (const std::optional<TPanelPlan> reading = original.next()) {
             readings.push_back(readingOf(*reading));
@@ -408,9 +412,10 @@ TEST(PlanRecords, ARestoredPlannerGoesOnAsTheOriginal)
             TRunPlanner planner(file, format, test::kRandomStructs, settings);
             for (int k = 0; k < round % 3; ++k) (void)planner.next();
             planner.restore(states[from]);
-            std::vector<TReading> rest;
+            std::vector<TOrdered> rest;
             while (const std::optional<TPanelPlan> reading = planner.next()) rest.push_back(readingOf(*reading));
-            ASSERT_EQ(rest, std::vector<TReading>(readings.begin() + static_cast<std::ptrdiff_t>(from), readings.end()))
+            ASSERT_TRUE(rest ==
+                        std::vector<TOrdered>(readings.begin() + static_cast<std::ptrdiff_t>(from), readings.end()))
                 << "from reading " << from;
             ASSERT_EQ(planner.limitNotReached(), original.limitNotReached());
             ASSERT_EQ(planner.limitError(), original.limitError());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,11 @@ struct TTextCall {
     std::int64_t x, y;
     std::string text;
     bool operator==(const TTextCall&) const = default;
+    // For a failed comparison: "(x, y) text".
+    friend std::ostream& operator<<(std::ostream& out, const TTextCall& call)
+    {
+        return out << '(' << call.x << ", " << call.y << ") " << call.text;
+    }
 };
 
 // Remembers every text drawn, in order.

@@ -39,11 +39,16 @@ struct TReferenceRun {
 struct TReferenceType {
     const TInterpreter* interpreter = &unknownInterpreter;
     const TDb* userStruct = nullptr;
+    std::optional<TByteOrder> order;  // named by a "be" or "le" at the end
 };
 
 inline TReferenceType referenceType(const std::string& dataType, const TUserStructs& structs)
 {
     if (const auto index = primitiveTypeIndex(dataType)) return {&typeInterpreters[*index], nullptr};
+    const std::string upper = asciiUpper(dataType);
+    if (upper.size() > 2 && (upper.ends_with("BE") || upper.ends_with("LE")))
+        if (const auto index = primitiveTypeIndex(upper.substr(0, upper.size() - 2)))
+            return {&typeInterpreters[*index], nullptr, upper.ends_with("BE") ? TByteOrder::Big : TByteOrder::Little};
     for (const TDb& userStruct : structs)
         if (asciiUpper(userStruct.Key) == asciiUpper(dataType)) return {&structInterpreter, &userStruct};
     return {};
@@ -58,6 +63,7 @@ struct TReferencePanel {
     std::uint64_t start = 0;  // where it began reading, or where an At went
     std::uint64_t end = 0;    // where the stream stood after it
     std::size_t elementSize = 1;
+    TByteOrder order = TByteOrder::Little;
     bool known = true;  // not the unknown interpreter
     const TDb* userStruct = nullptr;
     TTypeIndex type = 0;  // the primitive type, without a struct
@@ -69,15 +75,13 @@ struct TReferencePanel {
 class TReferenceValues final : public TLimitValues {
 public:
     TReferenceValues(const std::vector<TReferencePanel>& panels, const std::vector<TReferencePanel>& lastPanels,
-                     std::size_t self, std::int64_t record, std::uint64_t position, std::uint64_t size,
-                     TByteOrder order)
+                     std::size_t self, std::int64_t record, std::uint64_t position, std::uint64_t size)
         : fPanels(panels)
         , fLastPanels(lastPanels)
         , fSelf(static_cast<std::int64_t>(self) + 1)
         , fRecord(record)
         , fPosition(position)
         , fSize(size)
-        , fOrder(order)
     {}
 
     [[nodiscard]] TLimitValue value(const TLimitReference& r) const override
@@ -124,7 +128,7 @@ public:
         if (at + size > bytes.size()) return fail(std::string(kEndsInside) + r.text());
         std::uint8_t value[8] = {};
         std::memcpy(value, bytes.data() + at, size);
-        if (fOrder == TByteOrder::Big) std::reverse(value, value + size);
+        if (p.order == TByteOrder::Big) std::reverse(value, value + size);
         std::uint64_t bits = 0;
         std::memcpy(&bits, value, sizeof bits);  // the host is little-endian
         TLimitInt number = 0;
@@ -148,7 +152,6 @@ private:
     const std::vector<TReferencePanel>& fLastPanels;
     std::int64_t fSelf, fRecord;
     std::uint64_t fPosition, fSize;
-    TByteOrder fOrder;
 };
 
 // The line a Skip shows, written out the long way.
@@ -230,7 +233,9 @@ public:
     {
         for (const TPanelFormat& panel : format) {
             const std::string upper = asciiUpper(panel.dataType);
-            fKinds.push_back(upper == "REPEAT" || upper == "END" || upper == "SKIP" || upper == "AT" ? upper : "");
+            fKinds.push_back(upper == "REPEAT" || upper == "END" || upper == "SKIP" || upper == "AT" || upper == "ORDER"
+                                 ? upper
+                                 : "");
         }
         for (std::size_t k = 0; k < format.size(); ++k)
             fKept[k].block = fLastKept[k].block = fKinds[k] == "REPEAT" || fKinds[k] == "END";
@@ -256,7 +261,7 @@ private:
         const std::string& text = fFormat[k].limit;
         if (!text.starts_with('=')) return readLimit(text);
         const auto parsed = TLimitExpression::parse(text);
-        const TReferenceValues values(fKept, fLastKept, k, record(), fStream.Position(), fStream.Size(), fByteOrder);
+        const TReferenceValues values(fKept, fLastKept, k, record(), fStream.Position(), fStream.Size());
         const TLimitValue value = !parsed.expression ? TLimitValue{0, parsed.error}
                                   : at               ? expressionOffset(*parsed.expression, values)
                                   : skip             ? expressionSkip(*parsed.expression, values)
@@ -270,6 +275,39 @@ private:
         TLimit limit;
         limit.count = skip ? 0 : static_cast<std::int32_t>(value.value);
         return limit;
+    }
+
+    // An Order panel: "big", "little", or an expression that is big when
+    // not 0; anything else keeps the order.
+    bool readOrder(std::size_t k)
+    {
+        const std::string& text = fFormat[k].limit;
+        if (text.starts_with('=')) {
+            const auto parsed = TLimitExpression::parse(text);
+            const TReferenceValues values(fKept, fLastKept, k, record(), fStream.Position(), fStream.Size());
+            const TLimitValue value =
+                !parsed.expression ? TLimitValue{0, parsed.error} : parsed.expression->evaluate(values);
+            if (!value.ok()) {
+                fail(k, *value.error, record());
+                return false;
+            }
+            fByteOrder = value.value != 0 ? TByteOrder::Big : TByteOrder::Little;
+        } else if (asciiUpper(text) == "BIG") {
+            fByteOrder = TByteOrder::Big;
+        } else if (asciiUpper(text) == "LITTLE") {
+            fByteOrder = TByteOrder::Little;
+        }
+        TSection& section = fRun.sections.emplace_back(fCanvas, fWidth);
+        fRun.readings.push_back({k, record()});
+        TReferencePanel& kept = fKept[k];
+        kept = {};
+        kept.read = kept.skip = true;
+        kept.start = kept.end = fStream.Position();
+        kept.order = fByteOrder;
+        fLastKept[k] = kept;
+        section.setCaption(fByteOrder == TByteOrder::Big ? "big-endian from here on" : "little-endian from here on");
+        section.calcHeight();
+        return true;
     }
 
     // Reads panels [from, to); false once the run is over.
@@ -340,6 +378,7 @@ private:
         const TPanelFormat& panel = fFormat[k];
         const bool at = fKinds[k] == "AT";
         const bool skip = fKinds[k] == "SKIP";
+        if (fKinds[k] == "ORDER") return readOrder(k);
         const std::optional<TLimit> read = limitOf(k, skip, at);
         if (!read) return false;
         const TLimit limit = *read;
@@ -404,7 +443,7 @@ private:
             kept.type = static_cast<TTypeIndex>(type.interpreter - typeInterpreters.data());
         TInterpContext context;
         context.displayFormat = fDisplayFormat;
-        context.byteOrder = fByteOrder;
+        context.byteOrder = kept.order = type.order.value_or(fByteOrder);
         if (type.userStruct) context.currentStruct = type.userStruct->Value;
         kept.elementSize = type.interpreter->elementSize(context);
         std::int32_t counter = 0;
