@@ -4,7 +4,8 @@
 # packaging need (help2man makes the man pages; dpkg-shlibdeps, in dpkg-dev,
 # and file find the package's dependencies; python3, ImageMagick and
 # binutils' readelf make the example samples and read them independently;
-# pngcheck reads the PNG sample's chunks).
+# pngcheck reads the PNG sample's chunks; openbox manages the window that
+# bench/x11-resize-step.sh resizes).
 # Does nothing (quietly) when all are present.
 set -euo pipefail
 
@@ -14,7 +15,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libtomlplusplus-dev
   clang libclang-rt-14-dev clang-format clang-tidy
-  xvfb xauth xdotool imagemagick fonts-dejavu-core
+  xvfb xauth xdotool openbox imagemagick fonts-dejavu-core
   help2man desktop-file-utils dpkg-dev file
   python3 binutils pngcheck
 )
