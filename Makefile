@@ -61,6 +61,7 @@ bench: deps
 	@for b in $(BENCH_BUILD)/bench/tessary_bench_*; do "$$b"; done
 	@bench/dump-vs-od.sh $(BENCH_BUILD)/src/tessary-dump
 	@bench/find-vs-grep.sh $(BENCH_BUILD)/src/tessary-dump
+	@bench/x11-resize-step.sh $(BENCH_BUILD)/src/tessary
 
 fuzz: deps
 	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

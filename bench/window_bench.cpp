@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/main_window.h"
+#include "app/paint_threads.h"
 #include "bench_file.h"
 #include "editor/panel_stack.h"
 #include "view/display_scroll_bar.h"
@@ -279,6 +280,8 @@ int main(int argc, char** argv)
     // The offscreen platform's notes would drown the figures.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QApplication application(argc, argv);
+    // As the viewer does: the resize steps measure the process's CPU.
+    tessary::limitPaintThreads();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -5,7 +5,7 @@
 # and file find the package's dependencies; python3, ImageMagick and
 # binutils' readelf make the example samples and read them independently;
 # pngcheck reads the PNG sample's chunks, Pillow the icon's directory and
-# pictures).
+# pictures; openbox manages the window that bench/x11-resize-step.sh resizes).
 # Does nothing (quietly) when all are present.
 set -euo pipefail
 
@@ -15,7 +15,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libtomlplusplus-dev
   clang libclang-rt-14-dev clang-format clang-tidy
-  xvfb xauth xdotool imagemagick fonts-dejavu-core
+  xvfb xauth xdotool openbox imagemagick fonts-dejavu-core
   help2man desktop-file-utils dpkg-dev file
   python3 binutils pngcheck python3-pil
 )

@@ -5,6 +5,7 @@
 
 #include "app/app_window.h"
 #include "app/command_line.h"
+#include "app/paint_threads.h"
 #include "app/window_texts.h"
 #include "version.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     }
 
     QApplication application(argc, argv);
+    tessary::limitPaintThreads();
     QApplication::setApplicationName(QString::fromLatin1(tessary::window_texts::kTitle));
     QApplication::setApplicationVersion(
         QString::fromUtf8(tessary::kVersion.data(), static_cast<qsizetype>(tessary::kVersion.size())));
