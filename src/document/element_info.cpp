@@ -10,6 +10,7 @@
 
 #include "interp/interp_texts.h"
 #include "interp/missing_bytes.h"
+#include "interp/text_interp.h"
 #include "run/format_file.h"
 
 namespace tessary {
@@ -140,6 +141,9 @@ std::string describeElement(const TPanelPlan& panel, const TPanelFormat& format,
         }
         if (shown < entries.size()) text += moreText(entries.size() - shown) + "\n";
         if (panel.structEntries->empty()) text += "A struct without entries\n";
+    } else if (panel.interpreter == &textInterpreter) {
+        text += "Reference: " + elementReference(k, element) + "\n";
+        text += "Text: " + textOf(*panel.interpreter, context, file, offset) + "\n";
     } else if (panel.interpreter >= typeInterpreters.data() &&
                panel.interpreter < typeInterpreters.data() + typeInterpreters.size()) {
         text += "Reference: " + elementReference(k, element) + "\n";

@@ -6,6 +6,7 @@
 #include "dump/dump_texts.h"
 #include "interp/exact_text.h"
 #include "interp/interpreters.h"
+#include "interp/text_interp.h"
 
 namespace tessary {
 
@@ -108,6 +109,61 @@ char* putJsonValue(char* p, const TValue& value)
 // Longest key text between two values of an element.
 constexpr std::size_t kMaxRowExtra = 72;
 
+// A value as text of any length: a text as the display shows it in CSV, as
+// a JSON string in JSON; a number by its exact text.
+void appendValueText(std::string& out, TValuesFormat format, const TValue& value)
+{
+    if (value.isText) {
+        if (format == TValuesFormat::Csv) {
+            std::string shown;
+            appendTextEscaped(shown, value.text);
+            if (value.delivered) appendCsvField(out, shown);
+        } else if (value.delivered) {
+            appendJsonString(out, value.text);
+        } else {
+            out += "null";
+        }
+        return;
+    }
+    char number[kMaxExactText + 8];
+    char* const end = format == TValuesFormat::Csv ? (value.delivered ? putExactText(number, value) : number)
+                                                   : putJsonValue(number, value);
+    out.append(number, end);
+}
+
+// An element with a text among its values, whose length no reserve bounds.
+void appendElementWithText(TTextBuffer& out, TValuesFormat format, std::string_view panelPrefix, std::uint64_t index,
+                           std::uint64_t offset, std::span<const TValue> values, bool primitive)
+{
+    std::string row;
+    if (format == TValuesFormat::Csv) {
+        std::uint64_t entry = 0;
+        for (const TValue& value : values) {
+            row += panelPrefix;
+            row += std::to_string(index) + ',' + std::to_string(offset) + ',';
+            if (!primitive) row += std::to_string(++entry);
+            row += ',';
+            appendValueText(row, format, value);
+            row += "\r\n";
+        }
+    } else {
+        row += panelPrefix;
+        row += std::to_string(index) + ",\"offset\":" + std::to_string(offset) + ",\"value\":";
+        if (primitive && values.size() == 1) {
+            appendValueText(row, format, values.front());
+        } else {
+            row += '[';
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                if (i > 0) row += ',';
+                appendValueText(row, format, values[i]);
+            }
+            row += ']';
+        }
+        row += "}\n";
+    }
+    out.append(row);
+}
+
 }  // namespace
 
 std::string_view valuesHeader(TValuesFormat format, bool records)
@@ -146,6 +202,8 @@ std::string valuesPanelPrefix(TValuesFormat format, std::size_t k, std::string_v
 void appendElementValues(TTextBuffer& out, TValuesFormat format, std::string_view panelPrefix, std::uint64_t index,
                          std::uint64_t offset, std::span<const TValue> values, bool primitive)
 {
+    for (const TValue& value : values)
+        if (value.isText) return appendElementWithText(out, format, panelPrefix, index, offset, values, primitive);
     if (format == TValuesFormat::Csv) {
         // One row per value: panel,type,index,offset,entry,value CRLF
         char* p = out.reserveTail(values.size() * (panelPrefix.size() + kMaxRowExtra + kMaxExactText));

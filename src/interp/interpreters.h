@@ -24,6 +24,9 @@ struct TInterpContext {
     TByteOrder byteOrder = TByteOrder::Little;
     // Entries (type indices) of the struct being read; used by structInterpreter.
     std::span<const TTypeIndex> currentStruct;
+    // Of a text: its bytes, and whether a terminator it looked for was missing.
+    std::uint64_t textBytes = 0;
+    bool textUnterminated = false;
 };
 
 // A record of plain operations; interpreters keep no state.

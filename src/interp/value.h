@@ -3,6 +3,7 @@
 // interpreters in the format's byte order: what exact texts are made from.
 
 #include <cstdint>
+#include <string>
 
 #include "interp/types.h"
 
@@ -18,6 +19,10 @@ struct TValue {
     std::uint64_t bits = 0;
     // Extended only: the sign (top bit) and the 15-bit exponent.
     std::uint16_t signExponent = 0;
+    // A text: its bytes as the file holds them, in text; delivered when
+    // the file held every byte it was to have.
+    bool isText = false;
+    std::string text;
 };
 
 }  // namespace tessary

@@ -6,6 +6,7 @@
 #include "interp/interp_texts.h"
 #include "interp/missing_bytes.h"
 #include "interp/number_text.h"
+#include "interp/text_interp.h"
 #include "layout/layout_texts.h"
 
 namespace tessary {
@@ -101,6 +102,20 @@ void appendSections(std::vector<TSection>& sections, std::span<const TPanelPlan>
         TSection& section = sections.emplace_back(canvas, width);
         if (panel.skip) {
             section.setCaption(skipText(panel));
+            section.calcHeight();
+            continue;
+        }
+        // A text's length is its reading's own: its look and width too.
+        if (panel.interpreter == &textInterpreter) {
+            auto look = std::make_shared<const TPanelLook>(
+                TPanelLook{file, panel.context(), nullptr, panel.interpreter, panel.elementSize});
+            section.setUniformRun(panel.count, panel.interpreter->maxWidth(widths, look->context),
+                                  [look, start = panel.start](std::int64_t) {
+                                      TReadCursor stream(look->file, start);
+                                      std::string text;
+                                      look->interpreter->readText(stream, look->context, text);
+                                      return text;
+                                  });
             section.calcHeight();
             continue;
         }

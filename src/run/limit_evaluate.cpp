@@ -23,11 +23,51 @@ TLimitValue overflows() { return failure(std::string(limit_texts::kOverflow)); }
 
 bool inRange(TLimitInt value) { return value >= kLimitIntMin && value <= kLimitIntMax; }
 
+// Texts ride on the stack as values beyond every number: a string as
+// kString + its index, a reference to a text as kTextReference + the index
+// of the reference as resolved. Only == and != take them.
+constexpr TLimitInt kString = TLimitInt{1} << 100;
+constexpr TLimitInt kTextReference = TLimitInt{1} << 101;
+constexpr TLimitInt kMaxTexts = TLimitInt{1} << 40;
+
+bool isTextValue(TLimitInt value) { return value > kLimitIntMax; }
+bool isString(TLimitInt value) { return value >= kString && value < kString + kMaxTexts; }
+
+// What the program knows of its strings and of the texts it referred to.
+struct TTexts {
+    std::span<const std::string> strings;
+    std::span<const std::int32_t> columns;
+    std::vector<TLimitReference> referred;
+};
+
+TLimitValue misused(const TTexts& texts, TLimitInt value)
+{
+    if (isString(value)) {
+        const auto k = static_cast<std::size_t>(value - kString);
+        return {0, TLimitError{std::string(limit_texts::kStringUse), texts.columns[k]}};
+    }
+    const TLimitReference& reference = texts.referred[static_cast<std::size_t>(value - kTextReference)];
+    return {0, TLimitError{reference.text() + std::string(limit_texts::kIsText) + reference.text() + " == \"IEND\"",
+                           reference.column}};
+}
+
+// a == b where one or both are texts: a string against a text read.
+TLimitValue textsEqual(const TTexts& texts, const TLimitValues& values, TLimitInt a, TLimitInt b)
+{
+    if (isString(a) && isString(b)) return misused(texts, a);
+    if (isString(b)) std::swap(a, b);
+    if (!isString(a)) return misused(texts, a);
+    if (!isTextValue(b) || isString(b)) return misused(texts, a);
+    const TLimitText read = values.text(texts.referred[static_cast<std::size_t>(b - kTextReference)]);
+    if (read.error) return {0, read.error};
+    return {read.bytes == texts.strings[static_cast<std::size_t>(a - kString)] ? 1 : 0, std::nullopt};
+}
+
 // Runs the program with its values kept in stack, room enough for them.
 // One dispatch per instruction: a plan evaluates a limit for every panel.
 // Every value on the stack lies in range; a result out of it is an error.
 TLimitValue run(std::span<const TLimitExpression::TInstruction> code, std::span<const TLimitReference> references,
-                const TLimitValues& values, TLimitInt* const stack)
+                TTexts& texts, const TLimitValues& values, TLimitInt* const stack)
 {
     // The values held: stack[0] to stack[depth - 1]. A binary operator
     // takes b = stack[depth - 1] and leaves its result in a, below it.
@@ -45,14 +85,29 @@ TLimitValue run(std::span<const TLimitExpression::TInstruction> code, std::span<
             continue;
         }
         if (instruction->op == TOp::Reference) {
-            TLimitValue value = values.value(references[static_cast<std::size_t>(instruction->operand)]);
+            const TLimitReference& reference = references[static_cast<std::size_t>(instruction->operand)];
+            TLimitValue value = values.value(reference);
             if (!value.ok()) return value;
+            if (value.isText) {
+                stack[depth++] = kTextReference + static_cast<TLimitInt>(texts.referred.size());
+                texts.referred.push_back(reference);
+                continue;
+            }
             stack[depth++] = value.value;
             continue;
         }
+        // Texts go to == and != only, which look at them below: any other
+        // instruction that takes a value refuses one.
+        const TOp op = instruction->op;
+        const bool binary = op >= TOp::Add && op <= TOp::Max && op != TOp::Equal && op != TOp::NotEqual;
+        const bool unary =
+            (op >= TOp::ComputedReference && op <= TOp::Truth) || op == TOp::JumpIfZero || op == TOp::JumpIfNotZero;
+        if ((binary || unary) && isTextValue(stack[depth - 1])) return misused(texts, stack[depth - 1]);
+        if (binary && isTextValue(stack[depth - 2])) return misused(texts, stack[depth - 2]);
         switch (instruction->op) {
         case TOp::Push:
         case TOp::Reference: break;  // above
+        case TOp::PushText: stack[depth++] = kString + instruction->operand; break;
         case TOp::ComputedReference: {
             TLimitReference reference = references[static_cast<std::size_t>(instruction->operand)];
             // No panel has as many elements as the largest index, so one
@@ -63,6 +118,11 @@ TLimitValue run(std::span<const TLimitExpression::TInstruction> code, std::span<
                                     : static_cast<std::int64_t>(element);
             TLimitValue value = values.value(reference);
             if (!value.ok()) return value;
+            if (value.isText) {
+                stack[depth++] = kTextReference + static_cast<TLimitInt>(texts.referred.size());
+                texts.referred.push_back(reference);
+                break;
+            }
             stack[depth++] = value.value;
             break;
         }
@@ -152,14 +212,16 @@ TLimitValue run(std::span<const TLimitExpression::TInstruction> code, std::span<
             if (!inRange(a())) return overflows();
             break;
         }
-        case TOp::Equal: {
-            const TLimitInt right = b();
-            a() = a() == right;
-            break;
-        }
+        case TOp::Equal:
         case TOp::NotEqual: {
             const TLimitInt right = b();
-            a() = a() != right;
+            if (isTextValue(a()) || isTextValue(right)) {
+                const TLimitValue same = textsEqual(texts, values, a(), right);
+                if (!same.ok()) return same;
+                a() = instruction->op == TOp::Equal ? same.value : 1 - same.value;
+                break;
+            }
+            a() = instruction->op == TOp::Equal ? a() == right : a() != right;
             break;
         }
         case TOp::Less: {
@@ -194,6 +256,7 @@ TLimitValue run(std::span<const TLimitExpression::TInstruction> code, std::span<
         }
         }
     }
+    if (isTextValue(stack[depth - 1])) return misused(texts, stack[depth - 1]);
     return {stack[depth - 1], std::nullopt};
 }
 
@@ -203,12 +266,13 @@ TLimitValue TLimitExpression::evaluate(const TLimitValues& values) const
 {
     // A short program keeps its values on the machine's stack.
     constexpr std::size_t kInline = 16;
+    TTexts texts{fTexts, fTextColumns, {}};
     if (fStackDepth <= kInline) {
         std::array<TLimitInt, kInline> stack;
-        return run(fCode, fReferences, values, stack.data());
+        return run(fCode, fReferences, texts, values, stack.data());
     }
     std::vector<TLimitInt> stack(fStackDepth);
-    return run(fCode, fReferences, values, stack.data());
+    return run(fCode, fReferences, texts, values, stack.data());
 }
 
 TLimitValue expressionCount(const TLimitExpression& expression, const TLimitValues& values)

@@ -89,6 +89,8 @@ public:
     {
         fExpression.fCode.clear();
         fExpression.fReferences.clear();
+        fExpression.fTexts.clear();
+        fExpression.fTextColumns.clear();
         fExpression.fStackDepth = 0;
         // Enough for most limits, so the program is not copied as it grows.
         fExpression.fCode.reserve(16);
@@ -291,6 +293,7 @@ private:
         const char c = at(start);
         if (isDigit(c) || c == '$') return number();
         if (c == '@') return reference();
+        if (c == '"') return string();
         if (c == '(') {
             fAt = spacesFrom(start + 1);
             if (!nested(fAt - 1)) return false;
@@ -368,6 +371,38 @@ private:
             if (!take(')')) return fail(limit_texts::kExpectedClose, fAt);
             leave();
         }
+        return true;
+    }
+
+    // A string at fAt in double quotes, pushed as a string.
+    bool string()
+    {
+        const std::size_t start = fAt;
+        std::string bytes;
+        std::size_t i = start + 1;
+        for (;; ++i) {
+            if (i >= fText.size()) return fail(limit_texts::kStringUnclosed, start);
+            const char c = fText[i];
+            if (c == '"') break;
+            if (c != '\\') {
+                bytes += c;
+                continue;
+            }
+            const char e = at(++i);
+            if (e == '"' || e == '\\') bytes += e;
+            else if (e == 'n') bytes += '\n';
+            else if (e == 't') bytes += '\t';
+            else if (e == 'r') bytes += '\r';
+            else if (e == '0') bytes += '\0';
+            else if (e == 'x' && hexDigit(at(i + 1)) >= 0 && hexDigit(at(i + 2)) >= 0) {
+                bytes += static_cast<char>(hexDigit(at(i + 1)) * 16 + hexDigit(at(i + 2)));
+                i += 2;
+            } else return fail(limit_texts::kStringEscape, i - 1);
+        }
+        fAt = spacesFrom(i + 1);
+        emit(TOp::PushText, static_cast<TLimitInt>(fExpression.fTexts.size()), 1);
+        fExpression.fTexts.push_back(std::move(bytes));
+        fExpression.fTextColumns.push_back(static_cast<std::int32_t>(start + 1));
         return true;
     }
 

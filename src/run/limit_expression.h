@@ -6,6 +6,8 @@
 //   =@1.5 == 3 ? 1 : 0      one element when entry 5 of panel 1 is 3
 //   =@1.22 - @pos           (a Skip) up to the offset held in @1.22
 //
+// A string in double quotes ("IEND", with \" \\ \n \t \0 \xHH) compares with
+// == or != to a text that a reference names: =@3 == "IEND".
 // Integers are decimal, $hex or 0x hex; + - * / % (division truncates, as in
 // C), unary - + ! ~, << >>, == != < <= > >=, & ^ |, && || ?: and min(a, b),
 // max(a, b), with C's precedence; spaces between tokens. Every value lies
@@ -75,12 +77,20 @@ struct TLimitError {
     bool operator==(const TLimitError&) const = default;
 };
 
-// A value, or why there is none.
+// A value, or why there is none. A reference to a text has no number:
+// isText says its bytes are to be asked for, to compare with a string.
 struct TLimitValue {
     TLimitInt value = 0;
     std::optional<TLimitError> error;
+    bool isText = false;
 
     [[nodiscard]] bool ok() const { return !error.has_value(); }
+};
+
+// The bytes of a text a reference names, or why there are none.
+struct TLimitText {
+    std::string bytes;
+    std::optional<TLimitError> error;
 };
 
 // What an expression reads besides its own numbers.
@@ -95,6 +105,11 @@ public:
     [[nodiscard]] virtual std::int64_t fileSize() const = 0;
     // @rec: the index of the record being read (from 0), or -1 outside any.
     [[nodiscard]] virtual std::int64_t record() const { return -1; }
+    // The bytes of the text reference names, once value said it is one.
+    [[nodiscard]] virtual TLimitText text(const TLimitReference& reference) const
+    {
+        return {{}, TLimitError{reference.text() + " is not a text", reference.column}};
+    }
 };
 
 // Whether text is an expression rather than a count or "EOF".
@@ -125,6 +140,8 @@ public:
         Position,
         FileSize,
         Record,
+        // A string, to compare with a text.
+        PushText,
         // Pops the element's index, then reads the reference.
         ComputedReference,
         Negate,
@@ -162,6 +179,9 @@ private:
     friend class TLimitParser;
     std::vector<TInstruction> fCode;
     std::vector<TLimitReference> fReferences;
+    // The strings, and where each stands in the text (from 1).
+    std::vector<std::string> fTexts;
+    std::vector<std::int32_t> fTextColumns;
     std::size_t fStackDepth = 0;  // the most values the program holds at once
 };
 

@@ -59,6 +59,15 @@ inline constexpr std::string_view kEndsInside = "the file ends inside ";
 // "@2[5] could not be read"
 inline constexpr std::string_view kUnreadable = " could not be read";
 
+// Strings: "column 7: a string compares with == or != to a text only"
+inline constexpr std::string_view kStringUse = "a string compares with == or != to a text only";
+inline constexpr std::string_view kStringUnclosed = "the string has no closing \"";
+inline constexpr std::string_view kStringEscape = "unknown escape in the string";
+// "column 2: @3 is a text; compare it with a string, as in @3 == \"IEND\""
+inline constexpr std::string_view kIsText = " is a text; compare it with a string, as in ";
+// "@3 is not a text"
+inline constexpr std::string_view kNotText = " is not a text";
+
 // Evaluation.
 inline constexpr std::string_view kRecordOutside = "@rec is outside any record";
 inline constexpr std::string_view kDivisionByZero = "division by zero";

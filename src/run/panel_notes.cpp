@@ -33,7 +33,7 @@ constexpr std::array kAliases = {
 };
 
 // The special panel types, as the README writes them.
-constexpr std::array<std::string_view, 5> kSpecialNames = {"Skip", "At", "Order", "Repeat", "End"};
+constexpr std::array<std::string_view, 7> kSpecialNames = {"Skip", "At", "Order", "Text", "TextZ", "Repeat", "End"};
 
 // Edits (insert, delete, replace, swap two neighbours) from a to b, or more
 // than bound when that is all that matters.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "interp/text_interp.h"
 #include "interp/types.h"
 #include "run/format_file.h"
 #include "run/limit_texts.h"
@@ -71,6 +72,10 @@ TLimitValue TPlanValues::value(const TLimitReference& reference) const
         const TLimitInt start = TLimitInt{plan.start} + TLimitInt{plan.elementSize} * reference.element;
         return {reference.what == TLimitReference::TWhat::Offset ? start : start + plan.elementSize, std::nullopt};
     }
+    if (plan.interpreter == &textInterpreter) {
+        if (reference.entry != 0) return failure(panel() + std::string(kNotStruct) + std::to_string(reference.entry));
+        return {0, std::nullopt, true};
+    }
     // The entry's type and where it lies within its element.
     TTypeIndex type = 0;
     std::uint64_t within = 0;
@@ -113,6 +118,27 @@ TLimitValue TPlanValues::value(const TLimitReference& reference) const
     if (isSigned && size < 8 && (bits >> (8 * size - 1)) != 0) bits |= ~std::uint64_t{0} << (8 * size);
     if (isSigned) return {static_cast<std::int64_t>(bits), std::nullopt};
     return {bits, std::nullopt};
+}
+
+TLimitText TPlanValues::text(const TLimitReference& reference) const
+{
+    const std::span<const TPanelPlan> readings = reference.last ? fLast : fLatest;
+    const TPanelPlan& plan = readings[static_cast<std::size_t>(reference.panel - 1)];
+    const std::uint64_t bytes = plan.context().textBytes;
+    const std::uint64_t offset = plan.elementOffset(reference.element);
+    const std::uint64_t fileSize = fFile.size();
+    if (offset > fileSize || fileSize - offset < bytes)
+        return {{}, TLimitError{std::string(limit_texts::kEndsInside) + reference.text(), 0}};
+    TLimitText text;
+    text.bytes.reserve(static_cast<std::size_t>(bytes));
+    for (std::uint64_t done = 0; done < bytes;) {
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(bytes - done, TPlanReads::kBlock));
+        const std::uint8_t* read = fFile.read(offset + done, piece);
+        if (!read) return {{}, TLimitError{reference.text() + std::string(limit_texts::kUnreadable), 0}};
+        text.bytes.append(reinterpret_cast<const char*>(read), piece);
+        done += piece;
+    }
+    return text;
 }
 
 TLimitValue TPlanValues::place(const TLimitReference& reference, const TPanelPlan& plan) const

@@ -72,6 +72,7 @@ public:
     [[nodiscard]] std::int64_t position() const override { return static_cast<std::int64_t>(fPosition); }
     [[nodiscard]] std::int64_t fileSize() const override { return static_cast<std::int64_t>(fFile.size()); }
     [[nodiscard]] std::int64_t record() const override { return fRecord; }
+    [[nodiscard]] TLimitText text(const TLimitReference& reference) const override;
 
 private:
     // Where the reference's reading or element starts or ends.

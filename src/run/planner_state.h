@@ -20,6 +20,9 @@ struct TPlannerState {
         std::int64_t record = -1;
         std::uint64_t atFrom = 0;
         bool bigEndian = false;
+        // A text's bytes, and whether a TextZ found its NUL.
+        std::uint64_t elementSize = 0;
+        bool terminated = false;
     };
     // A Repeat block being read: which record, and how many it reads.
     struct TFrame {

@@ -22,6 +22,8 @@ TPanelKind panelKind(std::string_view dataType)
     if (equalsUpper(dataType, "SKIP")) return TPanelKind::Skip;
     if (equalsUpper(dataType, "AT")) return TPanelKind::At;
     if (equalsUpper(dataType, "ORDER")) return TPanelKind::Order;
+    if (equalsUpper(dataType, "TEXT")) return TPanelKind::Text;
+    if (equalsUpper(dataType, "TEXTZ")) return TPanelKind::TextZ;
     if (equalsUpper(dataType, "REPEAT")) return TPanelKind::Repeat;
     if (equalsUpper(dataType, "END")) return TPanelKind::End;
     return TPanelKind::Values;

@@ -18,7 +18,9 @@ namespace tessary {
 // at an offset of the file, before or after; "Order" reads none but sets the
 // byte order of the panels after it; "Repeat" and "End" enclose the panels
 // of a record, read again and again.
-enum class TPanelKind : std::uint8_t { Values, Skip, Repeat, End, At, Order };
+// "Text" reads its limit's count of bytes as one text, "TextZ" one text up
+// to a NUL within its limit.
+enum class TPanelKind : std::uint8_t { Values, Skip, Repeat, End, At, Order, Text, TextZ };
 [[nodiscard]] TPanelKind panelKind(std::string_view dataType);
 
 struct TResolvedType {

@@ -48,6 +48,10 @@ struct TPanelPlan {
     // An Order panel is a Skip of no bytes that sets byteOrder, its own,
     // for the panels after it (but those whose type names their own).
     bool setsOrder = false;
+    // A Text panel reads one element of elementSize bytes; a TextZ's ends
+    // with its NUL, unless none came within its limit.
+    bool textZ = false;
+    bool terminated = false;
     // The format's panel this reads (from 0), and inside a record the
     // record's index (from 0) in its block, else -1.
     std::size_t panel = 0;

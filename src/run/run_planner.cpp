@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <cstring>
+
+#include "interp/text_interp.h"
 #include "interp/type_names.h"
 #include "run/limit.h"
 #include "run/limit_texts.h"
@@ -31,8 +34,11 @@ TRunPlanner::TRunPlanner(const TByteSource& file, std::span<const TPanelFormat> 
         plan.decimalSeparator = settings.decimalSeparator;
         plan.byteOrder = settings.byteOrder;
         // A Skip or an At reads as an empty panel of the unknown type would.
-        const TResolvedType type = fBlocks.kinds[k] == TPanelKind::Values ? types.resolve(format[k].dataType)
-                                                                          : TResolvedType{&unknownInterpreter, nullptr};
+        const TPanelKind kind = fBlocks.kinds[k];
+        const TResolvedType type = kind == TPanelKind::Values ? types.resolve(format[k].dataType)
+                                   : kind == TPanelKind::Text || kind == TPanelKind::TextZ
+                                       ? TResolvedType{&textInterpreter, nullptr, {}}
+                                       : TResolvedType{&unknownInterpreter, nullptr, {}};
         plan.interpreter = type.interpreter;
         fOwnOrder.push_back(type.byteOrder);
         if (type.userStruct)
@@ -40,6 +46,7 @@ TRunPlanner::TRunPlanner(const TByteSource& file, std::span<const TPanelFormat> 
         plan.elementSize = plan.interpreter->elementSize(plan.context());
         plan.at = fBlocks.kinds[k] == TPanelKind::At;
         plan.setsOrder = fBlocks.kinds[k] == TPanelKind::Order;
+        plan.textZ = fBlocks.kinds[k] == TPanelKind::TextZ;
         plan.skip = fBlocks.kinds[k] == TPanelKind::Skip || plan.at || plan.setsOrder;
     }
 }
@@ -162,6 +169,15 @@ TPanelPlan TRunPlanner::readPanel(TPanelKind kind, const TLimitResult& limit)
         if (!limit.untilEnd && limit.count > fFileSize) fLimitNotReached = true;
     } else if (kind == TPanelKind::Order) {
         // Reads nothing; the order is set above.
+    } else if (kind == TPanelKind::Text) {
+        // One element of the bytes asked for, cut by the end of the file.
+        const std::uint64_t bytes = limit.untilEnd ? left : limit.count;
+        plan.count = bytes > 0 && left > 0 ? 1 : 0;
+        plan.elementSize = std::max<std::uint64_t>(bytes, 1);
+        fPosition += std::min(bytes, left);
+        if (bytes > left) fLimitNotReached = true;
+    } else if (kind == TPanelKind::TextZ) {
+        readTextZ(plan, limit.untilEnd ? left : std::min(limit.count, left));
     } else if (kind == TPanelKind::Skip) {
         plan.skipBytes = limit.untilEnd ? left : std::min(left, limit.count);
         fPosition += plan.skipBytes;
@@ -181,12 +197,43 @@ TPanelPlan TRunPlanner::readPanel(TPanelKind kind, const TLimitResult& limit)
     return plan;
 }
 
+void TRunPlanner::readTextZ(TPanelPlan& plan, std::uint64_t most)
+{
+    // The terminator is looked for in blocks of the file, and no further
+    // than a string can sensibly be: a limit of EOF on a terabyte does not
+    // read the terabyte.
+    most = std::min(most, kTextZMost);
+    std::uint64_t length = 0;
+    while (length < most) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(TPlanReads::kBlock, most - length));
+        const std::uint8_t* bytes = fReads.read(fPosition + length, want);
+        if (!bytes) break;
+        const auto* nul = static_cast<const std::uint8_t*>(std::memchr(bytes, 0, want));
+        if (nul) {
+            length += static_cast<std::uint64_t>(nul - bytes) + 1;
+            plan.terminated = true;
+            break;
+        }
+        length += want;
+    }
+    plan.count = length > 0 ? 1 : 0;
+    plan.elementSize = std::max<std::uint64_t>(length, 1);
+    fPosition += length;
+}
+
 TPlannerState TRunPlanner::state() const
 {
     TPlannerState state;
     const auto kept = [](std::size_t k, const TPanelPlan& plan) {
-        return TPlannerState::TLatest{
-            k, plan.start, plan.count, plan.skipBytes, plan.record, plan.atFrom, plan.byteOrder == TByteOrder::Big};
+        return TPlannerState::TLatest{k,
+                                      plan.start,
+                                      plan.count,
+                                      plan.skipBytes,
+                                      plan.record,
+                                      plan.atFrom,
+                                      plan.byteOrder == TByteOrder::Big,
+                                      plan.elementSize,
+                                      plan.terminated};
     };
     for (std::size_t k = 0; k < fLatest.size(); ++k) {
         const TPanelPlan& latest = fLatest[k];
@@ -217,6 +264,8 @@ void TRunPlanner::restore(const TPlannerState& state)
         reading.record = read.record;
         reading.atFrom = read.atFrom;
         reading.byteOrder = read.bigEndian ? TByteOrder::Big : TByteOrder::Little;
+        reading.elementSize = read.elementSize;
+        reading.terminated = read.terminated;
     };
     for (TPanelPlan& latest : fLatest) latest.interpreter = nullptr;
     for (TPanelPlan& last : fLast) last.interpreter = nullptr;

@@ -16,6 +16,9 @@ namespace tessary {
 
 class TRunPlanner {
 public:
+    // The most bytes a TextZ takes, whatever its limit.
+    static constexpr std::uint64_t kTextZMost = std::uint64_t{1} << 20;
+
     // Holds file, format, userStructs and cache by reference: they outlive it.
     TRunPlanner(const TByteSource& file, std::span<const TPanelFormat> format, const TUserStructs& userStructs,
                 const TRunSettings& settings, TLimitCache* cache = nullptr);
@@ -61,6 +64,8 @@ private:
     // One record of the innermost block is read: the next, or past its End.
     void closeRecord();
     TPanelPlan readPanel(TPanelKind kind, const TLimitResult& limit);
+    // A TextZ of at most `most` bytes from the position, its NUL included.
+    void readTextZ(TPanelPlan& plan, std::uint64_t most);
 
     const TByteSource& fFile;
     std::span<const TPanelFormat> fFormat;
