@@ -74,7 +74,8 @@ void textReadValues(TReadCursor& stream, const TInterpContext& context, std::vec
     value.type = tiUInt8;
     value.isText = true;
     // Values out take the whole text, as far as a value may reach.
-    const std::uint64_t wanted = std::min<std::uint64_t>(context.textBytes, std::uint64_t{1} << 30);
+    const std::uint64_t left = stream.Size() > start ? stream.Size() - start : 0;
+    const std::uint64_t wanted = std::min({context.textBytes, left, std::uint64_t{1} << 30});
     value.text.resize(static_cast<std::size_t>(wanted));
     value.text.resize(stream.read(value.text.data(), value.text.size()));
     value.delivered = value.text.size() == context.textBytes;

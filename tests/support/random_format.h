@@ -49,9 +49,9 @@ inline std::vector<std::uint8_t> randomBytes(std::mt19937& random)
 inline TByteOrder randomByteOrder(std::mt19937& random) { return random() % 2 ? TByteOrder::Big : TByteOrder::Little; }
 
 inline constexpr std::string_view kRandomNames[] = {
-    "Int8",  "uInt8",  "Int32", "uInt32", "Int64", "uInt64",   "Single",  "Double", "Extended",
-    "Int16", "uInt16", "Pair",  "Empty",  "Wide",  "Byte",     "Short",   "Int32 ", "nothing",
-    "",      "Skip",   "sKip",  "At",     "aT",    "uInt16be", "Int32LE", "Order"};
+    "Int8",   "uInt8", "Int32", "uInt32",   "Int64",   "uInt64", "Single", "Double",  "Extended", "Int16",
+    "uInt16", "Pair",  "Empty", "Wide",     "Byte",    "Short",  "Int32 ", "nothing", "",         "Skip",
+    "sKip",   "At",    "aT",    "uInt16be", "Int32LE", "Order",  "Text",   "TextZ"};
 inline constexpr const char* kRandomLimits[] = {"EOF", "eof", "0",  "1",   "2",  "3",  "7", "13",         "40",
                                                 "$10", "x3",  "-1", "abc", " 5", "5 ", "",  "2147483647", "300"};
 // P stands for a panel number, filled in from the panels before.
@@ -155,8 +155,9 @@ inline void addRecordPanels(std::vector<TPanelFormat>& format, int depth, std::m
         }
         // Mostly types that read and small counts, so that records follow
         // each other; inside a record, sizes read in it and @rec.
-        static constexpr std::string_view kRecordNames[] = {"uInt8", "Int8",  "uInt16", "Byte",  "Pair",    "Short",
-                                                            "Skip",  "Int32", "At",     "Order", "uInt16BE"};
+        static constexpr std::string_view kRecordNames[] = {"uInt8",    "Int8", "uInt16", "Byte", "Pair",
+                                                            "Short",    "Skip", "Int32",  "At",   "Order",
+                                                            "uInt16BE", "Text", "textz"};
         const std::size_t k = format.size();
         const std::string_view name = random() % 3 != 0 ? kRecordNames[random() % std::size(kRecordNames)]
                                                         : kRandomNames[random() % std::size(kRandomNames)];

@@ -15,6 +15,7 @@
 
 #include "interp/interpreters.h"
 #include "interp/read_cursor.h"
+#include "interp/text_interp.h"
 #include "interp/type_names.h"
 #include "layout/section.h"
 #include "run/format.h"
@@ -64,6 +65,8 @@ struct TReferencePanel {
     std::uint64_t end = 0;    // where the stream stood after it
     std::size_t elementSize = 1;
     TByteOrder order = TByteOrder::Little;
+    bool text = false;  // a Text or TextZ: its one element holds the text's bytes
+    std::uint64_t textBytes = 0;
     bool known = true;  // not the unknown interpreter
     const TDb* userStruct = nullptr;
     TTypeIndex type = 0;  // the primitive type, without a struct
@@ -106,6 +109,10 @@ public:
         if (place && r.entry == 0)
             return {r.what == TLimitReference::TWhat::Offset ? elementStart : elementStart + p.elementSize,
                     std::nullopt};
+        if (p.text) {
+            if (r.entry != 0) return fail(panel + std::string(kNotStruct) + std::to_string(r.entry));
+            return {0, std::nullopt, true};
+        }
         TTypeIndex type = p.type;
         std::size_t at = 0;
         if (p.userStruct) {
@@ -144,6 +151,14 @@ public:
     [[nodiscard]] std::int64_t position() const override { return static_cast<std::int64_t>(fPosition); }
     [[nodiscard]] std::int64_t fileSize() const override { return static_cast<std::int64_t>(fSize); }
     [[nodiscard]] std::int64_t record() const override { return fRecord; }
+    [[nodiscard]] TLimitText text(const TLimitReference& r) const override
+    {
+        const TReferencePanel& p = (r.last ? fLastPanels : fPanels)[static_cast<std::size_t>(r.panel - 1)];
+        const std::vector<std::uint8_t>& bytes = p.elements.front();
+        if (p.end - p.start < p.textBytes)
+            return {{}, TLimitError{std::string(limit_texts::kEndsInside) + r.text(), 0}};
+        return {std::string(bytes.begin(), bytes.end()), std::nullopt};
+    }
 
 private:
     static TLimitValue fail(std::string message, std::int32_t column = 0) { return {0, TLimitError{message, column}}; }
@@ -233,7 +248,8 @@ public:
     {
         for (const TPanelFormat& panel : format) {
             const std::string upper = asciiUpper(panel.dataType);
-            fKinds.push_back(upper == "REPEAT" || upper == "END" || upper == "SKIP" || upper == "AT" || upper == "ORDER"
+            fKinds.push_back(upper == "REPEAT" || upper == "END" || upper == "SKIP" || upper == "AT" ||
+                                     upper == "ORDER" || upper == "TEXT" || upper == "TEXTZ"
                                  ? upper
                                  : "");
         }
@@ -310,6 +326,61 @@ private:
         return true;
     }
 
+    // A Text: its limit's bytes, as far as the file goes; a TextZ: bytes up
+    // to and with a NUL, at most its limit's (and a mebibyte), one at a time.
+    bool readText(std::size_t k, bool zeroEnded)
+    {
+        const std::optional<TLimit> read = limitOf(k, false);
+        if (!read) return false;
+        const std::uint64_t left = fStream.Size() - std::min(fStream.Position(), fStream.Size());
+        const std::uint64_t asked = read->untilEnd ? left : static_cast<std::uint64_t>(read->count);
+        TSection& section = fRun.sections.emplace_back(fCanvas, fWidth);
+        fRun.readings.push_back({k, record()});
+        TReferencePanel& kept = fKept[k];
+        kept = {};
+        kept.read = true;
+        kept.text = true;
+        kept.start = fStream.Position();
+        std::string bytes;
+        bool terminated = false;
+        if (zeroEnded) {
+            const std::uint64_t most = std::min({asked, left, std::uint64_t{1} << 20});
+            while (bytes.size() < most) {
+                char c = 0;
+                fFile->readAt(fStream.Position() + bytes.size(), &c, 1);
+                if (c == '\0') {
+                    terminated = true;
+                    break;
+                }
+                bytes += c;
+            }
+        }
+        const std::uint64_t size = zeroEnded ? bytes.size() + terminated : asked;
+        TInterpContext context;
+        context.textBytes = zeroEnded ? bytes.size() : asked;
+        context.textUnterminated = zeroEnded && !terminated;
+        if (size > 0 && left > 0) {
+            const std::int32_t w = textInterpreter.maxWidth(fMetrics, context);
+            std::string t;
+            TReadCursor stream(fFile, fStream.Position());
+            textInterpreter.readText(stream, context, t);
+            section.addElement(t, w);
+            std::vector<std::uint8_t>& held = kept.elements.emplace_back(std::min(context.textBytes, left));
+            held.resize(fFile->readAt(fStream.Position(), held.data(), held.size()));
+        }
+        kept.textBytes = context.textBytes;
+        kept.elementSize = std::max<std::uint64_t>(size, 1);
+        fStream.setPosition(fStream.Position() + std::min(size, left));
+        kept.end = fStream.Position();
+        fLastKept[k] = kept;
+        section.calcHeight();
+        if (!zeroEnded && asked > left) {
+            fRun.limitNotReached = true;
+            return false;
+        }
+        return true;
+    }
+
     // Reads panels [from, to); false once the run is over.
     bool walk(std::size_t from, std::size_t to)
     {
@@ -379,6 +450,7 @@ private:
         const bool at = fKinds[k] == "AT";
         const bool skip = fKinds[k] == "SKIP";
         if (fKinds[k] == "ORDER") return readOrder(k);
+        if (fKinds[k] == "TEXT" || fKinds[k] == "TEXTZ") return readText(k, fKinds[k] == "TEXTZ");
         const std::optional<TLimit> read = limitOf(k, skip, at);
         if (!read) return false;
         const TLimit limit = *read;
