@@ -210,7 +210,9 @@ TCopiedValues TViewer::copyValues(std::uint64_t cap, TCopyForm form) const
         fDocument.fileStream(), static_cast<std::size_t>(std::clamp<std::uint64_t>(size, 4096, kCopyWindow)));
     TReadCursor stream(file);
     const bool records = formatBlocks(fDocument.format().panels).hasRecords;
-    if (form == TCopyForm::Csv) copied.text = valuesHeader(TValuesFormat::Csv, records);
+    bool names = false;
+    for (const TDb& userStruct : fDocument.format().userStructs) names |= hasNamedEntries(userStruct);
+    if (form == TCopyForm::Csv) copied.text = valuesHeader(TValuesFormat::Csv, records, names);
     TTextBuffer rows;
     std::vector<TValue> values;
     std::vector<std::uint8_t> bytes;
@@ -233,7 +235,7 @@ TCopiedValues TViewer::copyValues(std::uint64_t cap, TCopyForm form) const
             for (auto first = static_cast<std::uint64_t>(from); first < static_cast<std::uint64_t>(to);) {
                 const std::uint64_t n = std::min(kCopyPiece, static_cast<std::uint64_t>(to) - first);
                 rows.clear();
-                appendPanelValues(rows, TValuesFormat::Csv, prefix, reading, context, stream, first, n, values);
+                appendPanelValues(rows, TValuesFormat::Csv, prefix, reading, context, stream, first, n, values, names);
                 copied.text += rows.view();
                 reserveRest(copied.text, copied.copied, n, expected);
                 copied.copied += n;

@@ -10,6 +10,7 @@
 
 #include "interp/interp_texts.h"
 #include "interp/missing_bytes.h"
+#include "interp/shaped_struct.h"
 #include "interp/text_interp.h"
 #include "run/format_file.h"
 
@@ -32,6 +33,16 @@ std::string textOf(const TInterpreter& interpreter, const TInterpContext& contex
     TReadCursor cursor(file, offset);
     std::string text;
     interpreter.readText(cursor, context, text);
+    return text;
+}
+
+// An entry of a struct whose entries have shapes, alone.
+std::string shapedEntryText(const TInterpContext& context, const std::shared_ptr<const TByteSource>& file,
+                            std::uint64_t element, std::size_t entry)
+{
+    TReadCursor cursor(file, element);
+    std::string text;
+    shapedEntryReadText(cursor, context, entry, text);
     return text;
 }
 
@@ -133,11 +144,25 @@ std::string describeElement(const TPanelPlan& panel, const TPanelFormat& format,
         const std::size_t shown =
             entries.size() <= limits.maxEntries ? entries.size() : std::max<std::size_t>(limits.maxEntries, 1) - 1;
         std::uint64_t entryOffset = offset;
-        for (std::size_t i = 0; i < shown; ++i) {
-            const TTypeIndex entry = entries[i];
-            text += elementReference(k, element, i + 1) + " " + std::string(primitiveTypeName(entry)) + " at " +
-                    hexOf(entryOffset) + ": " + textOf(typeInterpreters[entry], context, file, entryOffset) + "\n";
-            entryOffset += typeSizes[entry];
+        if (panel.entryShapes) {
+            // Each entry by its name where it has one, the way a limit names it.
+            const std::vector<TEntryShape>& shapes = *panel.entryShapes;
+            const TStructLayout layout = structLayout(entries, shapes);
+            for (std::size_t i = 0; i < shown; ++i) {
+                TEntryShape shape = shapes[i];
+                std::string reference = elementReference(k, element, i + 1);
+                if (!shape.name.empty()) reference = reference.substr(0, reference.rfind('.') + 1) + shape.name;
+                shape.name.clear();
+                text += reference + " " + entryText(entries[i], shape) + " at " +
+                        hexOf(offset + layout.places[i].byte) + ": " + shapedEntryText(context, file, offset, i) + "\n";
+            }
+        } else {
+            for (std::size_t i = 0; i < shown; ++i) {
+                const TTypeIndex entry = entries[i];
+                text += elementReference(k, element, i + 1) + " " + std::string(primitiveTypeName(entry)) + " at " +
+                        hexOf(entryOffset) + ": " + textOf(typeInterpreters[entry], context, file, entryOffset) + "\n";
+                entryOffset += typeSizes[entry];
+            }
         }
         if (shown < entries.size()) text += moreText(entries.size() - shown) + "\n";
         if (panel.structEntries->empty()) text += "A struct without entries\n";

@@ -309,6 +309,9 @@ std::optional<TShortRead> writeSections(const TRunPlan& plan, std::span<const TP
     TSectionsPart part;
     part.offsetDigits = offsetDigits(plan.panels);
     part.recordColumn = formatBlocks(format).hasRecords;
+    for (const TPanelPlan& panel : plan.panels)
+        if (panel.entryShapes)
+            for (const TEntryShape& shape : *panel.entryShapes) part.nameColumn |= !shape.name.empty();
     std::vector<char> headed;
     part.headed = &headed;
     return writeSectionsPart(plan.panels, format, file, out, settings, part);
@@ -389,7 +392,7 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
         if (settings.values) {
             TReadCursor stream(state.piece);
             appendPanelValues(text, *settings.values, work.valuesPrefix, *work.plan, work.context, stream, first, n,
-                              state.values);
+                              state.values, part.nameColumn);
         } else if (work.byteLines) formatBytes(work, static_cast<std::size_t>(n), style, state, text);
         else formatElements(work, first, n, style, state, text);
         if (shortfall) firstShortRead.note(chunk, *shortfall);
@@ -415,7 +418,7 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
         }
         return !out.failed();
     };
-    if (settings.values && part.first) out.write(valuesHeader(*settings.values, part.recordColumn));
+    if (settings.values && part.first) out.write(valuesHeader(*settings.values, part.recordColumn, part.nameColumn));
     runInOrder(chunks, threads, kInFlightPerThread, produce, consume);
     return shortRead;
 }

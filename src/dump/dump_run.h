@@ -104,6 +104,8 @@ struct TSectionsPart {
     // Progress is the file offset reached, not the planned bytes written,
     // of which a part knows only its own.
     bool progressAtOffsets = false;
+    // A struct of the run names its entries: CSV has the name column.
+    bool nameColumn = false;
     // Of each format panel, whether a header of it was written, across the
     // parts of one run; none: every header is a first one.
     std::vector<char>* headed = nullptr;

@@ -62,6 +62,7 @@ std::optional<TShortRead> writeRun(TRunPlanner& planner, std::span<const TPanelF
     part.offsetDigits = records ? offsetDigits(std::max<std::uint64_t>(file->size(), 1) - 1) : offsetDigits(batch);
     part.recordColumn = records;
     part.progressAtOffsets = records;
+    part.nameColumn = planner.namesEntries();
     std::vector<char> headed;
     part.headed = &headed;
     if (settings.progress) settings.progress->setTotal(records ? file->size() : plannedBytes(batch));

@@ -170,6 +170,9 @@ inline constexpr std::string_view kPanelNoColon = "panel without \":\" between T
 // The first line of --csv.
 inline constexpr std::string_view kCsvHeader = "panel,type,index,offset,entry,value\r\n";
 inline constexpr std::string_view kCsvRecordsHeader = "panel,record,type,index,offset,entry,value\r\n";
+// With a column of the entries' names, when a struct names its entries.
+inline constexpr std::string_view kCsvNamesHeader = "panel,type,index,offset,entry,name,value\r\n";
+inline constexpr std::string_view kCsvRecordsNamesHeader = "panel,record,type,index,offset,entry,name,value\r\n";
 // "panel K: unknown type "TYPE": no values written", on stderr before the values.
 inline constexpr std::string_view kNoValuesPanel = "panel ";
 inline constexpr std::string_view kNoValuesType = ": unknown type \"";

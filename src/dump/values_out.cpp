@@ -131,26 +131,45 @@ void appendValueText(std::string& out, TValuesFormat format, const TValue& value
     out.append(number, end);
 }
 
-// An element with a text among its values, whose length no reserve bounds.
-void appendElementWithText(TTextBuffer& out, TValuesFormat format, std::string_view panelPrefix, std::uint64_t index,
-                           std::uint64_t offset, std::span<const TValue> values, bool primitive)
+// An element with a text or a name among its values, whose length no
+// reserve bounds.
+void appendElementAtLength(TTextBuffer& out, TValuesFormat format, std::string_view panelPrefix, std::uint64_t index,
+                           std::uint64_t offset, std::span<const TValue> values, bool primitive,
+                           std::span<const TEntryShape> shapes, bool names)
 {
+    const auto nameOf = [&](std::size_t i) { return i < shapes.size() ? std::string_view(shapes[i].name) : ""; };
     std::string row;
     if (format == TValuesFormat::Csv) {
         std::uint64_t entry = 0;
-        for (const TValue& value : values) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
             row += panelPrefix;
             row += std::to_string(index) + ',' + std::to_string(offset) + ',';
             if (!primitive) row += std::to_string(++entry);
             row += ',';
-            appendValueText(row, format, value);
+            if (names) {
+                appendCsvField(row, nameOf(i));
+                row += ',';
+            }
+            appendValueText(row, format, values[i]);
             row += "\r\n";
         }
     } else {
         row += panelPrefix;
         row += std::to_string(index) + ",\"offset\":" + std::to_string(offset) + ",\"value\":";
+        bool named = false;
+        for (std::size_t i = 0; i < shapes.size(); ++i) named |= !shapes[i].name.empty();
         if (primitive && values.size() == 1) {
             appendValueText(row, format, values.front());
+        } else if (named) {
+            row += '{';
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                if (i > 0) row += ',';
+                const std::string_view name = nameOf(i);
+                appendJsonString(row, name.empty() ? std::to_string(i + 1) : std::string(name));
+                row += ':';
+                appendValueText(row, format, values[i]);
+            }
+            row += '}';
         } else {
             row += '[';
             for (std::size_t i = 0; i < values.size(); ++i) {
@@ -166,10 +185,12 @@ void appendElementWithText(TTextBuffer& out, TValuesFormat format, std::string_v
 
 }  // namespace
 
-std::string_view valuesHeader(TValuesFormat format, bool records)
+std::string_view valuesHeader(TValuesFormat format, bool records, bool names)
 {
+    using namespace dump_texts;
     if (format != TValuesFormat::Csv) return {};
-    return records ? dump_texts::kCsvRecordsHeader : dump_texts::kCsvHeader;
+    if (names) return records ? kCsvRecordsNamesHeader : kCsvNamesHeader;
+    return records ? kCsvRecordsHeader : kCsvHeader;
 }
 
 std::string valuesPanelPrefix(TValuesFormat format, std::size_t k, std::string_view type, bool records,
@@ -200,10 +221,13 @@ std::string valuesPanelPrefix(TValuesFormat format, std::size_t k, std::string_v
 }
 
 void appendElementValues(TTextBuffer& out, TValuesFormat format, std::string_view panelPrefix, std::uint64_t index,
-                         std::uint64_t offset, std::span<const TValue> values, bool primitive)
+                         std::uint64_t offset, std::span<const TValue> values, bool primitive,
+                         std::span<const TEntryShape> shapes, bool names)
 {
-    for (const TValue& value : values)
-        if (value.isText) return appendElementWithText(out, format, panelPrefix, index, offset, values, primitive);
+    bool slow = names;
+    for (const TEntryShape& shape : shapes) slow |= !shape.name.empty();
+    for (const TValue& value : values) slow |= value.isText;
+    if (slow) return appendElementAtLength(out, format, panelPrefix, index, offset, values, primitive, shapes, names);
     if (format == TValuesFormat::Csv) {
         // One row per value: panel,type,index,offset,entry,value CRLF
         char* p = out.reserveTail(values.size() * (panelPrefix.size() + kMaxRowExtra + kMaxExactText));
@@ -247,7 +271,7 @@ void appendElementValues(TTextBuffer& out, TValuesFormat format, std::string_vie
 
 void appendPanelValues(TTextBuffer& out, TValuesFormat format, std::string_view panelPrefix, const TPanelPlan& panel,
                        const TInterpContext& context, TReadCursor& stream, std::uint64_t first, std::uint64_t count,
-                       std::vector<TValue>& values)
+                       std::vector<TValue>& values, bool names)
 {
     const bool primitive = panel.interpreter != &structInterpreter;
     for (std::uint64_t i = first; i < first + count; ++i) {
@@ -256,7 +280,7 @@ void appendPanelValues(TTextBuffer& out, TValuesFormat format, std::string_view 
         stream.setPosition(offset);
         values.clear();
         panel.interpreter->readValues(stream, context, values);
-        appendElementValues(out, format, panelPrefix, i, offset, values, primitive);
+        appendElementValues(out, format, panelPrefix, i, offset, values, primitive, context.entryShapes, names);
     }
 }
 

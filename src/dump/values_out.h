@@ -28,8 +28,9 @@ namespace tessary {
 enum class TValuesFormat : std::uint8_t { Csv, Json };
 
 // What comes before the first row: the CSV header line, with the record
-// column when records is set; nothing for JSON.
-[[nodiscard]] std::string_view valuesHeader(TValuesFormat format, bool records = false);
+// column when records is set and the name column when names is; nothing
+// for JSON.
+[[nodiscard]] std::string_view valuesHeader(TValuesFormat format, bool records = false, bool names = false);
 
 // The part of every row or object that one reading of a panel shares, made
 // once per reading: panel (k from 0, written from 1), with records its
@@ -39,15 +40,18 @@ enum class TValuesFormat : std::uint8_t { Csv, Json };
 
 // The rows (CSV) or the object (JSON) of one element. primitive: the panel's
 // type is a primitive, whose value stands alone (no entry, a JSON scalar);
-// a struct's values are its entries (numbered, a JSON array).
+// a struct's values are its entries (numbered, a JSON array; with names, a
+// JSON object keyed by name, or by number where an entry has none). A CSV
+// with names has the name column, empty where an entry has no name.
 void appendElementValues(TTextBuffer& out, TValuesFormat format, std::string_view panelPrefix, std::uint64_t index,
-                         std::uint64_t offset, std::span<const TValue> values, bool primitive);
+                         std::uint64_t offset, std::span<const TValue> values, bool primitive,
+                         std::span<const TEntryShape> shapes = {}, bool names = false);
 
 // The rows or objects of elements first .. first+count-1 of panel, read by
 // its interpreter from stream; values is scratch space, kept by the caller
 // so that an element costs no allocation.
 void appendPanelValues(TTextBuffer& out, TValuesFormat format, std::string_view panelPrefix, const TPanelPlan& panel,
                        const TInterpContext& context, TReadCursor& stream, std::uint64_t first, std::uint64_t count,
-                       std::vector<TValue>& values);
+                       std::vector<TValue>& values, bool names = false);
 
 }  // namespace tessary

@@ -176,7 +176,7 @@ void TStructEditor::setCurrentUserSt(std::int32_t idx)
     const TDb& shown = (*fUserStructs)[static_cast<std::size_t>(idx)];
     fEditStName->setText(QString::fromStdString(shown.Key));
     const QSignalBlocker blocker(fListBoxStEntr);
-    for (const std::string_view name : entryNames(shown)) fListBoxStEntr->addItem(toQString(name));
+    for (const std::string& name : entryNames(shown)) fListBoxStEntr->addItem(toQString(name));
 }
 
 void TStructEditor::reloadCatalog()

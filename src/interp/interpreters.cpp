@@ -11,6 +11,7 @@
 #include "interp/float_text.h"
 #include "interp/interp_texts.h"
 #include "interp/number_text.h"
+#include "interp/shaped_struct.h"
 
 namespace tessary {
 
@@ -247,6 +248,8 @@ void skipOneByte(TReadCursor& stream)
 // A struct element is its entries' values back to back, "[ a | b ]".
 void structReadText(TReadCursor& stream, const TInterpContext& context, std::string& text)
 {
+    if (!context.entryShapes.empty() && !context.currentStruct.empty())
+        return shapedStructReadText(stream, context, text);
     if (context.currentStruct.empty()) {
         skipOneByte(stream);
         text = interp_texts::kNoItems;
@@ -269,6 +272,8 @@ void structReadText(TReadCursor& stream, const TInterpContext& context, std::str
 
 void structReadValues(TReadCursor& stream, const TInterpContext& context, std::vector<TValue>& values)
 {
+    if (!context.entryShapes.empty() && !context.currentStruct.empty())
+        return shapedStructReadValues(stream, context, values);
     if (context.currentStruct.empty()) {
         skipOneByte(stream);
         return;
@@ -279,6 +284,7 @@ void structReadValues(TReadCursor& stream, const TInterpContext& context, std::v
 std::int32_t structMaxWidth(const TTextMetrics& canvas, const TInterpContext& context)
 {
     if (context.currentStruct.empty()) return canvas.TextWidth(interp_texts::kNoItems);
+    if (!context.entryShapes.empty()) return shapedStructMaxWidth(canvas, context);
     // Summed in 64 bits so that a struct of very many entries cannot overflow.
     std::int64_t width = canvas.TextWidth("[ ");
     const std::int64_t separator = canvas.TextWidth(" | ");
@@ -289,6 +295,7 @@ std::int32_t structMaxWidth(const TTextMetrics& canvas, const TInterpContext& co
 
 std::uint64_t structSize(const TInterpContext& context)
 {
+    if (!context.entryShapes.empty() && !context.currentStruct.empty()) return shapedStructSize(context);
     std::uint64_t size = 0;
     for (const TTypeIndex entry : context.currentStruct) size += typeSizes.at(entry);
     return size == 0 ? 1 : size;

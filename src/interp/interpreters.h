@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "interp/read_cursor.h"
+#include "interp/struct_entry.h"
 #include "interp/text_metrics.h"
 #include "interp/types.h"
 #include "interp/value.h"
@@ -24,6 +25,11 @@ struct TInterpContext {
     TByteOrder byteOrder = TByteOrder::Little;
     // Entries (type indices) of the struct being read; used by structInterpreter.
     std::span<const TTypeIndex> currentStruct;
+    // Of the struct being read, what its entries are besides their types
+    // (none: plain numbers), and whether its bit fields pack from the least
+    // significant bit of each byte.
+    std::span<const TEntryShape> entryShapes;
+    bool bitsFromLeast = false;
     // Of a text: its bytes, and whether a terminator it looked for was missing.
     std::uint64_t textBytes = 0;
     bool textUnterminated = false;

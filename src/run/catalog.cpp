@@ -1,5 +1,6 @@
 #include "run/catalog.h"
 
+#include "interp/type_names.h"
 #include "run/struct_texts.h"
 
 namespace tessary {
@@ -39,24 +40,48 @@ bool renameStruct(TUserStructs& userStructs, std::int32_t index, std::string nam
 bool appendEntry(TUserStructs& userStructs, std::int32_t index, std::int32_t typeIndex)
 {
     if (!inRange(index, userStructs.size()) || !inRange(typeIndex, kTypeCount)) return false;
-    userStructs[static_cast<std::size_t>(index)].Value.push_back(static_cast<TTypeIndex>(typeIndex));
+    TDb& userStruct = userStructs[static_cast<std::size_t>(index)];
+    userStruct.Value.push_back(static_cast<TTypeIndex>(typeIndex));
+    if (!userStruct.shapes.empty()) userStruct.shapes.emplace_back();
     return true;
 }
 
 bool removeEntry(TUserStructs& userStructs, std::int32_t index, std::int32_t entry)
 {
     if (!inRange(index, userStructs.size())) return false;
-    std::vector<TTypeIndex>& entries = userStructs[static_cast<std::size_t>(index)].Value;
+    TDb& userStruct = userStructs[static_cast<std::size_t>(index)];
+    std::vector<TTypeIndex>& entries = userStruct.Value;
     if (!inRange(entry, entries.size())) return false;
     entries.erase(entries.begin() + entry);
+    if (static_cast<std::size_t>(entry) < userStruct.shapes.size())
+        userStruct.shapes.erase(userStruct.shapes.begin() + entry);
     return true;
 }
 
-std::vector<std::string_view> entryNames(const TDb& userStruct)
+bool hasNamedEntries(const TDb& userStruct)
 {
-    std::vector<std::string_view> names;
+    for (const TEntryShape& shape : userStruct.shapes)
+        if (!shape.name.empty()) return true;
+    return false;
+}
+
+std::vector<std::string> entryNames(const TDb& userStruct)
+{
+    std::vector<std::string> names;
     names.reserve(userStruct.Value.size());
-    for (const TTypeIndex entry : userStruct.Value) names.push_back(typeNames.at(entry));
+    for (std::size_t i = 0; i < userStruct.Value.size(); ++i) {
+        if (i >= userStruct.shapes.size()) {
+            names.emplace_back(typeNames.at(userStruct.Value[i]));
+            continue;
+        }
+        // The kind in upper case, as the types are; the name as typed.
+        TEntryShape shape = userStruct.shapes[i];
+        const std::string name = std::move(shape.name);
+        shape.name.clear();
+        std::string text = asciiUpper(entryText(userStruct.Value[i], shape));
+        if (!name.empty()) text += " " + name;
+        names.push_back(std::move(text));
+    }
     return names;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "interp/struct_entry.h"
 #include "interp/types.h"
 
 namespace tessary {
@@ -14,6 +15,11 @@ namespace tessary {
 struct TDb {
     std::string Key;                // the struct's name, as typed
     std::vector<TTypeIndex> Value;  // its entries, in order
+    // Names, texts, bit fields and byte orders of the entries, one for
+    // each; none while every entry is a plain unnamed number.
+    std::vector<TEntryShape> shapes;
+    // Bit fields pack from the least significant bit of each byte.
+    bool bitsFromLeast = false;
 
     bool operator==(const TDb&) const = default;
 };
@@ -45,7 +51,12 @@ bool appendEntry(TUserStructs& userStructs, std::int32_t index, std::int32_t typ
 // The later entries move up by one.
 bool removeEntry(TUserStructs& userStructs, std::int32_t index, std::int32_t entry);
 
-// How the editor lists a struct's entries: the upper-case type names.
-[[nodiscard]] std::vector<std::string_view> entryNames(const TDb& userStruct);
+// Whether any entry of the struct has a name.
+[[nodiscard]] bool hasNamedEntries(const TDb& userStruct);
+
+// How the editor lists a struct's entries: the upper-case type names, a
+// text's or bit field's kind and width ("TEXT:4", "BITS:3"), and a name
+// after them ("UINT32 length").
+[[nodiscard]] std::vector<std::string> entryNames(const TDb& userStruct);
 
 }  // namespace tessary

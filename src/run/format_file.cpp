@@ -352,7 +352,13 @@ private:
     {
         TDb userStruct;
         for (auto&& [key, node] : table)
-            if (key.str() != "name" && key.str() != "entries") unknownKey(key, "struct");
+            if (key.str() != "name" && key.str() != "entries" && key.str() != "bit-order") unknownKey(key, "struct");
+        if (const toml::node* order = table.get("bit-order")) {
+            const auto* text = order->as_string();
+            if (text && (text->get() == "least" || text->get() == "most"))
+                userStruct.bitsFromLeast = text->get() == "least";
+            else wrongType(*order, "bit-order", "\"most\" or \"least\"");
+        }
         if (const toml::node* name = required(table, "struct", "name")) {
             if (const auto* text = name->as_string()) {
                 userStruct.Key = text->get();
@@ -371,13 +377,32 @@ private:
                         wrongType(entry, "each entry", "a string");
                         continue;
                     }
-                    if (const auto type = primitiveTypeIndex(text->get())) {
-                        userStruct.Value.push_back(*type);
-                    } else {
+                    if (const std::optional<TParsedEntry> parsed = parseEntry(text->get())) {
+                        const std::string& name = parsed->shape.name;
+                        // References name one entry: a name is taken once.
+                        if (!name.empty())
+                            for (const TEntryShape& before : userStruct.shapes)
+                                if (before.name == name)
+                                    fail(entry.source().begin,
+                                         "the struct has an entry named " + quoted(name) + " already");
+                        userStruct.Value.push_back(parsed->type);
+                        userStruct.shapes.resize(userStruct.Value.size() - 1);
+                        userStruct.shapes.push_back(parsed->shape);
+                    } else if (text->get().find_first_of(": ") == std::string::npos) {
                         fail(entry.source().begin,
                              quoted(text->get()) + " is not a primitive type (" + primitiveNameList() + ")");
+                    } else {
+                        fail(entry.source().begin, quoted(text->get()) +
+                                                       " is not an entry: a primitive type (with be or le), Text:N "
+                                                       "(N from 1), bits:N or sbits:N (N from 1 to 64), and a name "
+                                                       "of letters, digits and _ after a space");
                     }
                 }
+                // Plain unnamed numbers keep no shapes.
+                if (std::all_of(userStruct.shapes.begin(), userStruct.shapes.end(),
+                                [](const TEntryShape& shape) { return shape == TEntryShape{}; }))
+                    userStruct.shapes.clear();
+                else userStruct.shapes.resize(userStruct.Value.size());
             } else {
                 wrongType(*entries, "entries", "an array of type names");
             }
@@ -555,12 +580,15 @@ std::optional<std::string> formatToText(const TFormat& format, std::string* why)
         if (const std::optional<std::string> clash =
                 structNameClash(userStruct.Key, std::span<const TDb>(format.userStructs).first(s)))
             return refuse("struct " + std::to_string(s + 1) + ": " + *clash);
-        text += "\n[[struct]]\nname = " + quoted(userStruct.Key) + "\nentries = [";
+        text += "\n[[struct]]\nname = " + quoted(userStruct.Key) + '\n';
+        if (userStruct.bitsFromLeast) text += "bit-order = \"least\"\n";
+        text += "entries = [";
         for (std::size_t i = 0; i < userStruct.Value.size(); ++i) {
             const std::string_view name = primitiveTypeName(userStruct.Value[i]);
             if (name.empty()) return refuse("struct " + quoted(userStruct.Key) + " has an entry of no type");
             if (i > 0) text += ", ";
-            text += quoted(name);
+            text += quoted(i < userStruct.shapes.size() ? entryText(userStruct.Value[i], userStruct.shapes[i])
+                                                        : std::string(name));
         }
         text += "]\n";
     }

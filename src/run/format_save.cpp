@@ -90,14 +90,16 @@ std::string entriesText(const TDb& userStruct)
     std::string text = "[";
     for (std::size_t i = 0; i < userStruct.Value.size(); ++i) {
         if (i > 0) text += ", ";
-        text += tomlQuoted(primitiveTypeName(userStruct.Value[i]));
+        text += tomlQuoted(i < userStruct.shapes.size() ? entryText(userStruct.Value[i], userStruct.shapes[i])
+                                                        : std::string(primitiveTypeName(userStruct.Value[i])));
     }
     return text + ']';
 }
 
 std::string structText(const TDb& userStruct)
 {
-    return "[[struct]]\nname = " + tomlQuoted(userStruct.Key) + "\nentries = " + entriesText(userStruct) + '\n';
+    return "[[struct]]\nname = " + tomlQuoted(userStruct.Key) + '\n' +
+           (userStruct.bitsFromLeast ? "bit-order = \"least\"\n" : "") + "entries = " + entriesText(userStruct) + '\n';
 }
 
 // Edits the old text of a format into the text of another, change by change.
@@ -124,8 +126,10 @@ public:
                                             [this](const toml::table& table, const TDb& was, const TDb& now) {
                                                 if (was.Key != now.Key)
                                                     replaceValue(table.get("name"), tomlQuoted(now.Key));
-                                                if (was.Value != now.Value)
+                                                if (was.Value != now.Value || was.shapes != now.shapes)
                                                     replaceValue(table.get("entries"), entriesText(now));
+                                                // A key to add or drop: the file is written anew.
+                                                if (was.bitsFromLeast != now.bitsFromLeast) fFailed = true;
                                             });
         const auto editPanel = [this](const toml::table& table, const TPanelFormat& was, const TPanelFormat& now) {
             if (was.dataType != now.dataType) replaceValue(table.get("type"), tomlQuoted(now.dataType));

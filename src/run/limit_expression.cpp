@@ -62,6 +62,7 @@ std::string TLimitReference::text() const
     std::string text = "@" + std::to_string(panel);
     if (element != 0 || (elementNamed && what != TWhat::Value)) text += "[" + std::to_string(element) + "]";
     if (entry != 0) text += "." + std::to_string(entry);
+    else if (!entryName.empty()) text += "." + entryName;
     if (last) text = "last(" + text + ")";
     if (what == TWhat::Offset) text = "offset(" + text + ")";
     if (what == TWhat::End) text = "end(" + text + ")";
@@ -476,8 +477,14 @@ private:
         }
         if (take('.')) {
             const std::size_t entryAt = fAt;
-            if (!decimal(limit_texts::kExpectedEntry, reference.entry)) return false;
-            if (reference.entry == 0) return fail(limit_texts::kEntryZero, entryAt);
+            if (isLetter(at(entryAt))) {
+                const std::size_t end = nameEnd(entryAt);
+                reference.entryName = std::string(fText.substr(entryAt, end - entryAt));
+                fAt = spacesFrom(end);
+            } else {
+                if (!decimal(limit_texts::kExpectedEntry, reference.entry)) return false;
+                if (reference.entry == 0) return fail(limit_texts::kEntryZero, entryAt);
+            }
         }
         const auto index = static_cast<TLimitInt>(fExpression.fReferences.size());
         // A computed element is taken off the stack as the value goes on.

@@ -51,6 +51,7 @@ struct TLimitReference {
     std::int64_t panel = 1;    // from 1
     std::int64_t element = 0;  // from 0
     std::int64_t entry = 0;    // from 1; 0 when no entry is named
+    std::string entryName;     // an entry named by its name ("@3.length"), entry then 0
     std::int32_t column = 0;   // where "@" stands in the limit text, from 1
     TWhat what = TWhat::Value;
     // last(): the panel's latest reading, in this record or any before it.
@@ -61,7 +62,7 @@ struct TLimitReference {
     // The element is an expression, evaluated just before the reference.
     bool elementComputed = false;
 
-    // "@2", "@2.5", "@3[17]", "@3[17].2", "offset(last(@4))": the shortest
+    // "@2", "@2.5", "@3[17]", "@3[17].2", "@3.length", "offset(last(@4))": the shortest
     // text that names it (a computed element as the number it came to).
     [[nodiscard]] std::string text() const;
 };

@@ -24,7 +24,7 @@ inline constexpr std::string_view kExpectedCall = "expected \"(\" after ";  // +
 inline constexpr std::string_view kExpectedReference = "expected a reference after \"";
 inline constexpr std::string_view kExpectedPanel = "expected a panel number, \"pos\", \"size\" or \"rec\" after \"@\"";
 inline constexpr std::string_view kExpectedElement = "expected an element number after \"[\"";
-inline constexpr std::string_view kExpectedEntry = "expected an entry number after \".\"";
+inline constexpr std::string_view kExpectedEntry = "expected an entry number or name after \".\"";
 inline constexpr std::string_view kExpectedHexDigits = "expected hexadecimal digits after ";  // + "$" or "0x"
 inline constexpr std::string_view kUnexpected = "unexpected ";                                // + quoted character
 inline constexpr std::string_view kUnknownName = "unknown name ";                             // + quoted name
@@ -47,6 +47,8 @@ inline constexpr std::string_view kItRead = " (it read ";
 inline constexpr std::string_view kItReadEnd = ")";
 // "panel 2 has no entry 9"
 inline constexpr std::string_view kNoEntry = " has no entry ";
+// "panel 2 has no entry named "length""
+inline constexpr std::string_view kNoEntryNamed = " has no entry named ";
 // "panel 2 is not a struct, so it has no entry 1"
 inline constexpr std::string_view kNotStruct = " is not a struct, so it has no entry ";
 // "panel 2 is a struct: name an entry, as in @2.1"

@@ -46,9 +46,18 @@ bool isIntegerType(TTypeIndex type)
     return type != tiSingle && type != tiDouble && type != tiExtended && type < kTypeCount;
 }
 
-TLimitValue TPlanValues::value(const TLimitReference& reference) const
+TLimitValue TPlanValues::value(const TLimitReference& named) const
 {
     using namespace limit_texts;
+    // An entry named by its name is looked up among the struct's entries.
+    TLimitReference resolved;
+    const TLimitReference* found = &named;
+    if (!named.entryName.empty()) {
+        resolved = named;
+        if (const std::optional<TLimitValue> failed = resolveName(resolved)) return *failed;
+        found = &resolved;
+    }
+    const TLimitReference& reference = *found;
     if (reference.panel > static_cast<std::int64_t>(fPanel))
         return {0, checkReferenceOrder(reference, static_cast<std::int64_t>(fPanel) + 1)};
     const auto index = static_cast<std::uint64_t>(reference.panel - 1);
@@ -79,6 +88,7 @@ TLimitValue TPlanValues::value(const TLimitReference& reference) const
     // The entry's type and where it lies within its element.
     TTypeIndex type = 0;
     std::uint64_t within = 0;
+    TByteOrder byteOrder = plan.byteOrder;
     if (plan.structEntries) {
         const std::vector<TTypeIndex>& entries = *plan.structEntries;
         if (reference.entry == 0) {
@@ -88,8 +98,10 @@ TLimitValue TPlanValues::value(const TLimitReference& reference) const
         }
         if (static_cast<std::uint64_t>(reference.entry) > entries.size())
             return failure(panel() + std::string(kNoEntry) + std::to_string(reference.entry));
-        type = entries[static_cast<std::size_t>(reference.entry - 1)];
-        for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(reference.entry); ++i) within += typeSizes[entries[i]];
+        const auto k = static_cast<std::size_t>(reference.entry - 1);
+        type = entries[k];
+        if (plan.entryShapes) return shapedEntry(reference, plan);
+        for (std::size_t i = 0; i < k; ++i) within += typeSizes[entries[i]];
     } else {
         if (reference.entry != 0) return failure(panel() + std::string(kNotStruct) + std::to_string(reference.entry));
         type = static_cast<TTypeIndex>(plan.interpreter - typeInterpreters.data());
@@ -110,7 +122,7 @@ TLimitValue TPlanValues::value(const TLimitReference& reference) const
     if (!bytes) return failure(reference.text() + std::string(kUnreadable));
 
     std::uint64_t bits = 0;
-    if (plan.byteOrder == TByteOrder::Big)
+    if (byteOrder == TByteOrder::Big)
         for (std::size_t i = 0; i < size; ++i) bits = bits << 8 | bytes[i];
     else
         for (std::size_t i = size; i-- > 0;) bits = bits << 8 | bytes[i];
@@ -120,12 +132,77 @@ TLimitValue TPlanValues::value(const TLimitReference& reference) const
     return {bits, std::nullopt};
 }
 
-TLimitText TPlanValues::text(const TLimitReference& reference) const
+std::optional<TLimitValue> TPlanValues::resolveName(TLimitReference& reference) const
 {
+    const auto index = static_cast<std::size_t>(reference.panel - 1);
+    const std::span<const TPanelPlan> readings = reference.last ? fLast : fLatest;
+    // Other faults of the reference are told as they would be without the name.
+    if (reference.panel > static_cast<std::int64_t>(fPanel) || index >= readings.size() || !readings[index].interpreter)
+        return std::nullopt;
+    const TPanelPlan& plan = readings[index];
+    if (plan.entryShapes)
+        for (std::size_t k = 0; k < plan.entryShapes->size(); ++k)
+            if ((*plan.entryShapes)[k].name == reference.entryName) {
+                reference.entry = static_cast<std::int64_t>(k) + 1;
+                reference.entryName.clear();
+                return std::nullopt;
+            }
+    if (!plan.structEntries) return std::nullopt;
+    return failure(panelText(reference.panel) + std::string(limit_texts::kNoEntryNamed) + '"' + reference.entryName +
+                   '"');
+}
+
+TLimitValue TPlanValues::shapedEntry(const TLimitReference& reference, const TPanelPlan& plan) const
+{
+    using namespace limit_texts;
+    const auto k = static_cast<std::size_t>(reference.entry - 1);
+    const TStructLayout layout = structLayout(*plan.structEntries, *plan.entryShapes);
+    const TEntryPlace& place = layout.places[k];
+    const TEntryShape& shape = (*plan.entryShapes)[k];
+    const TTypeIndex type = (*plan.structEntries)[k];
+    const std::uint64_t offset = plan.elementOffset(reference.element) + place.byte;
+    if (reference.what == TLimitReference::TWhat::Offset) return {offset, std::nullopt};
+    if (reference.what == TLimitReference::TWhat::End) return {TLimitInt{offset} + place.bytes, std::nullopt};
+    if (shape.kind == TEntryKind::Text) return {0, std::nullopt, true};
+    if (shape.kind == TEntryKind::Number && !isIntegerType(type))
+        return failure(reference.text() + std::string(kIsA) + std::string(primitiveTypeName(type)) +
+                       std::string(kNotInteger));
+    const std::uint64_t fileSize = fFile.size();
+    if (offset > fileSize || fileSize - offset < place.bytes)
+        return failure(std::string(kEndsInside) + reference.text());
+    const std::uint8_t* const bytes = fFile.read(offset, static_cast<std::size_t>(place.bytes));
+    if (!bytes) return failure(reference.text() + std::string(kUnreadable));
+    if (shape.kind != TEntryKind::Number) {
+        const std::uint64_t bits = bitFieldBits(bytes, place.bit, shape.width, plan.bitsFromLeast);
+        if (shape.kind == TEntryKind::SignedBits) return {bitFieldSigned(bits, shape.width), std::nullopt};
+        return {bits, std::nullopt};
+    }
+    const std::uint64_t size = place.bytes;
+    std::uint64_t bits = 0;
+    if (shape.byteOrder.value_or(plan.byteOrder) == TByteOrder::Big)
+        for (std::size_t i = 0; i < size; ++i) bits = bits << 8 | bytes[i];
+    else
+        for (std::size_t i = size; i-- > 0;) bits = bits << 8 | bytes[i];
+    if (kTypeTable[type].isSigned()) {
+        if (size < 8 && (bits >> (8 * size - 1)) != 0) bits |= ~std::uint64_t{0} << (8 * size);
+        return {static_cast<std::int64_t>(bits), std::nullopt};
+    }
+    return {bits, std::nullopt};
+}
+
+TLimitText TPlanValues::text(const TLimitReference& named) const
+{
+    TLimitReference reference = named;
+    if (!reference.entryName.empty()) (void)resolveName(reference);
     const std::span<const TPanelPlan> readings = reference.last ? fLast : fLatest;
     const TPanelPlan& plan = readings[static_cast<std::size_t>(reference.panel - 1)];
-    const std::uint64_t bytes = plan.context().textBytes;
-    const std::uint64_t offset = plan.elementOffset(reference.element);
+    std::uint64_t bytes = plan.context().textBytes;
+    std::uint64_t offset = plan.elementOffset(reference.element);
+    if (plan.entryShapes && reference.entry > 0) {
+        const TStructLayout layout = structLayout(*plan.structEntries, *plan.entryShapes);
+        offset += layout.places[static_cast<std::size_t>(reference.entry - 1)].byte;
+        bytes = (*plan.entryShapes)[static_cast<std::size_t>(reference.entry - 1)].width;
+    }
     const std::uint64_t fileSize = fFile.size();
     if (offset > fileSize || fileSize - offset < bytes)
         return {{}, TLimitError{std::string(limit_texts::kEndsInside) + reference.text(), 0}};

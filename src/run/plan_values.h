@@ -75,6 +75,11 @@ public:
     [[nodiscard]] TLimitText text(const TLimitReference& reference) const override;
 
 private:
+    // A reference to an entry by its name made one by its number; a
+    // failure when the struct has no entry of that name.
+    [[nodiscard]] std::optional<TLimitValue> resolveName(TLimitReference& reference) const;
+    // An entry of a struct whose entries have shapes.
+    [[nodiscard]] TLimitValue shapedEntry(const TLimitReference& reference, const TPanelPlan& plan) const;
     // Where the reference's reading or element starts or ends.
     [[nodiscard]] TLimitValue place(const TLimitReference& reference, const TPanelPlan& plan) const;
 

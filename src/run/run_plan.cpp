@@ -45,6 +45,8 @@ TInterpContext TPanelPlan::context() const
     context.decimalSeparator = decimalSeparator;
     context.byteOrder = byteOrder;
     if (structEntries) context.currentStruct = *structEntries;
+    if (entryShapes) context.entryShapes = *entryShapes;
+    context.bitsFromLeast = bitsFromLeast;
     context.textBytes = elementSize - (textZ && terminated ? 1 : 0);
     context.textUnterminated = textZ && !terminated;
     return context;

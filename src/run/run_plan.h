@@ -34,6 +34,10 @@ struct TPanelPlan {
     TByteOrder byteOrder = TByteOrder::Little;
     // A copy of the struct's entries as they were when the run read them.
     std::shared_ptr<const std::vector<TTypeIndex>> structEntries;
+    // And what its entries are besides types, when it says (names, texts,
+    // bit fields, byte orders); none for plain numbers.
+    std::shared_ptr<const std::vector<TEntryShape>> entryShapes;
+    bool bitsFromLeast = false;
     std::uint64_t start = 0;
     std::uint64_t elementSize = 1;
     std::int64_t count = 0;

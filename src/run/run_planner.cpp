@@ -41,14 +41,27 @@ TRunPlanner::TRunPlanner(const TByteSource& file, std::span<const TPanelFormat> 
                                        : TResolvedType{&unknownInterpreter, nullptr, {}};
         plan.interpreter = type.interpreter;
         fOwnOrder.push_back(type.byteOrder);
-        if (type.userStruct)
+        if (type.userStruct) {
             plan.structEntries = std::make_shared<const std::vector<TTypeIndex>>(type.userStruct->Value);
+            if (!type.userStruct->shapes.empty())
+                plan.entryShapes = std::make_shared<const std::vector<TEntryShape>>(type.userStruct->shapes);
+            plan.bitsFromLeast = type.userStruct->bitsFromLeast;
+        }
         plan.elementSize = plan.interpreter->elementSize(plan.context());
         plan.at = fBlocks.kinds[k] == TPanelKind::At;
         plan.setsOrder = fBlocks.kinds[k] == TPanelKind::Order;
         plan.textZ = fBlocks.kinds[k] == TPanelKind::TextZ;
         plan.skip = fBlocks.kinds[k] == TPanelKind::Skip || plan.at || plan.setsOrder;
     }
+}
+
+bool TRunPlanner::namesEntries() const
+{
+    for (const TPanelPlan& plan : fTemplates)
+        if (plan.entryShapes)
+            for (const TEntryShape& shape : *plan.entryShapes)
+                if (!shape.name.empty()) return true;
+    return false;
 }
 
 void TRunPlanner::stop(TLimitError error, bool structure)

@@ -39,6 +39,8 @@ public:
     // and its element size.
     [[nodiscard]] const TPanelPlan& panelTemplate(std::size_t k) const { return fTemplates[k]; }
     [[nodiscard]] std::size_t panelCount() const { return fTemplates.size(); }
+    // Whether a panel reads a struct with named entries.
+    [[nodiscard]] bool namesEntries() const;
 
     // Where it stands now; restore goes back there, also in another planner
     // of the same file, format and settings. Not after a limit error.

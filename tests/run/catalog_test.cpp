@@ -114,10 +114,30 @@ TEST(Catalog, EntriesAreListedByTheirUpperCaseTypeNames)
     TDb all{"All", {}};
     for (std::size_t type = 0; type < kTypeCount; ++type) all.Value.push_back(static_cast<TTypeIndex>(type));
     all.Value.push_back(tiUInt32);
-    const std::vector<std::string_view> expected = {"INT8",   "UINT8",  "INT32",    "UINT32", "INT64",  "UINT64",
-                                                    "SINGLE", "DOUBLE", "EXTENDED", "INT16",  "UINT16", "UINT32"};
+    const std::vector<std::string> expected = {"INT8",   "UINT8",  "INT32",    "UINT32", "INT64",  "UINT64",
+                                               "SINGLE", "DOUBLE", "EXTENDED", "INT16",  "UINT16", "UINT32"};
     EXPECT_EQ(entryNames(all), expected);
     EXPECT_TRUE(entryNames(TDb{"Empty", {}}).empty());
+}
+
+// Entries with shapes list their kind and name; the editor's appends and
+// removals keep each shape with its entry.
+TEST(Catalog, ShapedEntriesAreListedAndKeptWithTheirEntries)
+{
+    TUserStructs structs = {{"Chunk",
+                             {tiUInt32, tiUInt8, tiUInt64, tiInt64, tiUInt16},
+                             {{TEntryKind::Number, 0, std::nullopt, "length"},
+                              {TEntryKind::Text, 4, std::nullopt, "type"},
+                              {TEntryKind::Bits, 3, std::nullopt, ""},
+                              {TEntryKind::SignedBits, 5, std::nullopt, "delta"},
+                              {TEntryKind::Number, 0, TByteOrder::Big, ""}}}};
+    EXPECT_EQ(entryNames(structs[0]),
+              (std::vector<std::string>{"UINT32 length", "TEXT:4 type", "BITS:3", "SBITS:5 delta", "UINT16BE"}));
+    ASSERT_TRUE(removeEntry(structs, 0, 1));
+    ASSERT_TRUE(appendEntry(structs, 0, tiInt8));
+    EXPECT_EQ(entryNames(structs[0]),
+              (std::vector<std::string>{"UINT32 length", "BITS:3", "SBITS:5 delta", "UINT16BE", "INT8"}));
+    EXPECT_EQ(structs[0].shapes.size(), structs[0].Value.size());
 }
 
 }  // namespace

@@ -198,7 +198,7 @@ TEST(LimitExpression, ValuesAndErrors)
         {"=@-1", 0, "column 3: expected a panel number, \"pos\", \"size\" or \"rec\" after \"@\""},
         {"=@2[", 0, "column 5: expected an element number after \"[\""},
         {"=@2[1", 0, "column 6: expected \"]\""},
-        {"=@1.", 0, "column 5: expected an entry number after \".\""},
+        {"=@1.", 0, "column 5: expected an entry number or name after \".\""},
         {"=@1.0", 0, "column 5: entries are numbered from 1"},
         {"=@0", 0, "column 2: panels are numbered from 1"},
         {"=$", 0, "column 2: expected hexadecimal digits after \"$\""},

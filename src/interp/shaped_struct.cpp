@@ -1,0 +1,168 @@
+#include "interp/shaped_struct.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <string_view>
+
+#include "interp/interp_texts.h"
+#include "interp/number_text.h"
+#include "interp/struct_entry.h"
+#include "interp/text_interp.h"
+
+namespace tessary {
+
+namespace {
+
+// The context an entry reads in: a number in its own byte order, a text
+// of its bytes.
+TInterpContext entryContext(const TInterpContext& context, const TEntryShape& shape)
+{
+    TInterpContext entry = context;
+    entry.currentStruct = {};
+    entry.entryShapes = {};
+    if (shape.byteOrder) entry.byteOrder = *shape.byteOrder;
+    entry.textBytes = shape.width;
+    entry.textUnterminated = false;
+    return entry;
+}
+
+const TEntryShape& shapeOf(const TInterpContext& context, std::size_t i)
+{
+    static const TEntryShape kNumber;
+    return i < context.entryShapes.size() ? context.entryShapes[i] : kNumber;
+}
+
+bool isBits(const TEntryShape& shape) { return shape.kind == TEntryKind::Bits || shape.kind == TEntryKind::SignedBits; }
+
+// A bit field's bytes, or nothing when the file ends inside them.
+bool readBitBytes(TReadCursor& stream, std::uint64_t at, const TEntryPlace& place, std::array<std::uint8_t, 9>& bytes)
+{
+    stream.setPosition(at);
+    return stream.read(bytes.data(), static_cast<std::size_t>(place.bytes)) == place.bytes;
+}
+
+void putBits(std::uint64_t bits, const TEntryShape& shape, TDisplayFormat format, std::string& text)
+{
+    const bool isSigned = shape.kind == TEntryKind::SignedBits;
+    const auto digits = static_cast<int>((shape.width + 3) / 4);
+    switch (format) {
+    case dfBase10:
+        if (isSigned) putSignedDecimal(bitFieldSigned(bits, shape.width), text);
+        else putUnsignedDecimal(bits, text);
+        break;
+    case dfHex:
+        if (isSigned) putSignedHex(bitFieldSigned(bits, shape.width), digits, text);
+        else putPaddedHex(bits, digits, text);
+        break;
+    case dfBinary:
+        text.clear();
+        for (std::uint32_t k = shape.width; k-- > 0;) text += (bits >> k) & 1 ? '1' : '0';
+        break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+void readEntryText(TReadCursor& stream, std::uint64_t start, const TInterpContext& context, const TStructLayout& layout,
+                   std::size_t i, std::string& entryText)
+{
+    const TEntryShape& shape = shapeOf(context, i);
+    const TEntryPlace& place = layout.places[i];
+    entryText.clear();
+    if (isBits(shape)) {
+        std::array<std::uint8_t, 9> bytes{};
+        if (readBitBytes(stream, start + place.byte, place, bytes))
+            putBits(bitFieldBits(bytes.data(), place.bit, shape.width, context.bitsFromLeast), shape,
+                    context.displayFormat, entryText);
+        else if (context.displayFormat <= dfBinary) entryText = interp_texts::kMissing;
+        return;
+    }
+    stream.setPosition(start + place.byte);
+    const TInterpreter& interpreter =
+        shape.kind == TEntryKind::Text ? textInterpreter : typeInterpreters.at(context.currentStruct[i]);
+    interpreter.readText(stream, entryContext(context, shape), entryText);
+}
+
+void shapedEntryReadText(TReadCursor& stream, const TInterpContext& context, std::size_t entry, std::string& text)
+{
+    const std::uint64_t start = stream.Position();
+    readEntryText(stream, start, context, structLayout(context.currentStruct, context.entryShapes), entry, text);
+}
+
+void shapedStructReadText(TReadCursor& stream, const TInterpContext& context, std::string& text)
+{
+    const std::uint64_t start = stream.Position();
+    const TStructLayout layout = structLayout(context.currentStruct, context.entryShapes);
+    thread_local std::string entryText;
+    text.assign(1, '[');
+    for (std::size_t i = 0; i < context.currentStruct.size(); ++i) {
+        readEntryText(stream, start, context, layout, i, entryText);
+        text += ' ';
+        text += entryText;
+        text += " |";
+    }
+    text.back() = ']';
+    stream.setPosition(start + layout.size);
+}
+
+std::int32_t shapedStructMaxWidth(const TTextMetrics& canvas, const TInterpContext& context)
+{
+    std::int64_t width = canvas.TextWidth("[ ");
+    const std::int64_t separator = canvas.TextWidth(" | ");
+    for (std::size_t i = 0; i < context.currentStruct.size(); ++i) {
+        const TEntryShape& shape = shapeOf(context, i);
+        if (isBits(shape)) {
+            // The widest text: all ones, or the most negative value.
+            std::string widest;
+            const std::uint64_t ones = shape.width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << shape.width) - 1;
+            const std::uint64_t sample = shape.kind == TEntryKind::SignedBits && context.displayFormat == dfBase10
+                                             ? std::uint64_t{1} << (shape.width - 1)
+                                             : ones;
+            putBits(sample, shape, context.displayFormat, widest);
+            width += canvas.TextWidth(widest);
+        } else if (shape.kind == TEntryKind::Text) {
+            width += textInterpreter.maxWidth(canvas, entryContext(context, shape));
+        } else {
+            width += typeInterpreters.at(context.currentStruct[i]).maxWidth(canvas, entryContext(context, shape));
+        }
+        width += separator;
+    }
+    return static_cast<std::int32_t>(std::min<std::int64_t>(width, std::numeric_limits<std::int32_t>::max()));
+}
+
+std::uint64_t shapedStructSize(const TInterpContext& context)
+{
+    return structLayout(context.currentStruct, context.entryShapes).size;
+}
+
+void shapedStructReadValues(TReadCursor& stream, const TInterpContext& context, std::vector<TValue>& values)
+{
+    const std::uint64_t start = stream.Position();
+    const TStructLayout layout = structLayout(context.currentStruct, context.entryShapes);
+    for (std::size_t i = 0; i < context.currentStruct.size(); ++i) {
+        const TEntryShape& shape = shapeOf(context, i);
+        const TEntryPlace& place = layout.places[i];
+        if (isBits(shape)) {
+            TValue& value = values.emplace_back();
+            value.type = shape.kind == TEntryKind::SignedBits ? tiInt64 : tiUInt64;
+            std::array<std::uint8_t, 9> bytes{};
+            value.delivered = readBitBytes(stream, start + place.byte, place, bytes);
+            if (value.delivered) {
+                const std::uint64_t bits = bitFieldBits(bytes.data(), place.bit, shape.width, context.bitsFromLeast);
+                value.bits = shape.kind == TEntryKind::SignedBits
+                                 ? static_cast<std::uint64_t>(bitFieldSigned(bits, shape.width))
+                                 : bits;
+            }
+            continue;
+        }
+        stream.setPosition(start + place.byte);
+        const TInterpreter& interpreter =
+            shape.kind == TEntryKind::Text ? textInterpreter : typeInterpreters.at(context.currentStruct[i]);
+        interpreter.readValues(stream, entryContext(context, shape), values);
+    }
+    stream.setPosition(start + layout.size);
+}
+
+}  // namespace tessary
