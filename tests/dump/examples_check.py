@@ -5,10 +5,10 @@ module for the WAV, ImageMagick's identify for the BMP, readelf for the ELF
 files, pngcheck for the PNG chunk list, Python's chunk module for the RIFF
 one, Pillow and identify for the icon, Python's zipfile for the ZIP
 archive and Python's struct for the pcap captures, one of each byte order
-read by the one format. Then breaks the example's format in small ways (a limit off by one,
-a skip or an At off by some bytes, a wrong type or byte order) and requires
-the comparison to notice each, so that a check that cannot fail does not
-pass.
+read by the one format. Then breaks the example's format in small ways (a
+limit off by one, a skip or an At off by some bytes, a wrong type or byte
+order) and requires the comparison to notice each, so that a check that
+cannot fail does not pass.
 
 usage: examples_check.py TESSARY_DUMP EXAMPLES_DIR {wav|bmp|elf|png|riff|ico|zip|elfexe|pcap}
 """
