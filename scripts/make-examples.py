@@ -175,6 +175,27 @@ def elf_program(path: pathlib.Path) -> None:
         subprocess.run([compiler, "-Os", "-s", "-o", str(path), str(source)], check=True)
 
 
+PCAP_PACKETS = [
+    # seconds, microseconds, the bytes on the wire
+    (1704067200, 125000, b"hello"),
+    (1704067201, 500, bytes(range(40))),
+    (1704067263, 999999, b"bye\r\n"),
+]
+PCAP_SNAPLEN = 16  # the second packet is cut to its first 16 bytes
+PCAP_LINKTYPE = 147  # LINKTYPE_USER0: the bytes are no protocol's
+
+
+def pcap(order: str) -> bytes:
+    """A classic libpcap capture of PCAP_PACKETS in byte order order ("<" or
+    ">"), as a machine of that order writes it: the magic 0xA1B2C3D4 in its
+    own order, so a reader tells the order from the first four bytes."""
+    out = struct.pack(f"{order}IHHiIII", 0xA1B2C3D4, 2, 4, 0, 0, PCAP_SNAPLEN, PCAP_LINKTYPE)
+    for seconds, microseconds, data in PCAP_PACKETS:
+        kept = data[:PCAP_SNAPLEN]
+        out += struct.pack(f"{order}IIII", seconds, microseconds, len(kept), len(data)) + kept
+    return out
+
+
 def main() -> None:
     for name, data in (("bmp-header.bmp", bmp()), ("wav-header.wav", wav()), ("readings.bin", readings())):
         (EXAMPLES / name).write_bytes(data)
@@ -186,6 +207,10 @@ def main() -> None:
     ico_images(EXAMPLES / "ico-images.ico")
     zip_members(EXAMPLES / "zip-members.zip")
     elf_program(EXAMPLES / "elf-program.elf")
+    # One format reads both: the big-endian capture's name does not share the
+    # format's stem, which names the one sample of each format.
+    (EXAMPLES / "pcap-packets.pcap").write_bytes(pcap("<"))
+    (EXAMPLES / "pcap-packets-big.pcap").write_bytes(pcap(">"))
 
 
 if __name__ == "__main__":

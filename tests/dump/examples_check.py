@@ -3,13 +3,14 @@
 that matters with an independent reader of the same file: Python's wave
 module for the WAV, ImageMagick's identify for the BMP, readelf for the ELF
 files, pngcheck for the PNG chunk list, Python's chunk module for the RIFF
-one, Pillow and identify for the icon and Python's zipfile for the ZIP
-archive. Then breaks the example's format in small ways (a limit off by one,
-a skip or an At off by some bytes, a wrong type or byte order) and requires
-the comparison to notice each, so that a check that cannot fail does not
-pass.
+one, Pillow and identify for the icon, Python's zipfile for the ZIP
+archive and Python's struct for the pcap captures, one of each byte order
+read by the one format. Then breaks the example's format in small ways (a
+limit off by one, a skip or an At off by some bytes, a wrong type or byte
+order) and requires the comparison to notice each, so that a check that
+cannot fail does not pass.
 
-usage: examples_check.py TESSARY_DUMP EXAMPLES_DIR {wav|bmp|elf|png|riff|ico|zip|elfexe}
+usage: examples_check.py TESSARY_DUMP EXAMPLES_DIR {wav|bmp|elf|png|riff|ico|zip|elfexe|pcap}
 """
 import io
 import pathlib
@@ -29,11 +30,16 @@ with warnings.catch_warnings():
     warnings.simplefilter("ignore", DeprecationWarning)
     import chunk
 
-# A panel of values or a Skip, or an At, which reads nothing and says where
-# the next panel starts. A later header of a panel whose limit is an
+# A panel of values or a Skip; an At, which reads nothing and says where
+# the next panel starts; or an Order, which reads nothing and says the byte
+# order of the panels after it. A later header of a panel whose limit is an
 # expression says "(limit as above)" in place of the limit.
 HEADER = re.compile(r"^# panel (\d+)(?:, record (\d+))?: (.*), "
-                    r"(?:(\d+) (elements|bytes skipped) from offset (\d+)|continues at offset (\d+))$")
+                    r"(?:(\d+) (elements|bytes skipped) from offset (\d+)|continues at offset (\d+)"
+                    r"|(big|little)-endian from offset (\d+))$")
+# A Text or TextZ panel's one element is a line of text, not a number.
+TEXT_TYPES = ("text", "textz")
+ESCAPES = {"0": 0, "t": 9, "n": 10, "r": 13, "\\": 92}
 
 
 class Panel:
@@ -41,14 +47,47 @@ class Panel:
         self.number = number
         self.record = record  # -1 outside any record
         self.kind = kind
-        self.count = count  # 0 for an At
+        self.count = count  # 0 for an At or an Order
         self.offset = offset  # for an At: where the next panel starts
-        self.values: list[list[int]] = []
+        self.order = ""  # for an Order: "big" or "little"
+        self.values: list[list[int]] = []  # a text panel's: [[its text as dumped]]
+
+    def is_text(self) -> bool:
+        return self.kind.split(" ", 1)[0].lower() in TEXT_TYPES
 
 
 def number(text: str):
     """A value as the dump writes it: None for one the file ends inside ("??")."""
     return None if text == "??" else int(text)
+
+
+def text_bytes(text) -> bytes | None:
+    """The bytes a text panel read, from its text as dumped: characters as
+    UTF-8, escapes as their bytes. None for no text, or one the file ends
+    inside ("??" at its end), or one a TextZ found no NUL in."""
+    if not isinstance(text, str) or text.endswith("??") or text.endswith(" (no NUL)"):
+        return None
+    out = bytearray()
+    at = 0
+    while at < len(text):
+        if text[at] != "\\":
+            out += text[at].encode("utf-8")
+            at += 1
+        elif text[at + 1:at + 2] == "x":
+            out.append(int(text[at + 2:at + 4], 16))
+            at += 4
+        else:
+            out.append(ESCAPES[text[at + 1]])
+            at += 2
+    return bytes(out)
+
+
+def text_of(panel) -> bytes | None:
+    """A text panel's bytes; None for a missing panel, one of another type or
+    a text cut short."""
+    if panel is None or not panel.is_text() or len(panel.values) != 1:
+        return None
+    return text_bytes(panel.values[0][0])
 
 
 def dump(program: str, format_path: pathlib.Path, sample: pathlib.Path) -> tuple[list[Panel], list[str]]:
@@ -57,13 +96,20 @@ def dump(program: str, format_path: pathlib.Path, sample: pathlib.Path) -> tuple
     problems = [] if run.returncode == 0 else [f"tessary-dump ended with status {run.returncode}: {run.stderr}"]
     panels: list[Panel] = []
     for line in run.stdout.splitlines():
+        if panels and panels[-1].is_text() and len(panels[-1].values) < panels[-1].count:
+            # A text may look like anything, a header or "[" too.
+            panels[-1].values.append([line])
+            continue
         header = HEADER.match(line)
         if header:
             record = -1 if header[2] is None else int(header[2])
-            if header[7] is None:
+            if header[4] is not None:
                 panels.append(Panel(int(header[1]), record, header[3], int(header[4]), int(header[6])))
-            else:
+            elif header[7] is not None:
                 panels.append(Panel(int(header[1]), record, header[3], 0, int(header[7])))
+            else:
+                panels.append(Panel(int(header[1]), record, header[3], 0, int(header[9])))
+                panels[-1].order = header[8]
         elif not panels:
             problems.append(f"a value before any header: {line!r}")
         elif line.startswith("["):
@@ -233,20 +279,29 @@ def check_png(program: str, format_path: pathlib.Path, sample: pathlib.Path) -> 
             if signature:
                 expect(problems, "signature", signature[0], [137, 80, 78, 71, 13, 10, 26, 10])
             dumped = []
-            for index, record in enumerate(records(panels, 3, 5, problems)):
-                if len(record) != 3:
+            for index, record in enumerate(records(panels, 3, 6, problems)):
+                if len(record) != 4:
                     continue
-                head, data, crc = record[3], record[4], record[5]
-                length, kind = head.values[0] if head.values else (-1, 0)
-                name = kind.to_bytes(4, "big").decode("latin-1")
+                head, kind, data, crc = record[3], record[4], record[5], record[6]
+                length = head.values[0][0] if len(head.values) == 1 and len(head.values[0]) == 1 else None
+                # The type as dumped, compared with pngcheck's name as it is.
+                name = kind.values[0][0] if kind.is_text() and len(kind.values) == 1 else None
                 dumped.append((name, head.offset, length))
-                body = bytes(v[0] for v in data.values)
-                expect(problems, f"record {index} ({name}): data bytes", len(body), length)
+                expect(problems, f"record {index} ({name}): type dumped from", kind.offset, head.offset + 4)
+                expect(problems, f"record {index} ({name}): type bytes", len(text_of(kind) or b""), 4)
+                body = byte_values(data) or b""
+                expect(problems, f"record {index} ({name}): data bytes", len(data.values), length)
                 expect(problems, f"record {index} ({name}): data offset", data.offset, head.offset + 8)
                 expect(problems, f"record {index} ({name}): CRC of type and data",
-                       crc.values[0][0] if crc.values else None, zlib.crc32(kind.to_bytes(4, "big") + body))
+                       crc.values[0][0] if crc.values else None, zlib.crc32((text_of(kind) or b"") + body))
             expect(problems, f"{path.name}: chunks (type, offset, length)", dumped, wanted)
     return problems
+
+
+def single(panels: list[Panel], number: int, problems: list[str]):
+    """Panel number's one value, of one entry; None without it."""
+    values = panel_values(panels, number, problems)
+    return values[0][0] if len(values) == 1 and len(values[0]) == 1 else None
 
 
 def check_riff(program: str, format_path: pathlib.Path, sample: pathlib.Path) -> list[str]:
@@ -254,7 +309,7 @@ def check_riff(program: str, format_path: pathlib.Path, sample: pathlib.Path) ->
     wanted = []
     with open(sample, "rb") as file:
         riff = chunk.Chunk(file, bigendian=False)
-        header = [*riff.getname(), riff.getsize(), *riff.read(4)]
+        header = [riff.getname(), riff.getsize(), riff.read(4)]
         while True:
             try:
                 part = chunk.Chunk(riff, bigendian=False)
@@ -262,19 +317,24 @@ def check_riff(program: str, format_path: pathlib.Path, sample: pathlib.Path) ->
                 break
             # offset: where the chunk's data starts, after its 8-byte head,
             # counted within the RIFF chunk's data, which starts at byte 8.
-            wanted.append((part.getname().decode("latin-1"), part.getsize(), 8 + part.offset - 8))
+            wanted.append((part.getname(), part.getsize(), 8 + part.offset - 8))
             part.skip()
-    dumped_header = panel_values(panels, 1, problems)
-    if dumped_header:
-        expect(problems, "RIFF header (id, size, form type)", dumped_header[0], header)
+    if len(panels) >= 3:
+        expect(problems, "RIFF header (id, size, form type)",
+               [text_of(panels[0]), single(panels, 2, problems), text_of(panels[2])], header)
+    else:
+        problems.append(f"{len(panels)} panels dumped before the chunks, 3 in the format")
     dumped = []
-    for index, record in enumerate(records(panels, 3, 4, problems)):
-        if len(record) != 2 or not record[3].values:
+    for index, record in enumerate(records(panels, 5, 7, problems)):
+        if len(record) != 3:
             continue
-        head, skip = record[3], record[4]
-        *name, size = head.values[0]
-        dumped.append((bytes(name).decode("latin-1"), size, head.offset))
-        expect(problems, f"record {index}: data and pad bytes skipped", skip.count, size + size % 2)
+        name, head, skip = record[5], record[6], record[7]
+        size = head.values[0][0] if len(head.values) == 1 and len(head.values[0]) == 1 else None
+        dumped.append((text_of(name), size, name.offset))
+        expect(problems, f"record {index}: size dumped from", head.offset, name.offset + 4)
+        expect(problems, f"record {index}: data skipped from", skip.offset, name.offset + 8)
+        expect(problems, f"record {index}: data and pad bytes skipped", skip.count,
+               size + size % 2 if size is not None else None)
     expect(problems, "chunks (id, size, offset)", dumped, wanted)
     return problems
 
@@ -493,6 +553,61 @@ def check_elf_program(program: str, format_path: pathlib.Path, sample: pathlib.P
     return problems
 
 
+# The capture's first four bytes as its writer's machine put 0xA1B2C3D4 there.
+PCAP_ORDERS = {b"\xd4\xc3\xb2\xa1": "<", b"\xa1\xb2\xc3\xd4": ">"}
+
+
+def read_pcap(data: bytes):
+    """A classic pcap file's byte order ("<" or ">"), its global header after
+    the magic and its packets (header fields and captured bytes), by
+    struct."""
+    order = PCAP_ORDERS[data[:4]]
+    header = list(struct.unpack(f"{order}HHiIII", data[4:24]))
+    packets = []
+    at = 24
+    while at < len(data):
+        seconds, microseconds, captured, length = struct.unpack(f"{order}IIII", data[at:at + 16])
+        packets.append((at, [seconds, microseconds, captured, length], data[at + 16:at + 16 + captured]))
+        at += 16 + captured
+    return order, header, packets
+
+
+def check_pcap(program: str, format_path: pathlib.Path, sample: pathlib.Path) -> list[str]:
+    # One format for the capture of either byte order: the big-endian one is
+    # named apart, so that it is not taken for the format's own sample.
+    problems: list[str] = []
+    orders = []
+    for path in (sample, sample.with_name(f"{sample.stem}-big{sample.suffix}")):
+        data = path.read_bytes()
+        order, header, packets = read_pcap(data)
+        orders.append(order)
+        panels, found = dump(program, format_path, path)
+        problems += [f"{path.name}: {problem}" for problem in found]
+        expect(problems, f"{path.name}: the magic, read little-endian", single(panels, 1, problems),
+               struct.unpack("<I", data[:4])[0])
+        if len(panels) >= 3:
+            expect(problems, f"{path.name}: the byte order after the magic (from offset)",
+                   (panels[1].order, panels[1].offset), ("big" if order == ">" else "little", 4))
+            expect(problems, f"{path.name}: global header dumped from", panels[2].offset, 4)
+        header_values = panel_values(panels, 3, problems)
+        expect(problems, f"{path.name}: global header (version, thiszone, sigfigs, snaplen, network)",
+               header_values[0] if header_values else None, header)
+        dumped = records(panels, 5, 6, problems)
+        expect(problems, f"{path.name}: packets", len(dumped), len(packets))
+        for index, (record, (at, fields, body)) in enumerate(zip(dumped, packets)):
+            if len(record) != 2:
+                continue
+            head, data_panel = record[5], record[6]
+            expect(problems, f"{path.name}: packet {index}: header dumped from", head.offset, at)
+            expect(problems, f"{path.name}: packet {index}: header (ts_sec, ts_usec, incl_len, orig_len)",
+                   head.values[0] if head.values else None, fields)
+            expect(problems, f"{path.name}: packet {index}: data dumped from", data_panel.offset, at + 16)
+            expect(problems, f"{path.name}: packet {index}: data", byte_values(data_panel), body)
+    # Both orders, or the Order panel has nothing to tell apart.
+    expect(problems, "the samples' byte orders", orders, ["<", ">"])
+    return problems
+
+
 # Each example: its files, its check, and formats broken in ways the check must notice.
 EXAMPLES = {
     "wav": ("wav-pcm16", check_wav, [
@@ -512,14 +627,18 @@ EXAMPLES = {
         ('entries = ["uInt32", "uInt32", "uInt64"', 'entries = ["uInt32", "uInt64", "uInt32"'),
     ]),
     "png": ("png-chunks", check_png, [
-        ('limit = "=@3.2 == 0x49454E44"', 'limit = "=@3.2 == 0x49454E45"'),
-        ('limit = "=@3.1"', 'limit = "=@3.1 + 1"'),
+        ('"IEND"', '"IENE"'),
+        ('=@4 ==', '=@4 !='),
+        ('limit = "=@3"', 'limit = "=@3 + 1"'),
         ('byte-order = "big"', 'byte-order = "little"'),
-        ('type = "uInt32"\nlimit = 1', 'type = "uInt16"\nlimit = 1'),
+        ('type = "Text"\nlimit = 4', 'type = "Text"\nlimit = 3'),
+        ('# the length of the data\n[[panel]]\ntype = "uInt32"', '# the length of the data\n[[panel]]\ntype = "uInt16"'),
     ]),
     "riff": ("riff-chunks", check_riff, [
-        ('limit = "=@3.5 + @3.5 % 2"', 'limit = "=@3.5"'),
-        ('entries = ["uInt8", "uInt8", "uInt8", "uInt8", "uInt32"]', 'entries = ["uInt8", "uInt8", "uInt8", "uInt32"]'),
+        ('limit = "=@6 + @6 % 2"', 'limit = "=@6"'),
+        ("# the chunk's id\n[[panel]]\ntype = \"Text\"\nlimit = 4",
+         "# the chunk's id\n[[panel]]\ntype = \"Text\"\nlimit = 3"),
+        ('# "RIFF"\n[[panel]]\ntype = "Text"\nlimit = 4', '# "RIFF"\n[[panel]]\ntype = "TextZ"\nlimit = 4'),
         ('display = "base10"', 'display = "base10"\nbyte-order = "big"'),
         ('type = "Repeat"\nlimit = "EOF"', 'type = "Repeat"\nlimit = 2'),
     ]),
@@ -545,6 +664,14 @@ EXAMPLES = {
         ('limit = "=@1.22"', 'limit = "=@1.22 - 64"'),
         ('limit = "=@5[@1.29].5"', 'limit = "=@5[@1.29 - 1].5"'),
         ('entries = ["uInt32", "uInt32",\n', 'entries = ["uInt32", "uInt64",\n'),
+    ]),
+    "pcap": ("pcap-packets", check_pcap, [
+        ('limit = "=@1 == 0xD4C3B2A1"', 'limit = "=@1 == 0xA1B2C3D4"'),
+        ('limit = "=@1 == 0xD4C3B2A1"', 'limit = "little"'),
+        ('limit = "=@5.3"', 'limit = "=@5.4"'),
+        ('"Int32", "uInt32", "uInt32", "uInt32"]', '"Int32", "uInt32", "uInt32"]'),
+        ('entries = ["uInt32", "uInt32", "uInt32", "uInt32"]', 'entries = ["uInt32", "uInt32", "uInt32"]'),
+        ('type = "Order"', 'type = "Skip"'),
     ]),
 }
 
