@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include <QAction>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -82,6 +84,24 @@ void TStructEditor::buildControls()
     fPanel3->setGeometry(129, 0, 2, 137);
     fPanel3->setFrameStyle(QFrame::VLine | QFrame::Sunken);
     fButtonStAdd = new QPushButton(QString::fromLatin1(struct_texts::kAddEntry), this);
+    // An entry's name, text or bit field is edited through its context menu.
+    fEditEntry = new QAction(QString::fromLatin1(struct_texts::kEditEntry), fListBoxStEntr);
+    fEditEntry->setShortcut(Qt::Key_F2);
+    fEditEntry->setShortcutContext(Qt::WidgetShortcut);
+    fBitsFromLeast = new QAction(QString::fromLatin1(struct_texts::kBitsFromLeast), fListBoxStEntr);
+    fBitsFromLeast->setCheckable(true);
+    fListBoxStEntr->addAction(fEditEntry);
+    fListBoxStEntr->addAction(fBitsFromLeast);
+    fListBoxStEntr->setContextMenuPolicy(Qt::ActionsContextMenu);
+    askEntry = [this](const std::string& current, const std::string& refused) -> std::optional<std::string> {
+        QString label = QString::fromLatin1(struct_texts::kEditEntryLabel);
+        if (!refused.empty()) label = QString::fromStdString(refused) + "\n\n" + label;
+        bool ok = false;
+        const QString text = QInputDialog::getText(this, QString::fromLatin1(struct_texts::kEditEntryTitle), label,
+                                                   QLineEdit::Normal, QString::fromStdString(current), &ok);
+        if (!ok) return std::nullopt;
+        return text.toStdString();
+    };
     // At the designed width until a layout gives the editor another.
     resize(kDesignWidth, kHeight);
     placeRightHandControls();
@@ -119,6 +139,9 @@ void TStructEditor::connectHandlers()
     connect(fButtonStAdd, &QPushButton::clicked, this, [this] { ButtonStAddClick(); });
     connect(fComboBoxSt, &QComboBox::activated, this, [this] { ComboBoxStClick(); });
     connect(fListBoxStEntr, &QListWidget::itemSelectionChanged, this, [this] { ListBoxStEntrClick(); });
+    connect(fEditEntry, &QAction::triggered, this, [this] { editEntry(); });
+    connect(fListBoxStEntr, &QListWidget::itemDoubleClicked, this, [this] { editEntry(); });
+    connect(fBitsFromLeast, &QAction::toggled, this, [this](bool checked) { bitsFromLeastToggled(checked); });
     // Connected last, so the catalog has changed when it is heard.
     const auto changed = [this] {
         if (onChange) onChange();
@@ -175,6 +198,10 @@ void TStructEditor::setCurrentUserSt(std::int32_t idx)
     setEditing(true);
     const TDb& shown = (*fUserStructs)[static_cast<std::size_t>(idx)];
     fEditStName->setText(QString::fromStdString(shown.Key));
+    {
+        const QSignalBlocker order(fBitsFromLeast);
+        fBitsFromLeast->setChecked(shown.bitsFromLeast);
+    }
     const QSignalBlocker blocker(fListBoxStEntr);
     for (const std::string& name : entryNames(shown)) fListBoxStEntr->addItem(toQString(name));
 }
@@ -237,6 +264,34 @@ void TStructEditor::ComboBoxStClick()
     if (fComboBoxSt->currentIndex() == static_cast<int>(struct_texts::kRemoveItem))
         removeEntry(*fUserStructs, idx, selectedEntry());
     setCurrentUserSt(idx);
+}
+
+void TStructEditor::editEntry()
+{
+    const std::int32_t idx = selectedStruct();
+    const std::int32_t entry = selectedEntry();
+    if (idx < 0 || entry < 0 || !askEntry) return;
+    std::string text = entryEditText((*fUserStructs)[static_cast<std::size_t>(idx)], static_cast<std::size_t>(entry));
+    std::string refused;
+    // Asked again with the reason until the text is an entry or the user gives up.
+    for (;;) {
+        const std::optional<std::string> answer = askEntry(text, refused);
+        if (!answer) return;
+        const std::optional<std::string> why = setEntry(*fUserStructs, idx, entry, *answer);
+        if (!why) break;
+        text = *answer;
+        refused = *why;
+    }
+    setCurrentUserSt(idx);
+    const QSignalBlocker blocker(fListBoxStEntr);
+    fListBoxStEntr->setCurrentRow(entry);
+    if (onChange) onChange();
+}
+
+void TStructEditor::bitsFromLeastToggled(bool fromLeast)
+{
+    if (!setBitsFromLeast(*fUserStructs, selectedStruct(), fromLeast)) return;
+    if (onChange) onChange();
 }
 
 void TStructEditor::ListBoxStEntrClick()

@@ -13,11 +13,13 @@
 #include <QFrame>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "run/catalog.h"
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -40,6 +42,10 @@ public:
     std::function<void()> onChange;
     // A struct the user deleted, by its name; told before onChange.
     std::function<void(const std::string& name)> onDeleted;
+    // Asks for an entry's text, showing why the last one was refused when
+    // there is a reason; nothing when the user cancels. A dialog unless
+    // replaced (tests answer it themselves).
+    std::function<std::optional<std::string>(const std::string& current, const std::string& refused)> askEntry;
 
     // Shows the struct at catalog index idx, or disables the editor for -1.
     // The struct list's selection follows idx, so name edits always go to
@@ -56,6 +62,10 @@ public:
     void ButtonStAddClick();
     void ComboBoxStClick();
     void ListBoxStEntrClick();
+    // The selected entry's name, text or bit width, asked for (F2, a
+    // double click, its context menu).
+    void editEntry();
+    void bitsFromLeastToggled(bool fromLeast);
 
     // The selected rows of the two lists, -1 for none.
     [[nodiscard]] std::int32_t selectedStruct() const;
@@ -93,6 +103,8 @@ private:
     QComboBox* fComboBoxSt;
     QFrame* fPanel3;
     QPushButton* fButtonStAdd;
+    QAction* fEditEntry;
+    QAction* fBitsFromLeast;
 };
 
 }  // namespace tessary

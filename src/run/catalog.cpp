@@ -1,5 +1,7 @@
 #include "run/catalog.h"
 
+#include <algorithm>
+
 #include "interp/type_names.h"
 #include "run/struct_texts.h"
 
@@ -55,6 +57,42 @@ bool removeEntry(TUserStructs& userStructs, std::int32_t index, std::int32_t ent
     entries.erase(entries.begin() + entry);
     if (static_cast<std::size_t>(entry) < userStruct.shapes.size())
         userStruct.shapes.erase(userStruct.shapes.begin() + entry);
+    return true;
+}
+
+std::optional<std::string> setEntry(TUserStructs& userStructs, std::int32_t index, std::int32_t entry,
+                                    std::string_view text)
+{
+    if (!inRange(index, userStructs.size())) return std::string(struct_texts::kNoSuchEntry);
+    TDb& userStruct = userStructs[static_cast<std::size_t>(index)];
+    if (!inRange(entry, userStruct.Value.size())) return std::string(struct_texts::kNoSuchEntry);
+    const std::optional<TParsedEntry> parsed = parseEntry(text);
+    if (!parsed) return std::string(struct_texts::kNotAnEntry);
+    const auto k = static_cast<std::size_t>(entry);
+    for (std::size_t i = 0; i < userStruct.shapes.size(); ++i)
+        if (i != k && !parsed->shape.name.empty() && userStruct.shapes[i].name == parsed->shape.name)
+            return std::string(struct_texts::kNameTaken);
+    userStruct.Value[k] = parsed->type;
+    userStruct.shapes.resize(userStruct.Value.size());
+    userStruct.shapes[k] = parsed->shape;
+    // Plain unnamed numbers keep no shapes, as a file without them reads.
+    if (std::all_of(userStruct.shapes.begin(), userStruct.shapes.end(),
+                    [](const TEntryShape& shape) { return shape == TEntryShape{}; }))
+        userStruct.shapes.clear();
+    return std::nullopt;
+}
+
+std::string entryEditText(const TDb& userStruct, std::size_t entry)
+{
+    if (entry >= userStruct.Value.size()) return {};
+    return entryText(userStruct.Value[entry],
+                     entry < userStruct.shapes.size() ? userStruct.shapes[entry] : TEntryShape{});
+}
+
+bool setBitsFromLeast(TUserStructs& userStructs, std::int32_t index, bool fromLeast)
+{
+    if (!inRange(index, userStructs.size())) return false;
+    userStructs[static_cast<std::size_t>(index)].bitsFromLeast = fromLeast;
     return true;
 }
 

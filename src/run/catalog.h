@@ -3,6 +3,7 @@
 // the struct editor makes to them.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,16 @@ bool appendEntry(TUserStructs& userStructs, std::int32_t index, std::int32_t typ
 
 // The later entries move up by one.
 bool removeEntry(TUserStructs& userStructs, std::int32_t index, std::int32_t entry);
+
+// Makes entry `entry` what text says ("uInt32 length", "bits:3", "Text:4
+// type", "Int16be"); nothing on success, else why not (no such entry, not
+// an entry, a name taken by another entry of the struct).
+[[nodiscard]] std::optional<std::string> setEntry(TUserStructs& userStructs, std::int32_t index, std::int32_t entry,
+                                                  std::string_view text);
+// The text setEntry takes for what the entry is now.
+[[nodiscard]] std::string entryEditText(const TDb& userStruct, std::size_t entry);
+// Whether the struct's bit fields pack from the least significant bit.
+bool setBitsFromLeast(TUserStructs& userStructs, std::int32_t index, bool fromLeast);
 
 // Whether any entry of the struct has a name.
 [[nodiscard]] bool hasNamedEntries(const TDb& userStruct);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/struct_editor_driver.h"
+#include "run/struct_texts.h"
 
 namespace tessary {
 namespace {
@@ -166,6 +167,55 @@ TEST_F(StructEditor, EntriesAreListedByTheirUpperCaseTypeNames)
     EXPECT_EQ(entryItems(), expected);
     ASSERT_EQ(fStructs[0].Value.size(), 11u);
     for (std::size_t i = 0; i < 11; ++i) EXPECT_EQ(fStructs[0].Value[i], i);
+}
+
+// F2 (or a double click) on an entry asks for its text: a name, a text, a
+// bit field; a refused text is asked again with the reason, and a cancel
+// keeps the entry as it was.
+TEST_F(StructEditor, AnEntryIsEditedByItsTextAndARefusedOneIsAskedAgain)
+{
+    fUser.makeStruct(QStringLiteral("S"), {tiUInt32, tiUInt8, tiUInt8});
+    std::vector<std::pair<std::string, std::string>> asked;  // current text, reason refused
+    std::vector<std::optional<std::string>> answers = {"uInt32be length", "bits:3 flags"};
+    fEditor.askEntry = [&](const std::string& current, const std::string& refused) -> std::optional<std::string> {
+        asked.emplace_back(current, refused);
+        if (answers.empty()) return std::nullopt;
+        std::optional<std::string> answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    };
+    int changes = 0;
+    fEditor.onChange = [&] { ++changes; };
+    fUser.clickEntry(0);
+    QTest::keyClick(fEditor.ListBoxStEntr(), Qt::Key_F2);
+    fUser.clickEntry(1);
+    QTest::keyClick(fEditor.ListBoxStEntr(), Qt::Key_F2);
+    EXPECT_EQ(entryItems(), (Items{"UINT32BE length", "BITS:3 flags", "UINT8"}));
+    EXPECT_EQ(fStructs[0].Value, (std::vector<TTypeIndex>{tiUInt32, tiUInt64, tiUInt8}));
+    EXPECT_EQ(fStructs[0].shapes[1], (TEntryShape{TEntryKind::Bits, 3, std::nullopt, "flags"}));
+    EXPECT_EQ(changes, 2);
+
+    // A name taken, then a text that is no entry, then a cancel.
+    answers = {"uInt8 length", "uInt8 2nd", std::nullopt};
+    asked.clear();
+    fUser.clickEntry(2);
+    QTest::keyClick(fEditor.ListBoxStEntr(), Qt::Key_F2);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0], (std::pair<std::string, std::string>{"uInt8", ""}));
+    EXPECT_EQ(asked[1].first, "uInt8 length");
+    EXPECT_EQ(asked[1].second, struct_texts::kNameTaken);
+    EXPECT_EQ(asked[2].second, struct_texts::kNotAnEntry);
+    EXPECT_EQ(entryItems(), (Items{"UINT32BE length", "BITS:3 flags", "UINT8"}));
+    EXPECT_EQ(changes, 2);
+
+    // Back to plain numbers, the struct keeps no shapes.
+    answers = {"uInt32", "uInt8"};
+    fUser.clickEntry(0);
+    QTest::keyClick(fEditor.ListBoxStEntr(), Qt::Key_F2);
+    fUser.clickEntry(1);
+    QTest::keyClick(fEditor.ListBoxStEntr(), Qt::Key_F2);
+    EXPECT_TRUE(fStructs[0].shapes.empty());
+    EXPECT_EQ(entryItems(), (Items{"UINT32", "UINT8", "UINT8"}));
 }
 
 TEST_F(StructEditor, AnEntrySelectedShowsItsTypeWithoutChangingIt)
