@@ -5,7 +5,7 @@
 # and file find the package's dependencies; python3, ImageMagick and
 # binutils' readelf make the example samples and read them independently;
 # pngcheck reads the PNG sample's chunks, Pillow the icon's directory and
-# pictures; openbox manages the window that bench/x11-resize-step.sh resizes).
+# pictures and the GIF's header and colour table; openbox manages the window that bench/x11-resize-step.sh resizes).
 # Does nothing (quietly) when all are present.
 set -euo pipefail
 

@@ -175,6 +175,16 @@ def elf_program(path: pathlib.Path) -> None:
         subprocess.run([compiler, "-Os", "-s", "-o", str(path), str(source)], check=True)
 
 
+def gif_header(path: pathlib.Path) -> None:
+    """A 4 x 3 picture of six colours by ImageMagick: a GIF89a file with a
+    global colour table, which GIF sizes to a power of two, so eight
+    entries, the last two unused. The background colour is the table's
+    fourth, so that the screen descriptor's background index is not 0."""
+    colours = ["255 0 0", "0 255 0", "0 0 255", "255 255 0", "0 255 255", "255 0 255"]
+    ppm = "P3\n4 3\n255\n" + "\n".join(colours[i % len(colours)] for i in range(12)) + "\n"
+    subprocess.run(["convert", "ppm:-", "-background", "blue", f"gif:{path}"], input=ppm.encode(), check=True)
+
+
 PCAP_PACKETS = [
     # seconds, microseconds, the bytes on the wire
     (1704067200, 125000, b"hello"),
@@ -207,6 +217,7 @@ def main() -> None:
     ico_images(EXAMPLES / "ico-images.ico")
     zip_members(EXAMPLES / "zip-members.zip")
     elf_program(EXAMPLES / "elf-program.elf")
+    gif_header(EXAMPLES / "gif-header.gif")
     # One format reads both: the big-endian capture's name does not share the
     # format's stem, which names the one sample of each format.
     (EXAMPLES / "pcap-packets.pcap").write_bytes(pcap("<"))

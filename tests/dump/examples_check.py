@@ -4,15 +4,18 @@ that matters with an independent reader of the same file: Python's wave
 module for the WAV, ImageMagick's identify for the BMP, readelf for the ELF
 files, pngcheck for the PNG chunk list, Python's chunk module for the RIFF
 one, Pillow and identify for the icon, Python's zipfile for the ZIP
-archive and Python's struct for the pcap captures, one of each byte order
-read by the one format. Then breaks the example's format in small ways (a
-limit off by one, a skip or an At off by some bytes, a wrong type or byte
-order) and requires the comparison to notice each, so that a check that
-cannot fail does not pass.
+archive, Python's struct for the pcap captures, one of each byte order
+read by the one format, and Pillow for the GIF's screen descriptor (read
+by its entries' names) and colour table. Then breaks the example's format
+in small ways (a limit off by one, a skip or an At off by some bytes, a
+wrong type or byte order, a name on the wrong entry) and requires the
+comparison to notice each, so that a check that cannot fail does not
+pass.
 
-usage: examples_check.py TESSARY_DUMP EXAMPLES_DIR {wav|bmp|elf|png|riff|ico|zip|elfexe|pcap}
+usage: examples_check.py TESSARY_DUMP EXAMPLES_DIR {wav|bmp|elf|png|riff|ico|zip|elfexe|pcap|gif}
 """
 import io
+import json
 import pathlib
 import re
 import struct
@@ -608,6 +611,50 @@ def check_pcap(program: str, format_path: pathlib.Path, sample: pathlib.Path) ->
     return problems
 
 
+def json_elements(program: str, format_path: pathlib.Path, sample: pathlib.Path, problems: list[str]) -> list[dict]:
+    """The dump's elements as --json writes them, a struct's values keyed by
+    its entries' names."""
+    run = subprocess.run([program, "--json", "--format", str(format_path), str(sample)], capture_output=True,
+                         text=True)
+    if run.returncode != 0:
+        problems.append(f"tessary-dump --json ended with status {run.returncode}: {run.stderr}")
+    return [json.loads(line) for line in run.stdout.splitlines()]
+
+
+def check_gif(program: str, format_path: pathlib.Path, sample: pathlib.Path) -> list[str]:
+    from PIL import Image  # only this check and the icon's need Pillow
+    panels, problems = dump(program, format_path, sample)
+    data = sample.read_bytes()
+    with Image.open(sample) as image:
+        version, (width, height) = image.info["version"], image.size
+        background = image.info["background"]
+        # Pillow keeps the global colour table apart from a frame's own.
+        table = getattr(image, "global_palette", None)
+        colours = table.palette if table is not None else b""
+    # Pillow reads the packed byte and the aspect ratio without telling
+    # them: those few fields from the bytes.
+    packed, aspect = struct.unpack_from("<BxB", data, 10)
+    expect(problems, "version", text_of(panels[0]) if panels else None, version)
+    # The descriptor by its entries' names, so a name on the wrong entry shows.
+    descriptors = [e["value"] for e in json_elements(program, format_path, sample, problems) if e["panel"] == 2]
+    descriptor = descriptors[0] if len(descriptors) == 1 and isinstance(descriptors[0], dict) else {}
+    expect(problems, "screen descriptor (width, height, global, resolution, sorted, size, background, aspect)",
+           [descriptor.get(name) for name in
+            ("width", "height", "global", "resolution", "sorted", "size", "background", "aspect")],
+           [width, height, int(table is not None), packed >> 4 & 7, packed >> 3 & 1, packed & 7, background, aspect])
+    # The same values in the text dump, in the struct's order.
+    expect(problems, "screen descriptor as dumped", panel_values(panels, 2, problems),
+           [[descriptor.get(name) for name in descriptor]] if descriptor else [])
+    dumped = byte_values(panels[2]) if len(panels) >= 3 else None
+    expect(problems, "colour table dumped from", panels[2].offset if len(panels) >= 3 else None, 13)
+    expect(problems, "colours in the table", None if dumped is None else len(dumped) // 3, len(colours) // 3)
+    expect(problems, "the table's colours (red, green, blue)", dumped, colours)
+    rest = byte_values(panels[3]) if len(panels) >= 4 else None
+    expect(problems, "the rest dumped from", panels[3].offset if len(panels) >= 4 else None, 13 + len(colours))
+    expect(problems, "the rest's bytes equal the file's", rest, data[13 + len(colours):])
+    return problems
+
+
 # Each example: its files, its check, and formats broken in ways the check must notice.
 EXAMPLES = {
     "wav": ("wav-pcm16", check_wav, [
@@ -622,9 +669,12 @@ EXAMPLES = {
         ('display = "base10"', 'display = "base10"\nbyte-order = "big"'),
     ]),
     "elf": ("elf-sections", check_elf, [
-        ('limit = "=@1.22 - @pos"', 'limit = "=@1.22 - @pos + 64"'),
-        ('limit = "=@1.28"', 'limit = "=@1.28 - 1"'),
-        ('entries = ["uInt32", "uInt32", "uInt64"', 'entries = ["uInt32", "uInt64", "uInt32"'),
+        ('limit = "=@1.e_shoff - @pos"', 'limit = "=@1.e_shoff - @pos + 64"'),
+        ('limit = "=@1.e_shnum"', 'limit = "=@1.e_shnum - 1"'),
+        ('entries = ["uInt32 sh_name", "uInt32 sh_type", "uInt64 sh_flags"',
+         'entries = ["uInt32 sh_name", "uInt64 sh_type", "uInt32 sh_flags"'),
+        ('=@1.e_shnum"', '=@1.e_phnum"'),
+        ('"uInt16 e_shnum", "uInt16 e_shstrndx"', '"uInt16 e_shstrndx", "uInt16 e_shnum"'),
     ]),
     "png": ("png-chunks", check_png, [
         ('"IEND"', '"IENE"'),
@@ -659,11 +709,13 @@ EXAMPLES = {
         ('display = "base10"', 'display = "base10"\nbyte-order = "big"'),
     ]),
     "elfexe": ("elf-program", check_elf_program, [
-        ('limit = "=@1.21"', 'limit = "=@1.21 + 56"'),
-        ('limit = "=@1.26"', 'limit = "=@1.26 - 1"'),
-        ('limit = "=@1.22"', 'limit = "=@1.22 - 64"'),
-        ('limit = "=@5[@1.29].5"', 'limit = "=@5[@1.29 - 1].5"'),
-        ('entries = ["uInt32", "uInt32",\n', 'entries = ["uInt32", "uInt64",\n'),
+        ('limit = "=@1.e_phoff"', 'limit = "=@1.e_phoff + 56"'),
+        ('limit = "=@1.e_phnum"', 'limit = "=@1.e_phnum - 1"'),
+        ('limit = "=@1.e_shoff"', 'limit = "=@1.e_shoff - 64"'),
+        ('limit = "=@5[@1.e_shstrndx].sh_offset"', 'limit = "=@5[@1.e_shstrndx - 1].sh_offset"'),
+        ('entries = ["uInt32 p_type", "uInt32 p_flags",\n', 'entries = ["uInt32 p_type", "uInt64 p_flags",\n'),
+        ('"uInt64 e_phoff", "uInt64 e_shoff"', '"uInt64 e_shoff", "uInt64 e_phoff"'),
+        ('=@5[@1.e_shstrndx].sh_size"', '=@5[@1.e_shstrndx].sh_addr"'),
     ]),
     "pcap": ("pcap-packets", check_pcap, [
         ('limit = "=@1 == 0xD4C3B2A1"', 'limit = "=@1 == 0xA1B2C3D4"'),
@@ -672,6 +724,17 @@ EXAMPLES = {
         ('"Int32", "uInt32", "uInt32", "uInt32"]', '"Int32", "uInt32", "uInt32"]'),
         ('entries = ["uInt32", "uInt32", "uInt32", "uInt32"]', 'entries = ["uInt32", "uInt32", "uInt32"]'),
         ('type = "Order"', 'type = "Skip"'),
+    ]),
+    "gif": ("gif-header", check_gif, [
+        ('"bits:3 resolution", "bits:1 sorted", "bits:3 size"', '"bits:3 size", "bits:1 sorted", "bits:3 resolution"'),
+        ('2 << @2.size', '1 << @2.size'),
+        ('"uInt16 width"', '"uInt16be width"'),
+        ('"uInt16 width", "uInt16 height"', '"uInt16 height", "uInt16 width"'),
+        ('"uInt8 background", "uInt8 aspect"', '"uInt8 aspect", "uInt8 background"'),
+        ('name = "ScreenDescriptor"\n', 'name = "ScreenDescriptor"\nbit-order = "least"\n'),
+        ('=@2.global ?', '=@2.sorted ?'),
+        ('type = "Text"               # "GIF87a" or "GIF89a"\nlimit = 6',
+         'type = "Text"               # "GIF87a" or "GIF89a"\nlimit = 5'),
     ]),
 }
 
