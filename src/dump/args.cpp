@@ -27,13 +27,26 @@ std::optional<TDb> parseStruct(std::string_view definition, std::string& error)
     while (true) {
         const std::size_t comma = entries.find(',');
         const std::string_view name = entries.substr(0, comma);
-        const std::optional<TTypeIndex> type = primitiveTypeIndex(name);
-        if (!type) {
+        // The entries of format files: types, be/le, Text:N, bits:N, names.
+        const std::optional<TParsedEntry> parsed = parseEntry(name);
+        if (!parsed) {
             error = std::string(kStructBadType) + '"' + std::string(name) + '"';
             return std::nullopt;
         }
-        userStruct.Value.push_back(*type);
-        if (comma == std::string_view::npos) return userStruct;
+        for (const TEntryShape& before : userStruct.shapes)
+            if (!parsed->shape.name.empty() && before.name == parsed->shape.name) {
+                error = std::string(kStructNameTaken) + '"' + parsed->shape.name + '"';
+                return std::nullopt;
+            }
+        userStruct.Value.push_back(parsed->type);
+        userStruct.shapes.resize(userStruct.Value.size() - 1);
+        userStruct.shapes.push_back(parsed->shape);
+        if (comma == std::string_view::npos) {
+            if (std::all_of(userStruct.shapes.begin(), userStruct.shapes.end(),
+                            [](const TEntryShape& shape) { return shape == TEntryShape{}; }))
+                userStruct.shapes.clear();
+            return userStruct;
+        }
         entries.remove_prefix(comma + 1);
     }
 }

@@ -56,7 +56,11 @@ inline constexpr std::string_view kUsage =
     "  --struct NAME=TYPE[,TYPE...]\n"
     "                  a struct of primitive types (Int8 uInt8 Int16 uInt16 Int32\n"
     "                  uInt32 Int64 uInt64 Single Double Extended, in any letter\n"
-    "                  case), in order; NAME= alone is a struct without entries\n"
+    "                  case, with be or le for a byte order of its own), Text:N\n"
+    "                  (N bytes of text) and bit fields bits:N and sbits:N (1 to\n"
+    "                  64 bits), each with a name after a space if it has one\n"
+    "                  (\"uInt32 length\"), in order; NAME= alone is a struct\n"
+    "                  without entries\n"
     "  --format FORMAT start from the format file FORMAT (TOML: display,\n"
     "                  byte-order, [[struct]] and [[panel]] sections, as the\n"
     "                  window saves it). --decimal, --hex and --binary replace\n"
@@ -100,7 +104,9 @@ inline constexpr std::string_view kUsage =
     "                  from 1 in a struct). A format with records (Repeat ...\n"
     "                  End) adds the column record after panel: the record's\n"
     "                  index from 0, empty outside records; in JSON the key\n"
-    "                  \"record\" inside records\n"
+    "                  \"record\" inside records. A struct that names its\n"
+    "                  entries adds the column name after entry; in JSON its\n"
+    "                  value is an object keyed by name (or number)\n"
     "  --json          prints every value exactly as JSON Lines: one object per\n"
     "                  element, {\"panel\":1,\"type\":\"Rec\",\"index\":0,\n"
     "                  \"offset\":0,\"value\":[-5,0.1,7]}, a lone value for a\n"
@@ -155,6 +161,7 @@ inline constexpr std::string_view kUnknownOption = "unknown option: ";
 inline constexpr std::string_view kStructMissing = "--struct needs NAME=TYPE[,TYPE...]";
 inline constexpr std::string_view kStructNoName = "--struct without \"=\": ";
 inline constexpr std::string_view kStructBadType = "--struct entry is not a primitive type: ";
+inline constexpr std::string_view kStructNameTaken = "--struct names two entries alike: ";
 inline constexpr std::string_view kPanelMissing = "--panel needs TYPE:LIMIT";
 inline constexpr std::string_view kFormatMissing = "--format needs FORMAT";
 inline constexpr std::string_view kSaveFormatMissing = "--save-format needs OUT";
