@@ -49,9 +49,9 @@ private:
     std::size_t fUsed = 0;
 };
 
-const char* const kNames[] = {"Int8",    "uInt8",    "Int32", "uInt32", "Int64", "uInt64", "Single",
-                              "Double",  "Extended", "S0",    "S1",     "S2",    "s0",     "",
-                              "unknown", "Int32 ",   "Int16", "uINT16", "At",    "aT"};
+const char* const kNames[] = {"Int8",     "uInt8",  "Int32", "uInt32", "Int64", "uInt64", "Single",  "Double",
+                              "Extended", "S0",     "S1",    "S2",     "s0",    "",       "unknown", "Int32 ",
+                              "Int16",    "uINT16", "At",    "aT",     "Text",  "TextZ",  "Order"};
 const char* const kLimits[] = {"EOF", "eof", "0",  "1", "2",          "7",         "$10",       "-1",
                                "abc", " 5",  "5 ", "",  "2147483647", "$FFFFFFFF", "x7FFFFFFF", "0x3"};
 

@@ -89,6 +89,26 @@ TEST(DumpValues, RowsAndObjectsOfThePanels)
          "{\"panel\":1,\"type\":\"uInt8\",\"index\":0,\"offset\":0,\"value\":1}\n",
          "tessary-dump: panel 2: limit \"=@1.9\": panel 1 is not a struct, so it has no entry 9\n",
          2},
+        // Texts as they show in CSV, as strings in JSON; named entries in
+        // their column, or as the keys of an object; bit fields as numbers.
+        {"0000000D 49484452 A7 22 0A 00",
+         {"--struct", "C=uInt32be length,Text:4 type,bits:3 a,sbits:5,Text:2 quote", "--csv", "@", "C:1", "TextZ:EOF"},
+         "panel,type,index,offset,entry,name,value\r\n"
+         "1,C,0,0,1,length,13\r\n"
+         "1,C,0,0,2,type,IHDR\r\n"
+         "1,C,0,0,3,a,5\r\n"
+         "1,C,0,0,4,,7\r\n"
+         "1,C,0,0,5,quote,\"\"\"\\n\"\r\n"
+         "2,TextZ,0,11,,,\r\n",  // an empty text
+         "",
+         0},
+        {"0000000D 49484452 A7 22 0A 41 FF",
+         {"--struct", "C=uInt32be length,Text:4 type,bits:3 a,sbits:5,Text:2 quote", "--json", "@", "C:1", "Text:EOF"},
+         "{\"panel\":1,\"type\":\"C\",\"index\":0,\"offset\":0,\"value\":{\"length\":13,\"type\":\"IHDR\",\"a\":5,"
+         "\"4\":7,\"quote\":\"\\\"\\n\"}}\n"
+         "{\"panel\":2,\"type\":\"Text\",\"index\":0,\"offset\":11,\"value\":\"A\\ufffd\"}\n",
+         "",
+         0},
         {"", {"--csv", "@", "uInt8:EOF"}, "panel,type,index,offset,entry,value\r\n", "", 0},
         {"", {"--json", "@", "uInt8:EOF"}, "", "", 0},
     };
