@@ -107,6 +107,25 @@ void dumpStructPanels(benchmark::State& state)
 }
 BENCHMARK(dumpStructPanels)->Arg(600)->Arg(6000)->Arg(60000)->Unit(benchmark::kMillisecond)->Complexity();
 
+// 32 MiB dumped as a struct of eight 4-bit fields, against the same bytes
+// as uInt32 values: the bit fields are to cost at most twice as much.
+void dumpBitFields(benchmark::State& state)
+{
+    const bool bits = state.range(0) != 0;
+    const auto file = randomBytes(std::size_t{32} << 20);
+    TUserStructs structs = {{"Nibbles", std::vector<TTypeIndex>(8, tiUInt64)}};
+    structs[0].shapes.assign(8, TEntryShape{TEntryKind::Bits, 4, std::nullopt, ""});
+    const std::vector<TPanelFormat> format = {{bits ? "Nibbles" : "uInt32", "EOF"}};
+    const TNullOutput null;
+    for (auto _ : state) {
+        TDumpWriter out(null.fd);
+        writeSections(planRun(*file, format, structs, {}), format, file, out, {1});
+        benchmark::DoNotOptimize(out.flush());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file->size()));
+}
+BENCHMARK(dumpBitFields)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // Each one-byte panel once made its own table of 256 texts.
 void dumpBytePanels(benchmark::State& state)
 {

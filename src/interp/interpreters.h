@@ -30,6 +30,9 @@ struct TInterpContext {
     // significant bit of each byte.
     std::span<const TEntryShape> entryShapes;
     bool bitsFromLeast = false;
+    // Where those entries lie, when a caller has worked it out once; else
+    // it is worked out for each element.
+    const TStructLayout* structLayout = nullptr;
     // Of a text: its bytes, and whether a terminator it looked for was missing.
     std::uint64_t textBytes = 0;
     bool textUnterminated = false;

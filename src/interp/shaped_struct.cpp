@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <limits>
 #include <string_view>
 
@@ -21,6 +22,7 @@ TInterpContext entryContext(const TInterpContext& context, const TEntryShape& sh
     TInterpContext entry = context;
     entry.currentStruct = {};
     entry.entryShapes = {};
+    entry.structLayout = nullptr;
     if (shape.byteOrder) entry.byteOrder = *shape.byteOrder;
     entry.textBytes = shape.width;
     entry.textUnterminated = false;
@@ -85,20 +87,85 @@ void readEntryText(TReadCursor& stream, std::uint64_t start, const TInterpContex
     interpreter.readText(stream, entryContext(context, shape), entryText);
 }
 
+// The context's layout, or one worked out into `made`.
+const TStructLayout& layoutOf(const TInterpContext& context, TStructLayout& made)
+{
+    if (context.structLayout) return *context.structLayout;
+    made = structLayout(context.currentStruct, context.entryShapes);
+    return made;
+}
+
 void shapedEntryReadText(TReadCursor& stream, const TInterpContext& context, std::size_t entry, std::string& text)
 {
     const std::uint64_t start = stream.Position();
-    readEntryText(stream, start, context, structLayout(context.currentStruct, context.entryShapes), entry, text);
+    TStructLayout made;
+    readEntryText(stream, start, context, layoutOf(context, made), entry, text);
 }
 
 void shapedStructReadText(TReadCursor& stream, const TInterpContext& context, std::string& text)
 {
     const std::uint64_t start = stream.Position();
-    const TStructLayout layout = structLayout(context.currentStruct, context.entryShapes);
+    TStructLayout made;
+    const TStructLayout& layout = layoutOf(context, made);
+    if (context.displayFormat == dfBase10 && layout.allBits && layout.size <= 64 && context.entryShapes.size() <= 64) {
+        // Decimal bit fields alone, the commonest packed struct: read at
+        // once and written straight into one buffer, "[ 1 | 7 ]".
+        std::array<std::uint8_t, 64> bytes;
+        const auto size = static_cast<std::size_t>(layout.size);
+        if (stream.read(bytes.data(), size) != size) stream.setPosition(start);
+        else {
+            char out[2 + 24 * 64];
+            char* p = out;
+            *p++ = '[';
+            for (std::size_t i = 0; i < context.entryShapes.size(); ++i) {
+                const TEntryShape& shape = context.entryShapes[i];
+                const TEntryPlace& place = layout.places[i];
+                const std::uint64_t bits =
+                    bitFieldBits(bytes.data() + place.byte, place.bit, shape.width, context.bitsFromLeast);
+                *p++ = ' ';
+                p = shape.kind == TEntryKind::SignedBits
+                        ? std::to_chars(p, p + 21, bitFieldSigned(bits, shape.width)).ptr
+                        : std::to_chars(p, p + 21, bits).ptr;
+                *p++ = ' ';
+                *p++ = '|';
+            }
+            p[-1] = ']';
+            text.assign(out, p);
+            return;
+        }
+    }
+    // The element read once: its bit fields come from these bytes.
+    thread_local std::vector<std::uint8_t> element;
+    element.resize(static_cast<std::size_t>(std::min<std::uint64_t>(layout.size, std::uint64_t{1} << 20)));
+    stream.setPosition(start);
+    const std::size_t delivered = stream.read(element.data(), element.size());
     thread_local std::string entryText;
     text.assign(1, '[');
     for (std::size_t i = 0; i < context.currentStruct.size(); ++i) {
-        readEntryText(stream, start, context, layout, i, entryText);
+        const TEntryShape& shape = shapeOf(context, i);
+        const TEntryPlace& place = layout.places[i];
+        if (isBits(shape) && place.byte + place.bytes <= delivered && context.displayFormat == dfBase10) {
+            // The commonest case written straight in: a decimal of a field.
+            const std::uint64_t bits =
+                bitFieldBits(element.data() + place.byte, place.bit, shape.width, context.bitsFromLeast);
+            char digits[24];
+            const auto written = shape.kind == TEntryKind::SignedBits
+                                     ? std::to_chars(digits, digits + sizeof digits, bitFieldSigned(bits, shape.width))
+                                     : std::to_chars(digits, digits + sizeof digits, bits);
+            text += ' ';
+            text.append(digits, written.ptr);
+            text += " |";
+            continue;
+        }
+        if (isBits(shape) && place.byte + place.bytes <= element.size()) {
+            entryText.clear();
+            if (place.byte + place.bytes <= delivered)
+                putBits(bitFieldBits(element.data() + place.byte, place.bit, shape.width, context.bitsFromLeast), shape,
+                        context.displayFormat, entryText);
+            else if (context.displayFormat <= dfBinary) entryText = interp_texts::kMissing;
+        } else {
+            readEntryText(stream, start, context, layout, i, entryText);
+        }
         text += ' ';
         text += entryText;
         text += " |";
@@ -134,13 +201,15 @@ std::int32_t shapedStructMaxWidth(const TTextMetrics& canvas, const TInterpConte
 
 std::uint64_t shapedStructSize(const TInterpContext& context)
 {
-    return structLayout(context.currentStruct, context.entryShapes).size;
+    TStructLayout made;
+    return layoutOf(context, made).size;
 }
 
 void shapedStructReadValues(TReadCursor& stream, const TInterpContext& context, std::vector<TValue>& values)
 {
     const std::uint64_t start = stream.Position();
-    const TStructLayout layout = structLayout(context.currentStruct, context.entryShapes);
+    TStructLayout made;
+    const TStructLayout& layout = layoutOf(context, made);
     for (std::size_t i = 0; i < context.currentStruct.size(); ++i) {
         const TEntryShape& shape = shapeOf(context, i);
         const TEntryPlace& place = layout.places[i];

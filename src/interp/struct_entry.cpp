@@ -41,22 +41,27 @@ TStructLayout structLayout(std::span<const TTypeIndex> types, std::span<const TE
     }
     endBits();
     layout.size = std::max<std::uint64_t>(byte, 1);
+    layout.allBits =
+        !types.empty() && shapes.size() == types.size() && std::all_of(shapes.begin(), shapes.end(), isBits);
     return layout;
 }
 
 std::uint64_t bitFieldBits(const std::uint8_t* bytes, std::uint32_t bit, std::uint32_t width, bool fromLeast)
 {
-    std::uint64_t value = 0;
-    for (std::uint32_t k = 0; k < width; ++k) {
-        const std::uint32_t at = bit + k;
-        const std::uint8_t byte = bytes[at / 8];
-        const bool set = fromLeast ? (byte >> (at % 8)) & 1 : (byte >> (7 - at % 8)) & 1;
-        // From the most significant bit, the first bit is the field's
-        // highest; from the least, its lowest.
-        if (fromLeast) value |= static_cast<std::uint64_t>(set) << k;
-        else value = value << 1 | static_cast<std::uint64_t>(set);
-    }
-    return value;
+    // The covering bytes (9 at most) as one number: from the most
+    // significant bit the first byte is the highest, from the least the lowest.
+    __extension__ using TWide = unsigned __int128;
+    const std::uint32_t count = (bit + width + 7) / 8;
+    TWide all = 0;
+    if (count == 1) all = bytes[0];  // a field within one byte, the commonest
+    else
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (fromLeast) all |= static_cast<TWide>(bytes[i]) << (8 * i);
+            else all = all << 8 | bytes[i];
+        }
+    const std::uint32_t shift = fromLeast ? bit : 8 * count - bit - width;
+    const std::uint64_t mask = width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
+    return static_cast<std::uint64_t>(all >> shift) & mask;
 }
 
 std::int64_t bitFieldSigned(std::uint64_t bits, std::uint32_t width)

@@ -41,6 +41,7 @@ struct TEntryPlace {
 struct TStructLayout {
     std::vector<TEntryPlace> places;
     std::uint64_t size = 1;
+    bool allBits = false;  // every entry a bit field
 };
 [[nodiscard]] TStructLayout structLayout(std::span<const TTypeIndex> types, std::span<const TEntryShape> shapes);
 

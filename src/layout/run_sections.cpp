@@ -88,8 +88,10 @@ void appendSections(std::vector<TSection>& sections, std::span<const TPanelPlan>
     struct TPanelLook {
         std::shared_ptr<const TByteSource> file;
         TInterpContext context;
-        // What the context's span refers to.
+        // What the context's spans and layout refer to.
         std::shared_ptr<const std::vector<TTypeIndex>> entries;
+        std::shared_ptr<const std::vector<TEntryShape>> shapes;
+        std::shared_ptr<const TStructLayout> layout;
         const TInterpreter* interpreter = nullptr;
         std::uint64_t elementSize = 1;
     };
@@ -108,7 +110,7 @@ void appendSections(std::vector<TSection>& sections, std::span<const TPanelPlan>
         // A text's length is its reading's own: its look and width too.
         if (panel.interpreter == &textInterpreter) {
             auto look = std::make_shared<const TPanelLook>(
-                TPanelLook{file, panel.context(), nullptr, panel.interpreter, panel.elementSize});
+                TPanelLook{file, panel.context(), nullptr, nullptr, nullptr, panel.interpreter, panel.elementSize});
             section.setUniformRun(panel.count, panel.interpreter->maxWidth(widths, look->context),
                                   [look, start = panel.start](std::int64_t) {
                                       TReadCursor stream(look->file, start);
@@ -128,8 +130,9 @@ void appendSections(std::vector<TSection>& sections, std::span<const TPanelPlan>
         }
         std::shared_ptr<const TPanelLook>& look = looks[which];
         if (!look) {
-            look = std::make_shared<const TPanelLook>(
-                TPanelLook{file, panel.context(), panel.structEntries, panel.interpreter, panel.elementSize});
+            look = std::make_shared<const TPanelLook>(TPanelLook{file, panel.context(), panel.structEntries,
+                                                                 panel.entryShapes, panel.structLayout,
+                                                                 panel.interpreter, panel.elementSize});
             elementWidths[which] = panel.interpreter->maxWidth(widths, look->context);
         }
         section.setUniformRun(panel.count, elementWidths[which], [look, start = panel.start](std::int64_t index) {

@@ -46,6 +46,7 @@ TInterpContext TPanelPlan::context() const
     context.byteOrder = byteOrder;
     if (structEntries) context.currentStruct = *structEntries;
     if (entryShapes) context.entryShapes = *entryShapes;
+    context.structLayout = structLayout.get();
     context.bitsFromLeast = bitsFromLeast;
     context.textBytes = elementSize - (textZ && terminated ? 1 : 0);
     context.textUnterminated = textZ && !terminated;

@@ -43,8 +43,11 @@ TRunPlanner::TRunPlanner(const TByteSource& file, std::span<const TPanelFormat> 
         fOwnOrder.push_back(type.byteOrder);
         if (type.userStruct) {
             plan.structEntries = std::make_shared<const std::vector<TTypeIndex>>(type.userStruct->Value);
-            if (!type.userStruct->shapes.empty())
+            if (!type.userStruct->shapes.empty()) {
                 plan.entryShapes = std::make_shared<const std::vector<TEntryShape>>(type.userStruct->shapes);
+                plan.structLayout = std::make_shared<const TStructLayout>(
+                    tessary::structLayout(*plan.structEntries, *plan.entryShapes));
+            }
             plan.bitsFromLeast = type.userStruct->bitsFromLeast;
         }
         plan.elementSize = plan.interpreter->elementSize(plan.context());
