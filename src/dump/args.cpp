@@ -33,18 +33,12 @@ std::optional<TDb> parseStruct(std::string_view definition, std::string& error)
             error = std::string(kStructBadType) + '"' + std::string(name) + '"';
             return std::nullopt;
         }
-        for (const TEntryShape& before : userStruct.shapes)
-            if (!parsed->shape.name.empty() && before.name == parsed->shape.name) {
-                error = std::string(kStructNameTaken) + '"' + parsed->shape.name + '"';
-                return std::nullopt;
-            }
-        userStruct.Value.push_back(parsed->type);
-        userStruct.shapes.resize(userStruct.Value.size() - 1);
-        userStruct.shapes.push_back(parsed->shape);
+        if (!appendParsedEntry(userStruct, *parsed)) {
+            error = std::string(kStructNameTaken) + '"' + parsed->shape.name + '"';
+            return std::nullopt;
+        }
         if (comma == std::string_view::npos) {
-            if (std::all_of(userStruct.shapes.begin(), userStruct.shapes.end(),
-                            [](const TEntryShape& shape) { return shape == TEntryShape{}; }))
-                userStruct.shapes.clear();
+            tidyShapes(userStruct);
             return userStruct;
         }
         entries.remove_prefix(comma + 1);

@@ -38,30 +38,6 @@ void appendCsvField(std::string& out, std::string_view text)
     out += '"';
 }
 
-// Length of the valid UTF-8 sequence at the start of text, 0 if there is none.
-std::size_t utf8Sequence(std::string_view text)
-{
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char first = b(0);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-    if (first < 0x80) return 1;
-    if (first >= 0xC2 && first <= 0xDF) length = 2;
-    else if (first >= 0xE0 && first <= 0xEF) {
-        length = 3;
-        if (first == 0xE0) low = 0xA0;        // no overlong forms
-        else if (first == 0xED) high = 0x9F;  // no surrogates
-    } else if (first >= 0xF0 && first <= 0xF4) {
-        length = 4;
-        if (first == 0xF0) low = 0x90;
-        else if (first == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-    } else return 0;
-    if (text.size() < length || b(1) < low || b(1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (b(i) < 0x80 || b(i) > 0xBF) return 0;
-    return length;
-}
-
 // A JSON string: quotes, backslashes and control characters escaped; bytes
 // that are not UTF-8 (a type typed in another encoding) become U+FFFD, as
 // JSON text is UTF-8.
@@ -71,7 +47,7 @@ void appendJsonString(std::string& out, std::string_view text)
     out += '"';
     while (!text.empty()) {
         const auto c = static_cast<unsigned char>(text[0]);
-        const std::size_t length = utf8Sequence(text);
+        const std::size_t length = utf8Length(text);
         if (length == 0) out += "\\ufffd";
         else if (c == '"') out += "\\\"";
         else if (c == '\\') out += "\\\\";

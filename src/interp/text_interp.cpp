@@ -11,30 +11,6 @@ namespace tessary {
 
 namespace {
 
-// The length of the UTF-8 character that starts bytes, or 0 when they
-// start none (a stray continuation byte, an overlong form, a surrogate, a
-// code point past U+10FFFF, or a character cut short).
-std::size_t utf8Length(std::string_view bytes)
-{
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const auto continuation = [&](std::size_t i) { return i < bytes.size() && (b(i) & 0xC0) == 0x80; };
-    const unsigned char first = b(0);
-    if (first >= 0xC2 && first <= 0xDF) return continuation(1) ? 2 : 0;
-    if (first >= 0xE0 && first <= 0xEF) {
-        if (!continuation(1) || !continuation(2)) return 0;
-        if (first == 0xE0 && b(1) < 0xA0) return 0;   // overlong
-        if (first == 0xED && b(1) >= 0xA0) return 0;  // a surrogate
-        return 3;
-    }
-    if (first >= 0xF0 && first <= 0xF4) {
-        if (!continuation(1) || !continuation(2) || !continuation(3)) return 0;
-        if (first == 0xF0 && b(1) < 0x90) return 0;   // overlong
-        if (first == 0xF4 && b(1) >= 0x90) return 0;  // past U+10FFFF
-        return 4;
-    }
-    return 0;
-}
-
 void textReadText(TReadCursor& stream, const TInterpContext& context, std::string& text)
 {
     const std::uint64_t start = stream.Position();
@@ -83,6 +59,29 @@ void textReadValues(TReadCursor& stream, const TInterpContext& context, std::vec
 }
 
 }  // namespace
+
+std::size_t utf8Length(std::string_view bytes)
+{
+    if (bytes.empty()) return 0;
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const auto continuation = [&](std::size_t i) { return i < bytes.size() && (b(i) & 0xC0) == 0x80; };
+    const unsigned char first = b(0);
+    if (first < 0x80) return 1;
+    if (first >= 0xC2 && first <= 0xDF) return continuation(1) ? 2 : 0;
+    if (first >= 0xE0 && first <= 0xEF) {
+        if (!continuation(1) || !continuation(2)) return 0;
+        if (first == 0xE0 && b(1) < 0xA0) return 0;   // overlong
+        if (first == 0xED && b(1) >= 0xA0) return 0;  // a surrogate
+        return 3;
+    }
+    if (first >= 0xF0 && first <= 0xF4) {
+        if (!continuation(1) || !continuation(2) || !continuation(3)) return 0;
+        if (first == 0xF0 && b(1) < 0x90) return 0;   // overlong
+        if (first == 0xF4 && b(1) >= 0x90) return 0;  // past U+10FFFF
+        return 4;
+    }
+    return 0;
+}
 
 void appendTextEscaped(std::string& out, std::string_view bytes)
 {

@@ -14,6 +14,11 @@ namespace tessary {
 // Bytes of a text shown at most: the rest of a longer one ends in "…".
 inline constexpr std::uint64_t kTextShownBytes = 4096;
 
+// The length of the valid UTF-8 character that starts bytes (1 for ASCII),
+// or 0 when they start none: a stray continuation byte, an overlong form, a
+// surrogate, a code point past U+10FFFF, or a character cut short.
+[[nodiscard]] std::size_t utf8Length(std::string_view bytes);
+
 // Appends bytes as a text shows them.
 void appendTextEscaped(std::string& out, std::string_view bytes);
 

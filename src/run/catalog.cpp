@@ -75,11 +75,27 @@ std::optional<std::string> setEntry(TUserStructs& userStructs, std::int32_t inde
     userStruct.Value[k] = parsed->type;
     userStruct.shapes.resize(userStruct.Value.size());
     userStruct.shapes[k] = parsed->shape;
-    // Plain unnamed numbers keep no shapes, as a file without them reads.
+    tidyShapes(userStruct);
+    return std::nullopt;
+}
+
+bool appendParsedEntry(TDb& userStruct, const TParsedEntry& entry)
+{
+    if (!entry.shape.name.empty())
+        for (const TEntryShape& before : userStruct.shapes)
+            if (before.name == entry.shape.name) return false;
+    userStruct.Value.push_back(entry.type);
+    userStruct.shapes.resize(userStruct.Value.size() - 1);
+    userStruct.shapes.push_back(entry.shape);
+    return true;
+}
+
+void tidyShapes(TDb& userStruct)
+{
     if (std::all_of(userStruct.shapes.begin(), userStruct.shapes.end(),
                     [](const TEntryShape& shape) { return shape == TEntryShape{}; }))
         userStruct.shapes.clear();
-    return std::nullopt;
+    else userStruct.shapes.resize(userStruct.Value.size());
 }
 
 std::string entryEditText(const TDb& userStruct, std::size_t entry)

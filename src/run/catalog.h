@@ -62,6 +62,13 @@ bool removeEntry(TUserStructs& userStructs, std::int32_t index, std::int32_t ent
 // Whether the struct's bit fields pack from the least significant bit.
 bool setBitsFromLeast(TUserStructs& userStructs, std::int32_t index, bool fromLeast);
 
+// Appends an entry read as parseEntry reads it; false, and nothing
+// appended, when its name is taken by another entry.
+bool appendParsedEntry(TDb& userStruct, const TParsedEntry& entry);
+// Shapes for every entry, or none when every entry is a plain unnamed
+// number: such a struct reads and saves as one without shapes.
+void tidyShapes(TDb& userStruct);
+
 // Whether any entry of the struct has a name.
 [[nodiscard]] bool hasNamedEntries(const TDb& userStruct);
 

@@ -378,16 +378,10 @@ private:
                         continue;
                     }
                     if (const std::optional<TParsedEntry> parsed = parseEntry(text->get())) {
-                        const std::string& name = parsed->shape.name;
                         // References name one entry: a name is taken once.
-                        if (!name.empty())
-                            for (const TEntryShape& before : userStruct.shapes)
-                                if (before.name == name)
-                                    fail(entry.source().begin,
-                                         "the struct has an entry named " + quoted(name) + " already");
-                        userStruct.Value.push_back(parsed->type);
-                        userStruct.shapes.resize(userStruct.Value.size() - 1);
-                        userStruct.shapes.push_back(parsed->shape);
+                        if (!appendParsedEntry(userStruct, *parsed))
+                            fail(entry.source().begin,
+                                 "the struct has an entry named " + quoted(parsed->shape.name) + " already");
                     } else if (text->get().find_first_of(": ") == std::string::npos) {
                         fail(entry.source().begin,
                              quoted(text->get()) + " is not a primitive type (" + primitiveNameList() + ")");
@@ -398,11 +392,7 @@ private:
                                                        "of letters, digits and _ after a space");
                     }
                 }
-                // Plain unnamed numbers keep no shapes.
-                if (std::all_of(userStruct.shapes.begin(), userStruct.shapes.end(),
-                                [](const TEntryShape& shape) { return shape == TEntryShape{}; }))
-                    userStruct.shapes.clear();
-                else userStruct.shapes.resize(userStruct.Value.size());
+                tidyShapes(userStruct);
             } else {
                 wrongType(*entries, "entries", "an array of type names");
             }
