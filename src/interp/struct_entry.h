@@ -21,8 +21,8 @@ struct TEntryShape {
     TEntryKind kind = TEntryKind::Number;
     std::uint32_t width = 0;  // a Text's bytes, 1 or more; a bit field's bits, 1 to 64
     // A number's own byte order ("uInt32be"), else the panel's.
-    std::optional<TByteOrder> byteOrder;
-    std::string name;  // empty when the entry has none
+    std::optional<TByteOrder> byteOrder{};
+    std::string name{};  // empty when the entry has none
 
     bool operator==(const TEntryShape&) const = default;
 };
@@ -39,7 +39,7 @@ struct TEntryPlace {
 // The places of a struct's entries and its size (at least 1). types and
 // shapes by entry; no shapes: plain numbers.
 struct TStructLayout {
-    std::vector<TEntryPlace> places;
+    std::vector<TEntryPlace> places{};
     std::uint64_t size = 1;
     bool allBits = false;  // every entry a bit field
 };
@@ -56,7 +56,7 @@ struct TStructLayout {
 // space ("uInt32 length"); nothing for any other text.
 struct TParsedEntry {
     TTypeIndex type = 0;
-    TEntryShape shape;
+    TEntryShape shape{};
 };
 [[nodiscard]] std::optional<TParsedEntry> parseEntry(std::string_view text);
 // The text parseEntry reads back.

@@ -22,7 +22,7 @@ struct TValue {
     // A text: its bytes as the file holds them, in text; delivered when
     // the file held every byte it was to have.
     bool isText = false;
-    std::string text;
+    std::string text{};
 };
 
 }  // namespace tessary

@@ -35,7 +35,7 @@ struct TIndexCheckpoint {
     std::shared_ptr<const TPlannerState> state;
     // Of a run that goes to offsets: the bytes the readings since the
     // checkpoint before this one cover.
-    TCoveredBytes covered;
+    TCoveredBytes covered{};
 };
 
 // What the indexer did since it was last asked, and, once finished, why the
@@ -47,7 +47,7 @@ struct TIndexProgress {
     std::uint64_t position = 0;                 // where the last one ends
     // Of a run that goes to offsets: the bytes the readings since the last
     // checkpoint cover.
-    TCoveredBytes tail;
+    TCoveredBytes tail{};
     bool finished = false;  // no more will come
     // Once finished: as TRunPlan's.
     bool limitNotReached = false;

@@ -18,7 +18,7 @@ struct TDb {
     std::vector<TTypeIndex> Value;  // its entries, in order
     // Names, texts, bit fields and byte orders of the entries, one for
     // each; none while every entry is a plain unnamed number.
-    std::vector<TEntryShape> shapes;
+    std::vector<TEntryShape> shapes{};
     // Bit fields pack from the least significant bit of each byte.
     bool bitsFromLeast = false;
 

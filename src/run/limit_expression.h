@@ -51,7 +51,7 @@ struct TLimitReference {
     std::int64_t panel = 1;    // from 1
     std::int64_t element = 0;  // from 0
     std::int64_t entry = 0;    // from 1; 0 when no entry is named
-    std::string entryName;     // an entry named by its name ("@3.length"), entry then 0
+    std::string entryName{};   // an entry named by its name ("@3.length"), entry then 0
     std::int32_t column = 0;   // where "@" stands in the limit text, from 1
     TWhat what = TWhat::Value;
     // last(): the panel's latest reading, in this record or any before it.
@@ -90,8 +90,8 @@ struct TLimitValue {
 
 // The bytes of a text a reference names, or why there are none.
 struct TLimitText {
-    std::string bytes;
-    std::optional<TLimitError> error;
+    std::string bytes{};
+    std::optional<TLimitError> error{};
 };
 
 // What an expression reads besides its own numbers.

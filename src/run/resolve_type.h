@@ -28,7 +28,7 @@ struct TResolvedType {
     const TDb* userStruct = nullptr;  // the struct read, when interpreter is structInterpreter
     // A primitive name ending in "be" or "le" reads in that byte order,
     // whatever the format's.
-    std::optional<TByteOrder> byteOrder;
+    std::optional<TByteOrder> byteOrder{};
 };
 
 // "uInt32be", "Doublele" (any letter case): the primitive type and its own

@@ -36,8 +36,8 @@ struct TPanelPlan {
     std::shared_ptr<const std::vector<TTypeIndex>> structEntries;
     // And what its entries are besides types, when it says (names, texts,
     // bit fields, byte orders); none for plain numbers.
-    std::shared_ptr<const std::vector<TEntryShape>> entryShapes;
-    std::shared_ptr<const TStructLayout> structLayout;  // where they lie, worked out once
+    std::shared_ptr<const std::vector<TEntryShape>> entryShapes{};
+    std::shared_ptr<const TStructLayout> structLayout{};  // where they lie, worked out once
     bool bitsFromLeast = false;
     std::uint64_t start = 0;
     std::uint64_t elementSize = 1;

@@ -22,8 +22,8 @@ TRunPlanner::TRunPlanner(const TByteSource& file, std::span<const TPanelFormat> 
     , fLast(format.size())
     , fReads(file)
     , fFileSize(file.size())
-    , fByteOrder(settings.byteOrder)
 {
+    fByteOrder = settings.byteOrder;
     // Types are resolved once per panel, not once per record.
     const TTypeResolver types(userStructs);
     fTemplates.reserve(format.size());

@@ -223,7 +223,9 @@ TEST(FindSearch, RangesOfReadingsOutOfFileOrderAreEveryStartOnceAscending)
         const std::vector<TFindRange> ordered = orderedFindRanges(ranges);
         std::vector<std::uint64_t> taken;
         for (std::size_t k = 0; k < ordered.size(); ++k) {
-            if (k > 0) ASSERT_GE(ordered[k].begin, ordered[k - 1].end) << "round " << round;
+            if (k > 0) {
+                ASSERT_GE(ordered[k].begin, ordered[k - 1].end) << "round " << round;
+            }
             for (std::uint64_t at = ordered[k].begin; at < ordered[k].end; at += ordered[k].stride) taken.push_back(at);
         }
         ASSERT_EQ(taken, std::vector<std::uint64_t>(starts.begin(), starts.end())) << "round " << round;

@@ -79,9 +79,11 @@ TEST(CoveredBytes, NeverMissesAByteOfItsSpansAndIsExactWhileTheyFit)
         std::size_t runs = 0;
         for (std::size_t b = 0; b < bytes.size(); ++b) runs += bytes[b] && (b == 0 || !bytes[b - 1]);
         for (std::uint64_t b = 0; b < bytes.size(); ++b) {
-            if (bytes[b]) ASSERT_TRUE(covered.covers(b)) << "round " << round << ", byte " << b;
-            else if (runs <= TCoveredBytes::kRoom)
+            if (bytes[b]) {
+                ASSERT_TRUE(covered.covers(b)) << "round " << round << ", byte " << b;
+            } else if (runs <= TCoveredBytes::kRoom) {
                 ASSERT_FALSE(covered.covers(b)) << "round " << round << ", byte " << b;
+            }
         }
     }
 }

@@ -40,7 +40,7 @@ struct TReferenceRun {
 struct TReferenceType {
     const TInterpreter* interpreter = &unknownInterpreter;
     const TDb* userStruct = nullptr;
-    std::optional<TByteOrder> order;  // named by a "be" or "le" at the end
+    std::optional<TByteOrder> order{};  // named by a "be" or "le" at the end
 };
 
 inline TReferenceType referenceType(const std::string& dataType, const TUserStructs& structs)
