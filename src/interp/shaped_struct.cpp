@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -36,6 +37,17 @@ const TEntryShape& shapeOf(const TInterpContext& context, std::size_t i)
 }
 
 bool isBits(const TEntryShape& shape) { return shape.kind == TEntryKind::Bits || shape.kind == TEntryKind::SignedBits; }
+
+// 0 to 99 as "0 " to "99": a number below ten, then a character the next
+// write covers.
+constexpr std::array<std::array<char, 2>, 100> kTwoDigits = [] {
+    std::array<std::array<char, 2>, 100> digits{};
+    for (int v = 0; v < 100; ++v)
+        digits[static_cast<std::size_t>(v)] =
+            v < 10 ? std::array<char, 2>{static_cast<char>('0' + v), ' '}
+                   : std::array<char, 2>{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
+    return digits;
+}();
 
 // A bit field's bytes, or nothing when the file ends inside them.
 bool readBitBytes(TReadCursor& stream, std::uint64_t at, const TEntryPlace& place, std::array<std::uint8_t, 9>& bytes)
@@ -123,9 +135,16 @@ void shapedStructReadText(TReadCursor& stream, const TInterpContext& context, st
                 const std::uint64_t bits =
                     bitFieldBits(bytes.data() + place.byte, place.bit, shape.width, context.bitsFromLeast);
                 *p++ = ' ';
-                p = shape.kind == TEntryKind::SignedBits
-                        ? std::to_chars(p, p + 21, bitFieldSigned(bits, shape.width)).ptr
-                        : std::to_chars(p, p + 21, bits).ptr;
+                if (bits < 100 && shape.kind == TEntryKind::Bits) {
+                    // Small fields, most of them: two digits written, one or
+                    // two kept, with no branch on the value to mispredict.
+                    std::memcpy(p, kTwoDigits[bits].data(), 2);
+                    p += 1 + (bits >= 10);
+                } else {
+                    p = shape.kind == TEntryKind::SignedBits
+                            ? std::to_chars(p, p + 21, bitFieldSigned(bits, shape.width)).ptr
+                            : std::to_chars(p, p + 21, bits).ptr;
+                }
                 *p++ = ' ';
                 *p++ = '|';
             }

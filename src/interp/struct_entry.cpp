@@ -46,30 +46,6 @@ TStructLayout structLayout(std::span<const TTypeIndex> types, std::span<const TE
     return layout;
 }
 
-std::uint64_t bitFieldBits(const std::uint8_t* bytes, std::uint32_t bit, std::uint32_t width, bool fromLeast)
-{
-    // The covering bytes (9 at most) as one number: from the most
-    // significant bit the first byte is the highest, from the least the lowest.
-    __extension__ using TWide = unsigned __int128;
-    const std::uint32_t count = (bit + width + 7) / 8;
-    TWide all = 0;
-    if (count == 1) all = bytes[0];  // a field within one byte, the commonest
-    else
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if (fromLeast) all |= static_cast<TWide>(bytes[i]) << (8 * i);
-            else all = all << 8 | bytes[i];
-        }
-    const std::uint32_t shift = fromLeast ? bit : 8 * count - bit - width;
-    const std::uint64_t mask = width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
-    return static_cast<std::uint64_t>(all >> shift) & mask;
-}
-
-std::int64_t bitFieldSigned(std::uint64_t bits, std::uint32_t width)
-{
-    if (width < 64 && (bits >> (width - 1)) & 1) bits |= ~std::uint64_t{0} << width;
-    return static_cast<std::int64_t>(bits);
-}
-
 bool isEntryName(std::string_view name)
 {
     if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;

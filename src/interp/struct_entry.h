@@ -46,10 +46,31 @@ struct TStructLayout {
 [[nodiscard]] TStructLayout structLayout(std::span<const TTypeIndex> types, std::span<const TEntryShape> shapes);
 
 // The value of a bit field of `width` bits from bit `bit` of bytes (the
-// bytes that cover it), as an unsigned number or two's complement.
-[[nodiscard]] std::uint64_t bitFieldBits(const std::uint8_t* bytes, std::uint32_t bit, std::uint32_t width,
-                                         bool fromLeast);
-[[nodiscard]] std::int64_t bitFieldSigned(std::uint64_t bits, std::uint32_t width);
+// bytes that cover it), as an unsigned number or two's complement. Inline:
+// a packed struct asks for it once an entry.
+[[nodiscard]] inline std::uint64_t bitFieldBits(const std::uint8_t* bytes, std::uint32_t bit, std::uint32_t width,
+                                                bool fromLeast)
+{
+    const std::uint64_t mask = width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
+    // A field within one byte, the commonest.
+    if (bit + width <= 8) return static_cast<std::uint64_t>(bytes[0] >> (fromLeast ? bit : 8 - bit - width)) & mask;
+    // The covering bytes (9 at most) as one number: from the most
+    // significant bit the first byte is the highest, from the least the lowest.
+    __extension__ using TWide = unsigned __int128;
+    const std::uint32_t count = (bit + width + 7) / 8;
+    TWide all = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (fromLeast) all |= static_cast<TWide>(bytes[i]) << (8 * i);
+        else all = all << 8 | bytes[i];
+    }
+    const std::uint32_t shift = fromLeast ? bit : 8 * count - bit - width;
+    return static_cast<std::uint64_t>(all >> shift) & mask;
+}
+[[nodiscard]] inline std::int64_t bitFieldSigned(std::uint64_t bits, std::uint32_t width)
+{
+    if (width < 64 && (bits >> (width - 1)) & 1) bits |= ~std::uint64_t{0} << width;
+    return static_cast<std::int64_t>(bits);
+}
 
 // "bits:3", "sbits:5", "Text:4", "uInt32be" and "uInt32" as written in
 // format files and on the command line, with an optional name after a

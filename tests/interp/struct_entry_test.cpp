@@ -80,6 +80,20 @@ TEST(StructEntry, BitFieldsAsTheBitsOfTheirBytes)
             at += width;
         }
         EXPECT_EQ((at + 7) / 8, layout.size);
+
+        // The text shows the same numbers, in decimal.
+        std::string expected = "[";
+        for (std::size_t i = 0; i < values.size(); ++i)
+            expected +=
+                " " +
+                (shapes[i].kind == TEntryKind::SignedBits ? std::to_string(static_cast<std::int64_t>(values[i].bits))
+                                                          : std::to_string(values[i].bits)) +
+                (i + 1 < values.size() ? " |" : " ]");
+        std::string text;
+        stream.setPosition(0);
+        structInterpreter.readText(stream, context, text);
+        EXPECT_EQ(text, expected) << "round " << round;
+        EXPECT_EQ(stream.Position(), layout.size);
     }
 }
 
