@@ -60,8 +60,15 @@ TAppWindow::TAppWindow(QWidget* parent)
     fForm = new TForm1(this);
     const QSize client = fForm->size();
     setCentralWidget(fForm);
-    fStatus = new TElidedLabel(this);
+    auto* status = new TElidedLabel(this);
+    fStatus = status;
     statusBar()->addWidget(fStatus, 1);
+    // The status cuts a failed limit for the room it has: it is cut again
+    // when the room changes, or it would end in a cut reason.
+    status->onWidthChanged = [this] {
+        const QString text = statusText();
+        if (text != fStatus->text()) fStatus->setText(text);
+    };
     buildMenus();
     // The client area keeps its designed size between the two bars.
     resize(client.width(), client.height() + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());

@@ -2,6 +2,7 @@
 
 #include <QHelpEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QToolTip>
 
@@ -24,6 +25,12 @@ QString TElidedLabel::shownText() const { return fontMetrics().elidedText(text()
 QSize TElidedLabel::minimumSizeHint() const
 {
     return {fontMetrics().horizontalAdvance(QStringLiteral("\u2026")), QLabel::minimumSizeHint().height()};
+}
+
+void TElidedLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width() && onWidthChanged) onWidthChanged();
 }
 
 void TElidedLabel::paintEvent(QPaintEvent*)

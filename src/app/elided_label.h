@@ -4,6 +4,7 @@
 // no width of its own: a long text never holds its window wide.
 
 #include <QLabel>
+#include <functional>
 
 namespace tessary {
 
@@ -15,9 +16,13 @@ public:
     // What the label paints of text().
     [[nodiscard]] QString shownText() const;
     [[nodiscard]] QSize minimumSizeHint() const override;
+    // After each change of its width: a text made for the width it had
+    // can be made again for the one it has.
+    std::function<void()> onWidthChanged;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
 private:

@@ -8,6 +8,9 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include <QLabel>
+#include <QStatusBar>
+
 #include <gtest/gtest.h>
 
 #include "app/elided_label.h"
@@ -127,6 +130,14 @@ TEST_F(LimitWindow, TheStatusKeepsTheReasonOfALongLimitInView)
                 status.endsWith(QString::fromUtf8("\u2026\": panel 1 has no entry 9")))
         << status.toStdString();
     EXPECT_EQ(label->shownText().toStdString(), status.toStdString());
+    // Less room for the status, and no run: it is cut again for the room.
+    auto* other = new QLabel(QString(12, QLatin1Char('x')));
+    fWindow->statusBar()->addPermanentWidget(other);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(label->text().endsWith(QString::fromUtf8("\": panel 1 has no entry 9"))) << label->text().toStdString();
+    EXPECT_EQ(label->shownText().toStdString(), label->text().toStdString());
+    fWindow->statusBar()->removeWidget(other);
+    delete other;
     // A window wide enough shows the limit whole.
     fWindow->resize(2000, fWindow->height());
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
