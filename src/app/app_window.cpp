@@ -334,7 +334,10 @@ QString TAppWindow::statusText() const
         const QString text = toQString(viewer.statusText(limitBytes));
         const QString tail = toQString(viewer.limitErrorText(limitBytes));
         const qsizetype end = text.indexOf(tail) + tail.size();
-        return metrics.horizontalAdvance(text.left(end)) <= room;
+        // Judged as the label judges it when it paints: an advance that
+        // fits to the pixel may still be cut there.
+        const QString shown = text.left(end);
+        return metrics.elidedText(shown, Qt::ElideRight, room) == shown;
     };
     const auto& panels = viewer.document().format().panels;
     const std::size_t panel = viewer.document().plan().limitError->panel;

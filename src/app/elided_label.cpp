@@ -27,6 +27,8 @@ QSize TElidedLabel::minimumSizeHint() const
     return {fontMetrics().horizontalAdvance(QStringLiteral("\u2026")), QLabel::minimumSizeHint().height()};
 }
 
+QSize TElidedLabel::sizeHint() const { return {minimumSizeHint().width(), QLabel::sizeHint().height()}; }
+
 void TElidedLabel::resizeEvent(QResizeEvent* event)
 {
     QLabel::resizeEvent(event);

@@ -16,6 +16,9 @@ public:
     // What the label paints of text().
     [[nodiscard]] QString shownText() const;
     [[nodiscard]] QSize minimumSizeHint() const override;
+    // No more width than the least either: the room a layout gives it must
+    // not depend on its text, which is cut for that room.
+    [[nodiscard]] QSize sizeHint() const override;
     // After each change of its width: a text made for the width it had
     // can be made again for the one it has.
     std::function<void()> onWidthChanged;
