@@ -1,7 +1,9 @@
 // Random bytes through every interpreter in every display format (and one
 // that is not) and both byte orders: nothing may crash, and every text stays
-// within its type's bounds. Input: byte 0 = number of struct entries, then
-// the entries, then the file.
+// within its type's bounds. Input: byte 0 = number of struct entries (and
+// in its top bit, bit fields from the least significant bit), then the
+// entries (below 128 a type; from 128 a bit field, or with bit 6 a text, of
+// the low six bits + 1 bits or bytes; odd ones named), then the file.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -146,7 +148,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::size_t entryCount = std::min<std::size_t>(data[0] % 16, size - 1);
     std::vector<TTypeIndex> entries;
-    for (std::size_t i = 0; i < entryCount; ++i) entries.push_back(static_cast<TTypeIndex>(data[1 + i] % kTypeCount));
+    std::vector<TEntryShape> shapes;
+    for (std::size_t i = 0; i < entryCount; ++i) {
+        const std::uint8_t b = data[1 + i];
+        TEntryShape shape;
+        if (b >= 128) {
+            const bool text = (b & 0x40) != 0;
+            shape.kind = text ? TEntryKind::Text : b % 2 ? TEntryKind::SignedBits : TEntryKind::Bits;
+            shape.width = (b & 0x3F) + 1u;
+            if (b % 2) shape.name = "e" + std::to_string(i);
+        }
+        entries.push_back(b >= 128 ? (shape.kind == TEntryKind::Text ? tiUInt8 : tiUInt64)
+                                   : static_cast<TTypeIndex>(b % kTypeCount));
+        shapes.push_back(shape);
+    }
+    // Plain entries alone keep no shapes, as a catalog has them.
+    if (std::all_of(shapes.begin(), shapes.end(), [](const TEntryShape& s) { return s == TEntryShape{}; }))
+        shapes.clear();
     const auto source = std::make_shared<TMemorySource>(std::vector<std::uint8_t>(data + 1 + entryCount, data + size));
 
     const TInterpreter* interpreters[kTypeCount + 2];
@@ -163,6 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         context.displayFormat = format;
         context.byteOrder = pass < 4 ? TByteOrder::Little : TByteOrder::Big;
         context.currentStruct = entries;
+        context.entryShapes = shapes;
+        context.bitsFromLeast = (data[0] & 0x80) != 0;
 
         // The struct's width depends on its entries.
         try {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <string_view>
 
 #include "interp/interp_texts.h"
@@ -150,7 +151,7 @@ void shapedStructReadText(TReadCursor& stream, const TInterpContext& context, st
             }
             p[-1] = ']';
             text.assign(out, p);
-            return;
+            return;  // the stream stands after the element it read
         }
     }
     // The element read once: its bit fields come from these bytes.
@@ -190,11 +191,13 @@ void shapedStructReadText(TReadCursor& stream, const TInterpContext& context, st
         text += " |";
     }
     text.back() = ']';
-    stream.setPosition(start + layout.size);
+    stream.setPosition(std::min(start + layout.size, std::max(start, stream.Size())));
 }
 
 std::int32_t shapedStructMaxWidth(const TTextMetrics& canvas, const TInterpContext& context)
 {
+    // As every interpreter's: no width under a display format there is not.
+    if (context.displayFormat > dfBinary) throw std::invalid_argument(std::string(interp_texts::kInvalidType));
     std::int64_t width = canvas.TextWidth("[ ");
     const std::int64_t separator = canvas.TextWidth(" | ");
     for (std::size_t i = 0; i < context.currentStruct.size(); ++i) {
@@ -250,7 +253,7 @@ void shapedStructReadValues(TReadCursor& stream, const TInterpContext& context, 
             shape.kind == TEntryKind::Text ? textInterpreter : typeInterpreters.at(context.currentStruct[i]);
         interpreter.readValues(stream, entryContext(context, shape), values);
     }
-    stream.setPosition(start + layout.size);
+    stream.setPosition(std::min(start + layout.size, std::max(start, stream.Size())));
 }
 
 }  // namespace tessary

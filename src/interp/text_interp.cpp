@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 
 #include "interp/interp_texts.h"
@@ -23,7 +24,7 @@ void textReadText(TReadCursor& stream, const TInterpContext& context, std::strin
     if (bytes.size() < shown || left < context.textBytes) text += interp_texts::kMissing;
     else if (context.textBytes > shown) text += "\u2026";
     else if (context.textUnterminated) text += kTextUnterminated;
-    stream.setPosition(start + context.textBytes);
+    stream.setPosition(std::min(start + context.textBytes, std::max(start, stream.Size())));
 }
 
 // No byte shows wider than its escape of four characters, and no UTF-8
@@ -31,6 +32,7 @@ void textReadText(TReadCursor& stream, const TInterpContext& context, std::strin
 // that of the widest hexadecimal digits.
 std::int32_t textMaxWidth(const TTextMetrics& canvas, const TInterpContext& context)
 {
+    if (context.displayFormat > dfBinary) throw std::invalid_argument(std::string(interp_texts::kInvalidType));
     std::int32_t widest = 0;
     for (const char digit : std::string_view("0123456789ABCDEF"))
         widest = std::max(widest, canvas.TextWidth(std::string("\\x") + digit + digit));
@@ -55,7 +57,7 @@ void textReadValues(TReadCursor& stream, const TInterpContext& context, std::vec
     value.text.resize(static_cast<std::size_t>(wanted));
     value.text.resize(stream.read(value.text.data(), value.text.size()));
     value.delivered = value.text.size() == context.textBytes;
-    stream.setPosition(start + context.textBytes);
+    stream.setPosition(std::min(start + context.textBytes, std::max(start, stream.Size())));
 }
 
 }  // namespace

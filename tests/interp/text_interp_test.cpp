@@ -69,7 +69,8 @@ TEST(TextInterp, ReadsItsBytesAndMarksWhatIsMissing)
         std::string text;
         textInterpreter.readText(stream, context, text);
         EXPECT_EQ(text, c.shown);
-        EXPECT_EQ(stream.Position(), c.at + c.bytes);
+        // Past its bytes, as far as the file goes.
+        EXPECT_EQ(stream.Position(), std::min<std::uint64_t>(c.at + c.bytes, 5));
         EXPECT_EQ(textInterpreter.elementSize(context), c.bytes);
         // Its width holds it, whatever its bytes.
         EXPECT_GE(textInterpreter.maxWidth(metrics, context), metrics.TextWidth(text)) << c.shown;
