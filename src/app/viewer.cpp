@@ -176,7 +176,10 @@ void TViewer::takeIndexed()
         fKeptCursor.reset();
         report(TViewChange::Cursor);
     }
-    report(TViewChange::Indexed);
+    // The end of the index may bring the run's message: runs asked for
+    // while its box is up follow it, as they follow a run's own.
+    if (finished) holdingRuns([this] { report(TViewChange::Indexed); });
+    else report(TViewChange::Indexed);
 }
 
 void TViewer::setDisplayFormat(TDisplayFormat format)

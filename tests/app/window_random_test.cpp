@@ -112,10 +112,11 @@ protected:
     }
     QString someText()
     {
-        static const char* const kTexts[] = {"uInt8",   "Int16",      "UINT32", "double", "Extended", "Struct0",
-                                             "Struct1", "bogus",      "",       "EOF",    "1",        "3",
-                                             "$10",     "0x7FFFFFFF", "-1",     "eof",    "Int64",    "single",
-                                             "uint16",  "2147483647", "Repeat", "End",    "=@2 % 4",  "=@rec % 3"};
+        static const char* const kTexts[] = {
+            "uInt8", "Int16",  "UINT32", "double",     "Extended", "Struct0",    "Struct1", "bogus",
+            "",      "EOF",    "1",      "3",          "$10",      "0x7FFFFFFF", "-1",      "eof",
+            "Int64", "single", "uint16", "2147483647", "Repeat",   "End",        "=@2 % 4", "=@rec % 3",
+            "At",    "Text",   "TextZ",  "Order",      "=end(@1)", "uInt16be",   "big",     "=@1 == \"A\""};
         return QString::fromLatin1(kTexts[fRandom() % std::size(kTexts)]);
     }
 
@@ -221,7 +222,8 @@ protected:
 
     void checkInvariants(const std::string& where)
     {
-        ASSERT_LE(fMostOpen, 1) << where << ": a message box opened inside another";
+        ASSERT_LE(fMostOpen, 1) << where << ": a message box opened inside another: "
+                                << (fMessages.empty() ? std::string() : fMessages.back().toStdString());
         ASSERT_EQ(fOpenedInResize, 0) << where << ": a message box opened while the window was being resized";
         const auto& panels = fForm->panelStack()->stPanels();
         // The panels shown are the stack's list, and the document agrees.
