@@ -397,7 +397,8 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
         else formatElements(work, first, n, style, state, text);
         if (shortfall) firstShortRead.note(chunk, *shortfall);
     };
-    std::uint64_t reached = 0;
+    std::uint64_t ownReached = 0;
+    std::uint64_t& reached = part.progressReached ? *part.progressReached : ownReached;
     const TConsumeItem consume = [&](std::uint64_t chunk, std::string_view text) {
         out.write(text);
         // What came before the real end is out; nothing after it is true.

@@ -104,6 +104,9 @@ struct TSectionsPart {
     // Progress is the file offset reached, not the planned bytes written,
     // of which a part knows only its own.
     bool progressAtOffsets = false;
+    // The furthest offset the progress has told, across the parts of one
+    // run (an At may go back); none: each part starts from 0.
+    std::uint64_t* progressReached = nullptr;
     // A struct of the run names its entries: CSV has the name column.
     bool nameColumn = false;
     // Of each format panel, whether a header of it was written, across the

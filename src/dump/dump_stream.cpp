@@ -65,6 +65,8 @@ std::optional<TShortRead> writeRun(TRunPlanner& planner, std::span<const TPanelF
     part.nameColumn = planner.namesEntries();
     std::vector<char> headed;
     part.headed = &headed;
+    std::uint64_t reached = 0;
+    part.progressReached = &reached;
     if (settings.progress) settings.progress->setTotal(records ? file->size() : plannedBytes(batch));
     while (true) {
         if (eachBatch) eachBatch(batch);

@@ -1,5 +1,6 @@
 // A dump of records written as it is planned, batch by batch: the same as
 // the whole plan written at once, and never the whole plan in memory.
+#include <algorithm>
 #include <random>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -69,6 +70,23 @@ std::vector<TPanelFormat> randomRecords(std::mt19937& random)
     return format;
 }
 
+// Records that go back with an At, a batch a reading: the progress stays
+// at the furthest offset reached, from batch to batch.
+TEST(DumpStream, ProgressOfRecordsThatGoBackNeverGoesBack)
+{
+    const auto file = std::make_shared<TMemorySource>(std::vector<std::uint8_t>(64, 7));
+    const std::vector<TPanelFormat> format = {{"Repeat", "3"}, {"At", "=60 - @rec * 20"}, {"uInt8", "2"}, {"End", ""}};
+    TRunPlanner planner(*file, format, {}, {});
+    TDumpSettings settings;
+    std::vector<std::uint64_t> told;
+    settings.onProgress = [&](std::uint64_t done) { told.push_back(done); };
+    TStringSink out;
+    EXPECT_FALSE(writeRun(planner, format, file, out, settings, {1, 1, 1}, {}));
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), 62u);
+}
+
 TEST(DumpStream, RecordsWrittenInBatchesAreTheWholePlanWritten)
 {
     std::mt19937 random(2311);
@@ -89,9 +107,12 @@ TEST(DumpStream, RecordsWrittenInBatchesAreTheWholePlanWritten)
         const TBatchSizes sizes{1 + random() % 3, 1 + random() % 5, 1 + random() % 64};
 
         TStringSink whole, streamed;
+        // The offsets reached only grow, however the Ats of the records go.
+        std::vector<std::uint64_t> told;
         const std::optional<TShortRead> wholeRead = writeSections(plan, format, file, whole, settings);
         TRunPlanner planner(*file, format, test::kRandomStructs, run);
         std::size_t batches = 0, readings = 0;
+        settings.onProgress = [&](std::uint64_t done) { told.push_back(done); };
         const std::optional<TShortRead> streamedRead =
             writeRun(planner, format, file, streamed, settings, sizes, [&](std::span<const TPanelPlan> batch) {
                 ++batches;
@@ -105,6 +126,9 @@ TEST(DumpStream, RecordsWrittenInBatchesAreTheWholePlanWritten)
         ASSERT_EQ(streamed.written, whole.written);
         EXPECT_EQ(streamedRead, wholeRead);
         EXPECT_EQ(readings, plan.panels.size());
+        if (planner.hasRecords()) {
+            EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+        }
         EXPECT_EQ(planner.limitError(), plan.limitError);
         EXPECT_EQ(planner.limitNotReached(), plan.limitNotReached);
         withRecords += planner.hasRecords() && plan.panels.size() > 3;
