@@ -154,38 +154,10 @@ void shapedStructReadText(TReadCursor& stream, const TInterpContext& context, st
             return;  // the stream stands after the element it read
         }
     }
-    // The element read once: its bit fields come from these bytes.
-    thread_local std::vector<std::uint8_t> element;
-    element.resize(static_cast<std::size_t>(std::min<std::uint64_t>(layout.size, std::uint64_t{1} << 20)));
-    stream.setPosition(start);
-    const std::size_t delivered = stream.read(element.data(), element.size());
     thread_local std::string entryText;
     text.assign(1, '[');
     for (std::size_t i = 0; i < context.currentStruct.size(); ++i) {
-        const TEntryShape& shape = shapeOf(context, i);
-        const TEntryPlace& place = layout.places[i];
-        if (isBits(shape) && place.byte + place.bytes <= delivered && context.displayFormat == dfBase10) {
-            // The commonest case written straight in: a decimal of a field.
-            const std::uint64_t bits =
-                bitFieldBits(element.data() + place.byte, place.bit, shape.width, context.bitsFromLeast);
-            char digits[24];
-            const auto written = shape.kind == TEntryKind::SignedBits
-                                     ? std::to_chars(digits, digits + sizeof digits, bitFieldSigned(bits, shape.width))
-                                     : std::to_chars(digits, digits + sizeof digits, bits);
-            text += ' ';
-            text.append(digits, written.ptr);
-            text += " |";
-            continue;
-        }
-        if (isBits(shape) && place.byte + place.bytes <= element.size()) {
-            entryText.clear();
-            if (place.byte + place.bytes <= delivered)
-                putBits(bitFieldBits(element.data() + place.byte, place.bit, shape.width, context.bitsFromLeast), shape,
-                        context.displayFormat, entryText);
-            else if (context.displayFormat <= dfBinary) entryText = interp_texts::kMissing;
-        } else {
-            readEntryText(stream, start, context, layout, i, entryText);
-        }
+        readEntryText(stream, start, context, layout, i, entryText);
         text += ' ';
         text += entryText;
         text += " |";

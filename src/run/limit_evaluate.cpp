@@ -77,6 +77,15 @@ TLimitValue run(std::span<const TLimitExpression::TInstruction> code, std::span<
     const TLimitExpression::TInstruction* const first = code.data();
     const TLimitExpression::TInstruction* const end = first + code.size();
     const auto jumpTo = [&](TLimitInt target) { return first + static_cast<std::ptrdiff_t>(target) - 1; };
+    // A reference's value; a text's is its place among the texts referred to.
+    const auto read = [&](const TLimitReference& reference) {
+        TLimitValue value = values.value(reference);
+        if (value.ok() && value.isText) {
+            value.value = kTextReference + static_cast<TLimitInt>(texts.referred.size());
+            texts.referred.push_back(reference);
+        }
+        return value;
+    };
     for (const TLimitExpression::TInstruction* instruction = first; instruction != end; ++instruction) {
         // The commonest instructions by plain tests, which a processor
         // predicts better than one jump through a table to many places.
@@ -85,14 +94,8 @@ TLimitValue run(std::span<const TLimitExpression::TInstruction> code, std::span<
             continue;
         }
         if (instruction->op == TOp::Reference) {
-            const TLimitReference& reference = references[static_cast<std::size_t>(instruction->operand)];
-            TLimitValue value = values.value(reference);
+            TLimitValue value = read(references[static_cast<std::size_t>(instruction->operand)]);
             if (!value.ok()) return value;
-            if (value.isText) {
-                stack[depth++] = kTextReference + static_cast<TLimitInt>(texts.referred.size());
-                texts.referred.push_back(reference);
-                continue;
-            }
             stack[depth++] = value.value;
             continue;
         }
@@ -116,13 +119,8 @@ TLimitValue run(std::span<const TLimitExpression::TInstruction> code, std::span<
             reference.element = element > std::numeric_limits<std::int64_t>::max()
                                     ? std::numeric_limits<std::int64_t>::max()
                                     : static_cast<std::int64_t>(element);
-            TLimitValue value = values.value(reference);
+            TLimitValue value = read(reference);
             if (!value.ok()) return value;
-            if (value.isText) {
-                stack[depth++] = kTextReference + static_cast<TLimitInt>(texts.referred.size());
-                texts.referred.push_back(reference);
-                break;
-            }
             stack[depth++] = value.value;
             break;
         }

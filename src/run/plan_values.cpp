@@ -18,6 +18,20 @@ TLimitValue failure(std::string message) { return {0, TLimitError{std::move(mess
 
 std::string panelText(std::int64_t panel) { return std::string(limit_texts::kPanel) + std::to_string(panel); }
 
+// An integer of type from its bytes in byteOrder, a signed one sign-extended.
+TLimitValue integerOf(const std::uint8_t* bytes, TTypeIndex type, TByteOrder byteOrder)
+{
+    const std::size_t size = typeSizes[type];
+    std::uint64_t bits = 0;
+    if (byteOrder == TByteOrder::Big)
+        for (std::size_t i = 0; i < size; ++i) bits = bits << 8 | bytes[i];
+    else
+        for (std::size_t i = size; i-- > 0;) bits = bits << 8 | bytes[i];
+    if (!kTypeTable[type].isSigned()) return {bits, std::nullopt};
+    if (size < 8 && (bits >> (8 * size - 1)) != 0) bits |= ~std::uint64_t{0} << (8 * size);
+    return {static_cast<std::int64_t>(bits), std::nullopt};
+}
+
 }  // namespace
 
 const std::uint8_t* TPlanReads::readOther(std::uint64_t offset, std::size_t count)
@@ -121,15 +135,7 @@ TLimitValue TPlanValues::value(const TLimitReference& named) const
     const std::uint8_t* const bytes = fFile.read(offset, size);
     if (!bytes) return failure(reference.text() + std::string(kUnreadable));
 
-    std::uint64_t bits = 0;
-    if (byteOrder == TByteOrder::Big)
-        for (std::size_t i = 0; i < size; ++i) bits = bits << 8 | bytes[i];
-    else
-        for (std::size_t i = size; i-- > 0;) bits = bits << 8 | bytes[i];
-    const bool isSigned = type == tiInt8 || type == tiInt16 || type == tiInt32 || type == tiInt64;
-    if (isSigned && size < 8 && (bits >> (8 * size - 1)) != 0) bits |= ~std::uint64_t{0} << (8 * size);
-    if (isSigned) return {static_cast<std::int64_t>(bits), std::nullopt};
-    return {bits, std::nullopt};
+    return integerOf(bytes, type, byteOrder);
 }
 
 std::optional<TLimitValue> TPlanValues::resolveName(TLimitReference& reference) const
@@ -177,17 +183,7 @@ TLimitValue TPlanValues::shapedEntry(const TLimitReference& reference, const TPa
         if (shape.kind == TEntryKind::SignedBits) return {bitFieldSigned(bits, shape.width), std::nullopt};
         return {bits, std::nullopt};
     }
-    const std::uint64_t size = place.bytes;
-    std::uint64_t bits = 0;
-    if (shape.byteOrder.value_or(plan.byteOrder) == TByteOrder::Big)
-        for (std::size_t i = 0; i < size; ++i) bits = bits << 8 | bytes[i];
-    else
-        for (std::size_t i = size; i-- > 0;) bits = bits << 8 | bytes[i];
-    if (kTypeTable[type].isSigned()) {
-        if (size < 8 && (bits >> (8 * size - 1)) != 0) bits |= ~std::uint64_t{0} << (8 * size);
-        return {static_cast<std::int64_t>(bits), std::nullopt};
-    }
-    return {bits, std::nullopt};
+    return integerOf(bytes, type, shape.byteOrder.value_or(plan.byteOrder));
 }
 
 TLimitText TPlanValues::text(const TLimitReference& named) const
