@@ -116,7 +116,8 @@ TRunStatus TViewer::run()
         fIndexer.reset();
         std::optional<TKeptCursor> kept = cursorToKeep();
         const TRunPlan& plan = fDocument.replan();
-        fPanelNotes = tessary::panelNotes(fDocument.format().panels, fDocument.format().userStructs);
+        fPanelNotes =
+            tessary::panelNotes(fDocument.format().panels, fDocument.format().userStructs, fDocument.format().blocks);
         const TDisplaySize size = fPort.size ? fPort.size() : TDisplaySize{};
         fLayout.build(plan, fDocument.fileStream(), fDocument.plannedSize(), metrics(), fPort.canvas, size,
                       {fDocument.format(), fDocument.runSettings()});

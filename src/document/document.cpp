@@ -31,7 +31,7 @@ TRunPlan TDocument::planFormat() const
 {
     fFileStream->refreshSize();
     return planRun(*fFileStream, fFormat.panels, fFormat.userStructs, runSettings(), &fLimitCache,
-                   fFormat.panels.size() + kFirstReadings);
+                   fFormat.panels.size() + kFirstReadings, fFormat.blocks);
 }
 
 void TDocument::endRun(bool limitNotReached, std::optional<TPlanLimitError> limitError)

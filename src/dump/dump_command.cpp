@@ -14,6 +14,7 @@
 #include "interp/file_source.h"
 #include "run/format_file.h"
 #include "run/panel_notes.h"
+#include "run/reading_path.h"
 #include "run/run_texts.h"
 
 namespace tessary {
@@ -25,18 +26,22 @@ void writeError(int fd, std::string_view text) { writeFully(fd, std::string(text
 
 // A dump of values has nothing to say of an unknown type's bytes but that.
 // Once per panel, however many records read it: noted says which were.
-void noteUnknownTypes(std::span<const TPanelPlan> readings, std::span<const TPanelFormat> format,
-                      std::vector<bool>& noted, int errFd)
+void noteUnknownTypes(std::span<const TPanelPlan> readings, const TFormatProgram& program, std::vector<bool>& noted,
+                      int errFd)
 {
     using namespace dump_texts;
     for (const TPanelPlan& panel : readings) {
         if (panel.skip || panel.interpreter != &unknownInterpreter || noted[panel.panel]) continue;
         noted[panel.panel] = true;
         std::string note(kProgram);
-        note += kNoValuesPanel;
-        note += std::to_string(panel.panel + 1);
+        if (panel.path) {
+            note += readingPlace(program, panel);
+        } else {
+            note += kNoValuesPanel;
+            note += std::to_string(panel.panel + 1);
+        }
         note += kNoValuesType;
-        appendEscaped(note, format[panel.panel].dataType);
+        appendEscaped(note, program.panel(panel.panel).dataType);
         note += kNoValuesWritten;
         writeError(errFd, note);
     }
@@ -61,10 +66,10 @@ TDumpStatus runDump(const TFormat& format, const TDumpOptions& options, const st
         return dsCannotOpen;
     }
     // Slips in the panels' texts are read as always, and said.
-    for (const TPanelNote& note : panelNotes(format.panels, format.userStructs))
+    for (const TPanelNote& note : panelNotes(format.panels, format.userStructs, format.blocks))
         if (!(options.values && note.unknownType)) writeError(errFd, std::string(dump_texts::kProgram) + note.text);
     TRunPlanner planner(*file, format.panels, format.userStructs,
-                        {format.displayFormat, decimalSeparator, format.byteOrder});
+                        {format.displayFormat, decimalSeparator, format.byteOrder}, nullptr, format.blocks);
 
     TDumpSettings settings;
     settings.jobs = options.jobs == 0 ? availableProcessors() : options.jobs;
@@ -78,12 +83,12 @@ TDumpStatus runDump(const TFormat& format, const TDumpOptions& options, const st
         settings.progress = &progress.emplace(
             errFd, 0, options.progress == pmOn ? std::chrono::milliseconds{0} : options.progressDelay);
     }
-    std::vector<bool> noted(format.panels.size());
+    std::vector<bool> noted(planner.program().size());
     TDumpWriter out(outFd);
     // The file source reads with pread, so every thread may read it at once.
     const std::optional<TShortRead> shortRead =
         writeRun(planner, format.panels, file, out, settings, {}, [&](std::span<const TPanelPlan> batch) {
-            if (options.values) noteUnknownTypes(batch, format.panels, noted, errFd);
+            if (options.values) noteUnknownTypes(batch, planner.program(), noted, errFd);
         });
     const bool written = out.flush();
     // Nothing may follow the progress line on its own line.
@@ -109,8 +114,9 @@ TDumpStatus runDump(const TFormat& format, const TDumpOptions& options, const st
         return dsCannotRead;
     }
     if (planner.limitError()) {
-        writeError(errFd, std::string(dump_texts::kProgram) +
-                              limitErrorText(*planner.limitError(), format.panels[planner.limitError()->panel]));
+        writeError(errFd,
+                   std::string(dump_texts::kProgram) +
+                       limitErrorText(*planner.limitError(), planner.program().panel(planner.limitError()->panel)));
         return dsUsage;
     }
     if (planner.limitNotReached()) {

@@ -1,5 +1,7 @@
 #include "dump/dump_run.h"
 
+#include "run/reading_path.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -242,14 +244,32 @@ void formatElements(const TPanelWork& work, std::uint64_t first, std::uint64_t c
 
 }  // namespace
 
-std::string sectionHeader(const TPanelFormat& panel, const TPanelPlan& plan, bool notFirst)
+std::string sectionHeader(const TPanelFormat& panel, const TPanelPlan& plan, bool notFirst,
+                          const TFormatProgram* program)
 {
     using namespace dump_texts;
-    std::string header(kHeaderPanel);
-    header += std::to_string(plan.panel + 1);
-    if (plan.record >= 0) {
-        header += kHeaderRecord;
-        header += std::to_string(plan.record);
+    std::string header;
+    if (program && (plan.path || plan.leftover)) {
+        header = kHeaderHash;
+        header += readingPlace(*program, plan);
+        if (plan.leftover) {
+            header += ": ";
+            header += std::to_string(plan.skipBytes);
+            header += kHeaderLeft;
+            header += std::to_string(plan.start);
+            if (const std::string overrun = overrunText(*program, plan); !overrun.empty()) {
+                header += kHeaderOverrun;
+                header += overrun;
+            }
+            return header;
+        }
+    } else {
+        header = kHeaderPanel;
+        header += std::to_string(plan.panel + 1);
+        if (plan.record >= 0) {
+            header += kHeaderRecord;
+            header += std::to_string(plan.record);
+        }
     }
     header += kHeaderType;
     appendEscaped(header, panel.dataType);
@@ -272,7 +292,7 @@ std::string limitErrorText(const TPlanLimitError& error, const TPanelFormat& pan
 {
     // A terminal shows the limit's control characters escaped, as in headers.
     std::string limit;
-    appendEscaped(limit, panel.limit);
+    appendEscaped(limit, error.size ? panel.size : panel.limit);
     return error.text(limit);
 }
 
@@ -337,18 +357,21 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
             work.firstElement = std::min(settings.firstElements[k], all);
         const std::uint64_t count = all - work.firstElement;  // elements written
         if (settings.values) {
-            work.valuesPrefix = valuesPanelPrefix(*settings.values, panel.panel, format[panel.panel].dataType,
-                                                  part.recordColumn, panel.record);
+            const std::size_t number = part.program ? part.program->localIndex(panel.panel) : panel.panel;
+            const std::string path = part.program ? pathText(*part.program, panel.path.get()) : std::string();
+            work.valuesPrefix =
+                valuesPanelPrefix(*settings.values, number, part.panelFormat(format, panel.panel).dataType,
+                                  part.recordColumn, panel.record, path, part.pathColumn);
             work.noValues = panel.interpreter == &unknownInterpreter;
         } else {
             bool notFirst = false;
             if (part.headed) {
                 std::vector<char>& headed = *part.headed;
-                if (headed.size() <= panel.panel) headed.resize(format.size());
+                if (headed.size() <= panel.panel) headed.resize(part.program ? part.program->size() : format.size());
                 notFirst = headed[panel.panel] != 0;
                 headed[panel.panel] = 1;
             }
-            work.header = sectionHeader(format[panel.panel], panel, notFirst) + '\n';
+            work.header = sectionHeader(part.panelFormat(format, panel.panel), panel, notFirst, part.program) + '\n';
             if (panel.elementSize == 1 && count > 0) work.byteLines = byteLines.get(panel, work.context);
         }
         // Looked-up lines are made so fast that larger pieces keep the
@@ -419,7 +442,8 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
         }
         return !out.failed();
     };
-    if (settings.values && part.first) out.write(valuesHeader(*settings.values, part.recordColumn, part.nameColumn));
+    if (settings.values && part.first)
+        out.write(valuesHeader(*settings.values, part.recordColumn, part.nameColumn, part.pathColumn));
     runInOrder(chunks, threads, kInFlightPerThread, produce, consume);
     return shortRead;
 }

@@ -12,6 +12,7 @@
 #include "dump/values_out.h"
 #include "dump/writer.h"
 #include "interp/byte_source.h"
+#include "run/format_program.h"
 #include "run/message_text.h"
 #include "run/run_plan.h"
 
@@ -33,9 +34,12 @@ enum TDumpStatus : int {
 // K: At LIMIT, continues at offset O". After the panel's first header
 // (notFirst), a limit expression reads "(limit as above)": records would
 // repeat a long one in every header.
-[[nodiscard]] std::string sectionHeader(const TPanelFormat& panel, const TPanelPlan& plan, bool notFirst = false);
+// Inside a block, the header names the reading's whole path by program.
+[[nodiscard]] std::string sectionHeader(const TPanelFormat& panel, const TPanelPlan& plan, bool notFirst = false,
+                                        const TFormatProgram* program = nullptr);
 
 // "panel 3: limit \"=@2.9\": panel 2 has no entry 9"; panel is the one that failed.
+// Of a size's error, the size is shown in place of the limit.
 [[nodiscard]] std::string limitErrorText(const TPlanLimitError& error, const TPanelFormat& panel);
 
 class TDumpProgress;
@@ -112,6 +116,15 @@ struct TSectionsPart {
     // Of each format panel, whether a header of it was written, across the
     // parts of one run; none: every header is a first one.
     std::vector<char>* headed = nullptr;
+    // Every panel the readings may name, the blocks' too; none: only the
+    // format's own. With blocks CSV has the path column.
+    const TFormatProgram* program = nullptr;
+    bool pathColumn = false;
+
+    [[nodiscard]] const TPanelFormat& panelFormat(std::span<const TPanelFormat> format, std::size_t k) const
+    {
+        return program ? program->panel(k) : format[k];
+    }
 };
 
 // writeSections of some of a run's readings, in order, as one of the parts

@@ -54,13 +54,16 @@ std::optional<TShortRead> writeRun(TRunPlanner& planner, std::span<const TPanelF
 {
     // Without records the run is a reading per panel: its digits and total
     // come from the whole plan, as ever.
-    const bool records = planner.hasRecords();
+    // Blocks read their elements as records do: any number of readings.
+    const bool records = planner.hasRecords() || planner.program().hasBlocks();
     TPlanBatches batches(planner, records ? sizes : TBatchSizes{SIZE_MAX, SIZE_MAX, UINT64_MAX});
     std::vector<TPanelPlan> batch = batches.next();
     TSectionsPart part;
     // Elements start before the file's end: its last byte has the largest offset.
     part.offsetDigits = records ? offsetDigits(std::max<std::uint64_t>(file->size(), 1) - 1) : offsetDigits(batch);
-    part.recordColumn = records;
+    part.recordColumn = planner.hasRecords();
+    part.program = &planner.program();
+    part.pathColumn = planner.program().hasBlocks();
     part.progressAtOffsets = records;
     part.nameColumn = planner.namesEntries();
     std::vector<char> headed;

@@ -149,6 +149,10 @@ inline constexpr std::string_view kHeaderContinues = ", continues at offset ";
 inline constexpr std::string_view kHeaderBigFrom = ", big-endian from offset ";
 inline constexpr std::string_view kHeaderLittleFrom = ", little-endian from offset ";
 // In place of a limit expression that the panel's first header showed.
+// "# panel 2 › Chunk 0: 6 bytes left from offset 100; panel 4 reads past the element's end"
+inline constexpr std::string_view kHeaderHash = "# ";
+inline constexpr std::string_view kHeaderLeft = " bytes left from offset ";
+inline constexpr std::string_view kHeaderOverrun = "; ";
 inline constexpr std::string_view kHeaderLimitAsAbove = "(limit as above)";
 
 inline constexpr std::string_view kProgram = "tessary-dump: ";
@@ -175,6 +179,8 @@ inline constexpr std::string_view kValuesNotDecimal =
 inline constexpr std::string_view kPanelNoColon = "panel without \":\" between TYPE and LIMIT: ";
 
 // The first line of --csv.
+// Before the others when the format has blocks: the elements around a value.
+inline constexpr std::string_view kCsvPathColumn = "path,";
 inline constexpr std::string_view kCsvHeader = "panel,type,index,offset,entry,value\r\n";
 inline constexpr std::string_view kCsvRecordsHeader = "panel,record,type,index,offset,entry,value\r\n";
 // With a column of the entries' names, when a struct names its entries.

@@ -161,19 +161,26 @@ void appendElementAtLength(TTextBuffer& out, TValuesFormat format, std::string_v
 
 }  // namespace
 
-std::string_view valuesHeader(TValuesFormat format, bool records, bool names)
+std::string valuesHeader(TValuesFormat format, bool records, bool names, bool paths)
 {
-    using namespace dump_texts;
     if (format != TValuesFormat::Csv) return {};
-    if (names) return records ? kCsvRecordsNamesHeader : kCsvNamesHeader;
-    return records ? kCsvRecordsHeader : kCsvHeader;
+    using namespace dump_texts;
+    std::string header(names     ? records ? kCsvRecordsNamesHeader : kCsvNamesHeader
+                       : records ? kCsvRecordsHeader
+                                 : kCsvHeader);
+    if (paths) header.insert(0, kCsvPathColumn);
+    return header;
 }
 
 std::string valuesPanelPrefix(TValuesFormat format, std::size_t k, std::string_view type, bool records,
-                              std::int64_t record)
+                              std::int64_t record, std::string_view path, bool pathColumn)
 {
     std::string prefix;
     if (format == TValuesFormat::Csv) {
+        if (pathColumn) {
+            appendCsvField(prefix, path);
+            prefix += ',';
+        }
         prefix += std::to_string(k + 1);
         prefix += ',';
         if (records) {
@@ -183,7 +190,13 @@ std::string valuesPanelPrefix(TValuesFormat format, std::size_t k, std::string_v
         appendCsvField(prefix, type);
         prefix += ',';
     } else {
-        prefix += "{\"panel\":";
+        prefix += '{';
+        if (!path.empty()) {
+            prefix += "\"path\":";
+            appendJsonString(prefix, path);
+            prefix += ',';
+        }
+        prefix += "\"panel\":";
         prefix += std::to_string(k + 1);
         if (records && record >= 0) {
             prefix += ",\"record\":";

@@ -28,15 +28,20 @@ namespace tessary {
 enum class TValuesFormat : std::uint8_t { Csv, Json };
 
 // What comes before the first row: the CSV header line, with the record
-// column when records is set and the name column when names is; nothing
-// for JSON.
-[[nodiscard]] std::string_view valuesHeader(TValuesFormat format, bool records = false, bool names = false);
+// column when records is set, the name column when names is, and the path
+// column first when paths is (a format of blocks); nothing for JSON.
+[[nodiscard]] std::string valuesHeader(TValuesFormat format, bool records = false, bool names = false,
+                                       bool paths = false);
 
 // The part of every row or object that one reading of a panel shares, made
 // once per reading: panel (k from 0, written from 1), with records its
-// record (-1 outside one) and its type text, escaped.
+// record (-1 outside one) and its type text, escaped. Inside a block, k
+// counts in the block's panels and path names the elements around it
+// ("panel 3 › Chunk 2"): CSV's path column when pathColumn is set, JSON's
+// "path" member when path is not empty.
 [[nodiscard]] std::string valuesPanelPrefix(TValuesFormat format, std::size_t k, std::string_view type,
-                                            bool records = false, std::int64_t record = -1);
+                                            bool records = false, std::int64_t record = -1, std::string_view path = {},
+                                            bool pathColumn = false);
 
 // The rows (CSV) or the object (JSON) of one element. primitive: the panel's
 // type is a primitive, whose value stands alone (no entry, a JSON scalar);

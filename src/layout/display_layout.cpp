@@ -66,7 +66,7 @@ void TDisplayLayout::build(const TRunPlan& plan, std::shared_ptr<const TByteSour
     if (fCut) {
         fLimitCache = std::make_unique<TLimitCache>();
         fPlanner = std::make_unique<TRunPlanner>(*fPlanSource, fSource->format.panels, fSource->format.userStructs,
-                                                 fSource->settings, fLimitCache.get());
+                                                 fSource->settings, fLimitCache.get(), fSource->format.blocks);
         fMeasure = TReadingMeasure(*fPlanner, metrics, display.width);
         fHead.end = plan.cutState->position;
         addCheckpoint({fSize, fTotals, plan.cutState->position, plan.cutState});
@@ -335,7 +335,8 @@ void TReadingWalk::operator()(const std::function<bool(std::size_t, const TPanel
 {
     if (!fFile || fFrom >= fTo) return;
     TLimitCache cache;
-    TRunPlanner planner(*fFile, fSource->format.panels, fSource->format.userStructs, fSource->settings, &cache);
+    TRunPlanner planner(*fFile, fSource->format.panels, fSource->format.userStructs, fSource->settings, &cache,
+                        fSource->format.blocks);
     if (fStart.state) planner.restore(*fStart.state);
     for (std::size_t k = fStart.reading; k < fTo; ++k) {
         const std::optional<TPanelPlan> r = planner.next();

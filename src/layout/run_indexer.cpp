@@ -96,7 +96,7 @@ bool TRunIndexer::handOn(std::vector<TIndexCheckpoint>& checkpoints, const TInde
 void TRunIndexer::walk()
 {
     TLimitCache cache;
-    TRunPlanner planner(*fFile, fFormat.panels, fFormat.userStructs, fSettings, &cache);
+    TRunPlanner planner(*fFile, fFormat.panels, fFormat.userStructs, fSettings, &cache, fFormat.blocks);
     if (fStart.state) planner.restore(*fStart.state);
     TIndexProgress now;
     now.readings = fStart.reading;

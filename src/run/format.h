@@ -15,8 +15,21 @@ namespace tessary {
 struct TPanelFormat {
     std::string dataType;
     std::string limit;
+    // Of a panel that reads a block: each element's byte size, an
+    // expression in the element's own scope; empty when elements take what
+    // their panels read.
+    std::string size{};
 
     bool operator==(const TPanelFormat&) const = default;
+};
+
+// A named stack of panels that a panel reads as its type, once per element;
+// blocks may read one another, and themselves.
+struct TBlockFormat {
+    std::string name;
+    std::vector<TPanelFormat> panels;
+
+    bool operator==(const TBlockFormat&) const = default;
 };
 
 struct TFormat {
@@ -24,6 +37,7 @@ struct TFormat {
     TByteOrder byteOrder = TByteOrder::Little;
     TUserStructs userStructs;
     std::vector<TPanelFormat> panels;
+    std::vector<TBlockFormat> blocks{};
 
     bool operator==(const TFormat&) const = default;
 };

@@ -278,10 +278,17 @@ public:
                 forEachTable(node, name, [&](const toml::table& table) { readStruct(table, format.userStructs); });
             } else if (name == "panel") {
                 forEachTable(node, name, [&](const toml::table& table) { readPanel(table, format.panels); });
+            } else if (name == "block") {
+                forEachTable(node, name, [&](const toml::table& table) { readBlock(table, format.blocks); });
             } else {
                 unknownKey(key, "");
             }
         }
+        // Names are checked once all are read, whatever the order of the tables.
+        for (std::size_t b = 0; b < format.blocks.size(); ++b)
+            if (const std::optional<std::string> clash = blockNameClash(
+                    format.blocks[b].name, format.userStructs, std::span<const TBlockFormat>(format.blocks).first(b)))
+                fail(fBlockNames[b], *clash);
         TFormatFileRead result;
         if (fError) result.error = std::move(*fError);
         else result.format = std::move(format);
@@ -400,11 +407,30 @@ private:
         structs.push_back(std::move(userStruct));
     }
 
+    void readBlock(const toml::table& table, std::vector<TBlockFormat>& blocks)
+    {
+        TBlockFormat block;
+        for (auto&& [key, node] : table)
+            if (key.str() != "name" && key.str() != "panel") unknownKey(key, "block");
+        fBlockNames.push_back(table.source().begin);
+        if (const toml::node* name = required(table, "block", "name")) {
+            if (const auto* text = name->as_string()) {
+                block.name = text->get();
+                fBlockNames.back() = name->source().begin;
+            } else {
+                wrongType(*name, "name", "a string");
+            }
+        }
+        if (const toml::node* panels = table.get("panel"))
+            forEachTable(*panels, "panel", [&](const toml::table& panel) { readPanel(panel, block.panels); });
+        blocks.push_back(std::move(block));
+    }
+
     void readPanel(const toml::table& table, std::vector<TPanelFormat>& panels)
     {
         TPanelFormat panel;
         for (auto&& [key, node] : table)
-            if (key.str() != "type" && key.str() != "limit") unknownKey(key, "panel");
+            if (key.str() != "type" && key.str() != "limit" && key.str() != "size") unknownKey(key, "panel");
         if (const toml::node* type = required(table, "panel", "type")) {
             if (const auto* text = type->as_string()) panel.dataType = text->get();
             else wrongType(*type, "type", "a string");
@@ -416,7 +442,26 @@ private:
             } else if (const auto* number = limit->as_integer()) panel.limit = std::to_string(number->get());
             else wrongType(*limit, "limit", "a string or an integer");
         }
+        if (const toml::node* size = table.get("size")) {
+            if (const auto* text = size->as_string()) {
+                panel.size = text->get();
+                checkSize(*size, panel.size);
+            } else if (const auto* number = size->as_integer()) panel.size = std::to_string(number->get());
+            else wrongType(*size, "size", "a string or an integer");
+        }
         panels.push_back(std::move(panel));
+    }
+
+    // A size names the element's own panels, any of them: only its syntax
+    // can be wrong without a file.
+    void checkSize(const toml::node& node, const std::string& size)
+    {
+        if (!isLimitExpression(size) || fLimitError) return;
+        const TLimitExpression::TParsed parsed = TLimitExpression::parse(size);
+        if (parsed.expression) return;
+        const toml::source_position at = node.source().begin;
+        fLimitError = TFormatFileError{fFile, static_cast<int>(at.line), static_cast<int>(at.column),
+                                       "size " + quoted(size) + ": " + parsed.error.text()};
     }
 
     // What a limit expression shows wrong without a file, at its place: in
@@ -445,6 +490,8 @@ private:
     std::string_view fText;
     std::optional<TFormatFileError> fError;
     std::optional<TFormatFileError> fLimitError;
+    // Where each block's name stands, for a clash found at the end.
+    std::vector<toml::source_position> fBlockNames;
 };
 
 // The bare word around line and column (1-based, columns in characters) of
@@ -555,6 +602,7 @@ std::optional<std::string> formatToText(const TFormat& format, std::string* why)
         return std::nullopt;
     };
 
+    std::string why_;
     std::string text(kHeaderComment);
     const std::string_view display = displayFormatName(format.displayFormat);
     if (display.empty()) return refuse("no such display format");
@@ -582,12 +630,31 @@ std::optional<std::string> formatToText(const TFormat& format, std::string* why)
         }
         text += "]\n";
     }
-    for (std::size_t k = 0; k < format.panels.size(); ++k) {
-        const TPanelFormat& panel = format.panels[k];
-        if (!validUtf8(panel.dataType) || !validUtf8(panel.limit))
-            return refuse("panel " + std::to_string(k + 1) + " has a text that is not valid UTF-8");
-        text += "\n[[panel]]\ntype = " + quoted(panel.dataType) + "\nlimit = " + quoted(panel.limit) + '\n';
+    const auto appendPanels = [&](std::span<const TPanelFormat> panels, std::string_view table,
+                                  const std::string& where) -> bool {
+        for (std::size_t k = 0; k < panels.size(); ++k) {
+            const TPanelFormat& panel = panels[k];
+            if (!validUtf8(panel.dataType) || !validUtf8(panel.limit) || !validUtf8(panel.size)) {
+                why_ = where + "panel " + std::to_string(k + 1) + " has a text that is not valid UTF-8";
+                return false;
+            }
+            text += "\n[[";
+            text += table;
+            text += "]]\ntype = " + quoted(panel.dataType) + "\nlimit = " + quoted(panel.limit) + '\n';
+            if (!panel.size.empty()) text += "size = " + quoted(panel.size) + '\n';
+        }
+        return true;
+    };
+    for (std::size_t b = 0; b < format.blocks.size(); ++b) {
+        const TBlockFormat& block = format.blocks[b];
+        if (!validUtf8(block.name)) return refuse("the name of block " + std::to_string(b + 1) + " is not valid UTF-8");
+        if (const std::optional<std::string> clash =
+                blockNameClash(block.name, format.userStructs, std::span<const TBlockFormat>(format.blocks).first(b)))
+            return refuse("block " + std::to_string(b + 1) + ": " + *clash);
+        text += "\n[[block]]\nname = " + quoted(block.name) + '\n';
+        if (!appendPanels(block.panels, "block.panel", "block " + quoted(block.name) + ", ")) return refuse(why_);
     }
+    if (!appendPanels(format.panels, "panel", std::string())) return refuse(why_);
     return text;
 }
 

@@ -302,7 +302,8 @@ TLimitValue expressionOffset(const TLimitExpression& expression, const TLimitVal
 
 std::optional<TLimitError> checkReferenceOrder(const TLimitReference& reference, std::int64_t panel)
 {
-    if (reference.panel < panel) return std::nullopt;
+    // Panels of the stacks around a block were read before it began.
+    if (reference.panel < panel || reference.up > 0) return std::nullopt;
     const std::string_view why = reference.panel == panel ? limit_texts::kIsThisPanel : limit_texts::kIsLaterPanel;
     return TLimitError{std::string(limit_texts::kPanel) + std::to_string(reference.panel) + std::string(why),
                        reference.column};

@@ -59,7 +59,7 @@ std::string limitIntText(TLimitInt value)
 
 std::string TLimitReference::text() const
 {
-    std::string text = "@" + std::to_string(panel);
+    std::string text = "@" + std::string(static_cast<std::size_t>(up), '^') + std::to_string(panel);
     if (element != 0 || (elementNamed && what != TWhat::Value)) text += "[" + std::to_string(element) + "]";
     if (entry != 0) text += "." + std::to_string(entry);
     else if (!entryName.empty()) text += "." + entryName;
@@ -469,6 +469,11 @@ private:
         reference.column = static_cast<std::int32_t>(start + 1);
         reference.what = what;
         reference.last = last;
+        // "@^2": panel 2 of the stack around the block being read.
+        while (at(fAt) == '^') {
+            ++reference.up;
+            fAt = spacesFrom(fAt + 1);
+        }
         if (!decimal(limit_texts::kExpectedPanel, reference.panel)) return false;
         if (reference.panel == 0) return fail(limit_texts::kPanelZero, start);
         if (at(fAt) == '[') {

@@ -48,7 +48,10 @@ struct TLimitReference {
     // What of it: its value, or where it starts or ends in the file.
     enum class TWhat : std::uint8_t { Value, Offset, End };
 
-    std::int64_t panel = 1;    // from 1
+    std::int64_t panel = 1;  // from 1
+    // Of the stack this many levels out from the block being read ("@^2");
+    // 0 for the limit's own stack.
+    std::int32_t up = 0;
     std::int64_t element = 0;  // from 0
     std::int64_t entry = 0;    // from 1; 0 when no entry is named
     std::string entryName{};   // an entry named by its name ("@3.length"), entry then 0

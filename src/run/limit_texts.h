@@ -10,6 +10,7 @@ namespace tessary::limit_texts {
 // A limit that stopped a run: "panel 3: limit "=@2.9": panel 2 has no entry 9".
 inline constexpr std::string_view kLimitErrorPanel = "panel ";
 inline constexpr std::string_view kLimitErrorLimit = ": limit \"";
+inline constexpr std::string_view kLimitErrorSize = ": size \"";
 inline constexpr std::string_view kLimitErrorMessage = "\": ";
 
 // Syntax: shown after "column N: ".
@@ -95,6 +96,25 @@ inline constexpr std::string_view kEmptyRecord = "the record read no bytes; it w
 inline constexpr std::string_view kRecordEndsAt = "the record ends at offset ";
 inline constexpr std::string_view kRecordNotPast = ", not past offset ";
 inline constexpr std::string_view kRecordBegan = " where it began; it would repeat forever";
+// Blocks.
+inline constexpr std::string_view kStructAndBlock = "its type names both a struct and a block";
+// "blocks nest deeper than 256 levels"
+inline constexpr std::string_view kBlocksTooDeep = "blocks nest deeper than ";
+inline constexpr std::string_view kBlocksTooDeepLevels = " levels";
+inline constexpr std::string_view kEmptyElement = "the element read no bytes; it would repeat forever";
+// "the element ends at offset 100, not past offset 200 where it began; it would repeat forever"
+inline constexpr std::string_view kElementEndsAt = "the element ends at offset ";
+inline constexpr std::string_view kSizeLimit = "size ";
+inline constexpr std::string_view kIsBlockPanel = " reads a block; only its offset() and end() have values";
+// "@^2 reaches out past the format's own panels"
+inline constexpr std::string_view kNoOuterLevel = " reaches out past the format's own panels";
+// "@^4 was not read before the block began"
+inline constexpr std::string_view kNotReadBefore = " was not read before the block began";
+// How a reading names where it is: "panel 3, record 5 › Chunk 2 › panel 4".
+inline constexpr std::string_view kPathStep = " \u203A ";
+// "panel 3 › Chunk 2: 6 bytes left unread; panel 4 reads past the element's end"
+inline constexpr std::string_view kPassesElement = " reads past the element's end";
+
 // "record 17, panel 3: ..."
 inline constexpr std::string_view kLimitErrorRecord = "record ";
 inline constexpr std::string_view kLimitErrorRecordPanel = ", panel ";

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "interp/type_names.h"
+#include "run/format_program.h"
 #include "run/limit.h"
 #include "run/limit_expression.h"
 #include "run/message_text.h"
@@ -105,7 +106,8 @@ std::optional<std::string_view> limitReadsNothingWhy(std::string_view limit)
     return "not a count or EOF";
 }
 
-std::optional<std::string> nearestTypeName(std::string_view name, const TUserStructs& userStructs)
+std::optional<std::string> nearestTypeName(std::string_view name, const TUserStructs& userStructs,
+                                           std::span<const TBlockFormat> blocks)
 {
     const std::string upper = asciiUpper(name);
     if (upper.empty()) return std::nullopt;
@@ -123,23 +125,31 @@ std::optional<std::string> nearestTypeName(std::string_view name, const TUserStr
     for (const TTypeInfo& type : kTypeTable) consider(type.upperName, type.name);
     for (const std::string_view special : kSpecialNames) consider(asciiUpper(special), special);
     for (const TDb& userStruct : userStructs) consider(asciiUpper(userStruct.Key), userStruct.Key);
+    for (const TBlockFormat& block : blocks) consider(asciiUpper(block.name), block.name);
     for (const TAlias& alias : kAliases) consider(alias.upper, alias.meant);
     return best;
 }
 
-std::vector<TPanelNote> panelNotes(std::span<const TPanelFormat> panels, const TUserStructs& userStructs)
+std::vector<TPanelNote> panelNotes(std::span<const TPanelFormat> panels, const TUserStructs& userStructs,
+                                   std::span<const TBlockFormat> blocks)
 {
     std::vector<TPanelNote> notes;
     const TTypeResolver types(userStructs);
-    for (std::size_t k = 0; k < panels.size(); ++k) {
-        const TPanelFormat& panel = panels[k];
-        const TPanelKind kind = panelKind(panel.dataType);
-        std::string note = "panel " + std::to_string(k + 1) + ": ";
+    const TFormatProgram program(panels, blocks, userStructs);
+    for (std::size_t k = 0; k < program.size(); ++k) {
+        const TPanelFormat& panel = program.panel(k);
+        const TPanelKind kind = program.structure().kinds[k];
+        std::string note;
+        if (program.levelOf(k) != TFormatProgram::kMain) {
+            appendEscaped(note, program.blockName(program.levelOf(k)));
+            note += ", ";
+        }
+        note += "panel " + std::to_string(program.localIndex(k) + 1) + ": ";
         if (kind == TPanelKind::Values && types.resolve(panel.dataType).interpreter == &unknownInterpreter) {
             note += "no type or struct \"";
             appendEscaped(note, panel.dataType);
             note += "\" (each byte shows as unknown)";
-            if (const std::optional<std::string> meant = nearestTypeName(panel.dataType, userStructs)) {
+            if (const std::optional<std::string> meant = nearestTypeName(panel.dataType, userStructs, blocks)) {
                 note += "; did you mean ";
                 appendEscaped(note, *meant);
                 note += '?';
@@ -182,6 +192,21 @@ std::optional<std::string> structNameClash(std::string_view name, std::span<cons
     for (const TDb& other : before)
         if (asciiUpper(other.Key) == upper)
             return "a struct named \"" + escaped(other.Key) + "\" is already there (names ignore letter case)";
+    return std::nullopt;
+}
+
+std::optional<std::string> blockNameClash(std::string_view name, std::span<const TDb> structs,
+                                          std::span<const TBlockFormat> before)
+{
+    if (primitiveTypeIndex(name) || orderedPrimitive(name) || panelKind(name) != TPanelKind::Values)
+        return "a block cannot be named like the type \"" + escaped(name) + "\"";
+    const std::string upper = asciiUpper(name);
+    for (const TDb& other : structs)
+        if (asciiUpper(other.Key) == upper)
+            return "a struct named \"" + escaped(other.Key) + "\" is there (names ignore letter case)";
+    for (const TBlockFormat& other : before)
+        if (asciiUpper(other.name) == upper)
+            return "a block named \"" + escaped(other.name) + "\" is already there (names ignore letter case)";
     return std::nullopt;
 }
 

@@ -68,22 +68,33 @@ TLimitValue TPlanValues::value(const TLimitReference& named) const
     const TLimitReference* found = &named;
     if (!named.entryName.empty()) {
         resolved = named;
-        if (const std::optional<TLimitValue> failed = resolveName(resolved)) return *failed;
+        const std::optional<TPlanLevel> level = levelOf(named);
+        if (!level) return failure(named.text() + std::string(kNoOuterLevel));
+        if (const std::optional<TLimitValue> failed = resolveName(resolved, *level)) return *failed;
         found = &resolved;
     }
     const TLimitReference& reference = *found;
-    if (reference.panel > static_cast<std::int64_t>(fPanel))
-        return {0, checkReferenceOrder(reference, static_cast<std::int64_t>(fPanel) + 1)};
+    const std::optional<TPlanLevel> level = levelOf(reference);
+    if (!level) return failure(reference.text() + std::string(kNoOuterLevel));
+    if (reference.panel > static_cast<std::int64_t>(level->panel)) {
+        TLimitReference own = reference;
+        own.up = 0;
+        std::optional<TLimitError> order = checkReferenceOrder(own, static_cast<std::int64_t>(level->panel) + 1);
+        if (order && reference.up > 0) order->message = reference.text() + std::string(kNotReadBefore);
+        return {0, order};
+    }
     const auto index = static_cast<std::uint64_t>(reference.panel - 1);
     // Made only for a message: a value that reads well costs no text.
     const auto panel = [&] { return panelText(reference.panel); };
-    if (index < fKinds.size() && (fKinds[index] == TPanelKind::Repeat || fKinds[index] == TPanelKind::End))
+    const std::span<const TPanelKind> kinds = level->kinds;
+    if (index < kinds.size() && (kinds[index] == TPanelKind::Repeat || kinds[index] == TPanelKind::End))
         return failure(panel() + std::string(kIsBlock));
-    const std::span<const TPanelPlan> readings = reference.last ? fLast : fLatest;
+    const std::span<const TPanelPlan> readings = reference.last ? level->last : level->latest;
     if (index >= readings.size() || !readings[index].interpreter) return failure(panel() + std::string(kNotReached));
     const TPanelPlan& plan = readings[index];
     if (reference.what != TLimitReference::TWhat::Value && !reference.elementNamed && reference.entry == 0)
         return place(reference, plan);
+    if (index < kinds.size() && kinds[index] == TPanelKind::Block) return failure(panel() + std::string(kIsBlockPanel));
     if (plan.skip) return failure(panel() + std::string(kIsSkip));
     if (plan.interpreter == &unknownInterpreter && reference.what == TLimitReference::TWhat::Value)
         return failure(panel() + std::string(kUnknownType));
@@ -138,12 +149,20 @@ TLimitValue TPlanValues::value(const TLimitReference& named) const
     return integerOf(bytes, type, byteOrder);
 }
 
-std::optional<TLimitValue> TPlanValues::resolveName(TLimitReference& reference) const
+std::optional<TPlanLevel> TPlanValues::levelOf(const TLimitReference& reference) const
+{
+    if (reference.up == 0) return fOwn;
+    if (!fOuter) return std::nullopt;
+    return fOuter->level(reference.up);
+}
+
+std::optional<TLimitValue> TPlanValues::resolveName(TLimitReference& reference, const TPlanLevel& level) const
 {
     const auto index = static_cast<std::size_t>(reference.panel - 1);
-    const std::span<const TPanelPlan> readings = reference.last ? fLast : fLatest;
+    const std::span<const TPanelPlan> readings = reference.last ? level.last : level.latest;
     // Other faults of the reference are told as they would be without the name.
-    if (reference.panel > static_cast<std::int64_t>(fPanel) || index >= readings.size() || !readings[index].interpreter)
+    if (reference.panel > static_cast<std::int64_t>(level.panel) || index >= readings.size() ||
+        !readings[index].interpreter)
         return std::nullopt;
     const TPanelPlan& plan = readings[index];
     if (plan.entryShapes)
@@ -189,8 +208,10 @@ TLimitValue TPlanValues::shapedEntry(const TLimitReference& reference, const TPa
 TLimitText TPlanValues::text(const TLimitReference& named) const
 {
     TLimitReference reference = named;
-    if (!reference.entryName.empty()) (void)resolveName(reference);
-    const std::span<const TPanelPlan> readings = reference.last ? fLast : fLatest;
+    // The evaluator asks for a text only of a reference whose value said it is one.
+    const TPlanLevel level = levelOf(reference).value_or(fOwn);
+    if (!reference.entryName.empty()) (void)resolveName(reference, level);
+    const std::span<const TPanelPlan> readings = reference.last ? level.last : level.latest;
     const TPanelPlan& plan = readings[static_cast<std::size_t>(reference.panel - 1)];
     std::uint64_t bytes = plan.context().textBytes;
     std::uint64_t offset = plan.elementOffset(reference.element);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "interp/byte_source.h"
@@ -49,6 +50,27 @@ private:
     std::size_t fLastUsed = 0;
 };
 
+// The readings of one stack of panels as a limit sees them: latest holds
+// each panel's last reading in this record, last its last reading in any,
+// by the stack's panels; a panel not read has no interpreter. panel is the
+// one being read there (from 0).
+struct TPlanLevel {
+    std::span<const TPanelPlan> latest;
+    std::span<const TPanelPlan> last;
+    std::span<const TPanelKind> kinds;
+    std::size_t panel = 0;
+};
+
+// The stacks around the block being read, up levels out from it (from 1);
+// nothing past the format's own.
+class TPlanLevels {
+public:
+    [[nodiscard]] virtual std::optional<TPlanLevel> level(std::int32_t up) const = 0;
+
+protected:
+    ~TPlanLevels() = default;
+};
+
 class TPlanValues final : public TLimitValues {
 public:
     // For the limit of panel `panel` (from 0), which starts at position, in
@@ -57,12 +79,11 @@ public:
     // panels; a panel not read has no interpreter.
     // Each value reads in its reading's byte order.
     TPlanValues(TPlanReads& file, std::span<const TPanelPlan> latest, std::span<const TPanelPlan> last,
-                std::span<const TPanelKind> kinds, std::size_t panel, std::uint64_t position, std::int64_t record)
+                std::span<const TPanelKind> kinds, std::size_t panel, std::uint64_t position, std::int64_t record,
+                const TPlanLevels* outer = nullptr)
         : fFile(file)
-        , fLatest(latest)
-        , fLast(last)
-        , fKinds(kinds)
-        , fPanel(panel)
+        , fOwn{latest, last, kinds, panel}
+        , fOuter(outer)
         , fPosition(position)
         , fRecord(record)
     {}
@@ -77,17 +98,17 @@ public:
 private:
     // A reference to an entry by its name made one by its number; a
     // failure when the struct has no entry of that name.
-    [[nodiscard]] std::optional<TLimitValue> resolveName(TLimitReference& reference) const;
+    [[nodiscard]] std::optional<TLimitValue> resolveName(TLimitReference& reference, const TPlanLevel& level) const;
+    // The stack a reference names, or nothing when it reaches out too far.
+    [[nodiscard]] std::optional<TPlanLevel> levelOf(const TLimitReference& reference) const;
     // An entry of a struct whose entries have shapes.
     [[nodiscard]] TLimitValue shapedEntry(const TLimitReference& reference, const TPanelPlan& plan) const;
     // Where the reference's reading or element starts or ends.
     [[nodiscard]] TLimitValue place(const TLimitReference& reference, const TPanelPlan& plan) const;
 
     TPlanReads& fFile;
-    std::span<const TPanelPlan> fLatest;
-    std::span<const TPanelPlan> fLast;
-    std::span<const TPanelKind> fKinds;
-    std::size_t fPanel;
+    TPlanLevel fOwn;
+    const TPlanLevels* fOuter;
     std::uint64_t fPosition;
     std::int64_t fRecord;
 };

@@ -20,7 +20,9 @@ namespace tessary {
 // of a record, read again and again.
 // "Text" reads its limit's count of bytes as one text, "TextZ" one text up
 // to a NUL within its limit.
-enum class TPanelKind : std::uint8_t { Values, Skip, Repeat, End, At, Order, Text, TextZ };
+// A panel whose type names one of the format's blocks reads it once per element
+// (Block): known only with the format's blocks at hand, never by panelKind.
+enum class TPanelKind : std::uint8_t { Values, Skip, Repeat, End, At, Order, Text, TextZ, Block };
 [[nodiscard]] TPanelKind panelKind(std::string_view dataType);
 
 struct TResolvedType {

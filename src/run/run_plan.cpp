@@ -10,7 +10,7 @@ namespace tessary {
 std::string TPlanLimitError::text(std::string_view limit) const
 {
     using namespace limit_texts;
-    std::string text;
+    std::string text = path;
     if (record >= 0) {
         text += kLimitErrorRecord;
         text += std::to_string(record);
@@ -18,11 +18,11 @@ std::string TPlanLimitError::text(std::string_view limit) const
     } else {
         text += kLimitErrorPanel;
     }
-    text += std::to_string(panel + 1);
+    text += std::to_string(number != 0 ? number : panel + 1);
     if (structure) {
         text += kLimitErrorStructure;
     } else {
-        text += kLimitErrorLimit;
+        text += size ? kLimitErrorSize : kLimitErrorLimit;
         text += limit;
         text += kLimitErrorMessage;
     }
@@ -54,10 +54,11 @@ TInterpContext TPanelPlan::context() const
 }
 
 TRunPlan planRun(const TByteSource& file, std::span<const TPanelFormat> format, const TUserStructs& userStructs,
-                 const TRunSettings& settings, TLimitCache* cache, std::size_t maxReadings)
+                 const TRunSettings& settings, TLimitCache* cache, std::size_t maxReadings,
+                 std::span<const TBlockFormat> blocks)
 {
     TRunPlan run;
-    TRunPlanner planner(file, format, userStructs, settings, cache);
+    TRunPlanner planner(file, format, userStructs, settings, cache, blocks);
     while (std::optional<TPanelPlan> panel = planner.next()) {
         run.panels.push_back(std::move(*panel));
         // Cut only when another reading would follow.

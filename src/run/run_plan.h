@@ -24,6 +24,17 @@
 
 namespace tessary {
 
+// Where a reading inside a block is: the element it belongs to, read by a
+// block panel (in the table of all panels) in its record, inside the
+// element of parent; none at the format's own level. Shared by every
+// reading of the element.
+struct TReadingPath {
+    std::shared_ptr<const TReadingPath> parent;
+    std::size_t panel = 0;
+    std::int64_t record = -1;
+    std::int64_t element = 0;
+};
+
 // What one panel reads: count elements of elementSize bytes from start.
 // The last element may run past the end of the file; its missing bytes read
 // as zeros.
@@ -61,6 +72,13 @@ struct TPanelPlan {
     // record's index (from 0) in its block, else -1.
     std::size_t panel = 0;
     std::int64_t record = -1;
+    // Inside a block, the element it is read in, and the elements around it.
+    std::shared_ptr<const TReadingPath> path{};
+    // The bytes a sized element's panels left unread, a Skip whose panel is
+    // the block panel and whose path is the element's; overrun, when a
+    // reading would have passed the element's end, names that panel.
+    bool leftover = false;
+    std::size_t overrun = static_cast<std::size_t>(-1);
 
     [[nodiscard]] TInterpContext context() const;
     // Where element i starts in the file.
@@ -78,6 +96,12 @@ struct TPlanLimitError {
     TLimitError error;
     std::int64_t record = -1;
     bool structure = false;
+    // Inside a block: the elements around the panel ("panel 3 › Chunk 2 › "),
+    // the panel's number in its block, and whether the size is at fault
+    // rather than the limit.
+    std::string path{};
+    std::size_t number = 0;
+    bool size = false;
 
     // "panel 3: limit "=@2.9": panel 2 has no entry 9", "record 4, panel 3:
     // limit ...", "panel 5: this End has no Repeat", with the panel's limit
@@ -127,6 +151,7 @@ private:
 // given. At most maxReadings readings are planned (then the plan is cut).
 [[nodiscard]] TRunPlan planRun(const TByteSource& file, std::span<const TPanelFormat> format,
                                const TUserStructs& userStructs, const TRunSettings& settings,
-                               TLimitCache* cache = nullptr, std::size_t maxReadings = SIZE_MAX);
+                               TLimitCache* cache = nullptr, std::size_t maxReadings = SIZE_MAX,
+                               std::span<const TBlockFormat> blocks = {});
 
 }  // namespace tessary

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run/format_blocks.h"
+#include "run/format_program.h"
 #include "run/plan_values.h"
 #include "run/run_plan.h"
 
@@ -18,10 +19,14 @@ class TRunPlanner {
 public:
     // The most bytes a TextZ takes, whatever its limit.
     static constexpr std::uint64_t kTextZMost = std::uint64_t{1} << 20;
+    // How deep blocks may nest, themselves or others.
+    static constexpr std::size_t kMostDepth = 256;
 
-    // Holds file, format, userStructs and cache by reference: they outlive it.
+    // Holds file, format, userStructs, cache and blocks by reference: they outlive it.
     TRunPlanner(const TByteSource& file, std::span<const TPanelFormat> format, const TUserStructs& userStructs,
-                const TRunSettings& settings, TLimitCache* cache = nullptr);
+                const TRunSettings& settings, TLimitCache* cache = nullptr, std::span<const TBlockFormat> blocks = {});
+    TRunPlanner(const TRunPlanner&) = delete;
+    TRunPlanner& operator=(const TRunPlanner&) = delete;
 
     // The next reading in the order of the file; nothing once the run is over.
     [[nodiscard]] std::optional<TPanelPlan> next();
@@ -35,6 +40,9 @@ public:
     [[nodiscard]] bool hasRecords() const { return fBlocks.hasRecords; }
     // Whether readings may leave the order of the file.
     [[nodiscard]] bool hasJumps() const { return fBlocks.hasJumps; }
+    // Every panel it may read, the format's and its blocks'; readings name
+    // theirs by their place in it.
+    [[nodiscard]] const TFormatProgram& program() const { return fProgram; }
     // What every reading of panel k (from 0) shares: its type, how it reads
     // and its element size.
     [[nodiscard]] const TPanelPlan& panelTemplate(std::size_t k) const { return fTemplates[k]; }
@@ -49,18 +57,52 @@ public:
 
 private:
     using TFrame = TPlannerState::TFrame;
+    using TBound = TPlannerState::TBound;
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    // The stacks around the element being read, for "@^2".
+    class TOuterLevels final : public TPlanLevels {
+    public:
+        explicit TOuterLevels(const TRunPlanner& planner)
+            : fPlanner(planner)
+        {}
+        [[nodiscard]] std::optional<TPlanLevel> level(std::int32_t up) const override;
+
+    private:
+        const TRunPlanner& fPlanner;
+    };
     struct TLimitResult {
         bool untilEnd = false;
         std::uint64_t count = 0;
         bool failed = false;
     };
 
-    [[nodiscard]] std::int64_t currentRecord() const { return fFrames.empty() ? -1 : fFrames.back().record; }
+    [[nodiscard]] std::int64_t currentRecord() const
+    {
+        return fFrames.empty() || fFrames.back().block ? -1 : fFrames.back().record;
+    }
     // What a limit's value means: elements, bytes to pass over, or an End's
     // condition (any value but 0 is true).
     enum class TLimitUse : std::uint8_t { Count, Bytes, Condition, Offset, Order };
     TLimitResult limitOf(std::size_t panel, TLimitUse use);
+    // A limit or size text of the current level; key names it in the cache.
+    TLimitResult evaluate(std::string_view text, std::size_t key, TLimitUse use);
     void stop(TLimitError error, bool structure = false);
+    // The same, naming panel in the elements of path.
+    void stopAt(std::size_t panel, const TReadingPath* path, TLimitError error, bool structure, bool size);
+    // Starts the elements of the block panel at fPanel.
+    void enterBlock();
+    void beginElement();
+    // Works out the element's end from its size expression.
+    void applySize();
+    // Ends the element of frame at, and the frames inside it; the bytes it
+    // left, when it is sized.
+    std::optional<TPanelPlan> closeElement(std::size_t at, std::size_t overrunPanel);
+    void popFrame();
+    // The level of fPanel after the frames changed.
+    void enterLevel();
+    [[nodiscard]] TPlanLevel ownLevel() const;
+    // A reading went past the sized element around it.
+    void overrun();
     // Starts the block at fPanel, or passes over it when it reads no record.
     void enterRepeat();
     // One record of the innermost block is read: the next, or past its End.
@@ -70,10 +112,13 @@ private:
     void readTextZ(TPanelPlan& plan, std::uint64_t most);
 
     const TByteSource& fFile;
-    std::span<const TPanelFormat> fFormat;
+    TFormatProgram fProgram;
     TRunSettings fSettings;
     TLimitCache* fCache;
-    TFormatBlocks fBlocks;
+    const TFormatBlocks& fBlocks;
+    // Of a block panel with a size: after which of the block's panels the
+    // size can be worked out (kNone: before the first).
+    std::vector<std::size_t> fSizeAfter;
     // Each panel's reading as far as it is known before its start and count.
     std::vector<TPanelPlan> fTemplates;
     // Each panel's last reading in this record, and in any record; no
@@ -88,6 +133,20 @@ private:
     // Without a cache each limit is parsed into this one program in turn.
     TLimitExpression fScratch;
     std::vector<TFrame> fFrames;
+    // Of each frame: the readings of the element around it of the same
+    // block, when there is one.
+    std::vector<std::vector<TPanelPlan>> fSaved;
+    // How many frames read each block, and how many read any.
+    std::vector<std::size_t> fOpen;
+    std::size_t fDepth = 0;
+    // The innermost block frame, or kNone; the panels of its stack.
+    std::size_t fElement = kNone;
+    std::size_t fLevelFirst = 0;
+    std::size_t fLevelEnd = 0;
+    std::shared_ptr<const TReadingPath> fPath;
+    TBound fBound;
+    std::size_t fOverrunFrame = kNone;
+    std::size_t fOverrunPanel = kNone;
     std::size_t fPanel = 0;
     std::uint64_t fPosition = 0;
     std::uint64_t fFileSize = 0;

@@ -1,0 +1,55 @@
+#include "run/reading_path.h"
+
+#include <vector>
+
+#include "run/limit_texts.h"
+
+namespace tessary {
+
+namespace {
+
+void appendStep(std::string& text, const TFormatProgram& program, std::size_t panel, std::int64_t record)
+{
+    text += limit_texts::kPanel;
+    text += std::to_string(program.localIndex(panel) + 1);
+    if (record >= 0) {
+        text += ", record ";
+        text += std::to_string(record);
+    }
+}
+
+}  // namespace
+
+std::string pathText(const TFormatProgram& program, const TReadingPath* path)
+{
+    std::vector<const TReadingPath*> steps;
+    for (; path; path = path->parent.get()) steps.push_back(path);
+    std::string text;
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        if (!text.empty()) text += limit_texts::kPathStep;
+        appendStep(text, program, (*step)->panel, (*step)->record);
+        text += limit_texts::kPathStep;
+        text += program.blockName(program.blockRead((*step)->panel));
+        text += ' ';
+        text += std::to_string((*step)->element);
+    }
+    return text;
+}
+
+std::string readingPlace(const TFormatProgram& program, const TPanelPlan& plan)
+{
+    std::string text = pathText(program, plan.path.get());
+    if (plan.leftover) return text;
+    if (!text.empty()) text += limit_texts::kPathStep;
+    appendStep(text, program, plan.panel, plan.record);
+    return text;
+}
+
+std::string overrunText(const TFormatProgram& program, const TPanelPlan& plan)
+{
+    if (!plan.leftover || plan.overrun >= program.size()) return {};
+    return std::string(limit_texts::kPanel) + std::to_string(program.localIndex(plan.overrun) + 1) +
+           std::string(limit_texts::kPassesElement);
+}
+
+}  // namespace tessary
