@@ -257,7 +257,7 @@ std::string sectionHeader(const TPanelFormat& panel, const TPanelPlan& plan, boo
             header += std::to_string(plan.skipBytes);
             header += kHeaderLeft;
             header += std::to_string(plan.start);
-            if (const std::string overrun = overrunText(*program, plan); !overrun.empty()) {
+            if (const std::string overrun = overrunText(plan); !overrun.empty()) {
                 header += kHeaderOverrun;
                 header += overrun;
             }

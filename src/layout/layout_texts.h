@@ -7,6 +7,11 @@ namespace tessary::layout_texts {
 
 // "skips 1,234 bytes, 0x40–0x521": the count, then the first and last byte passed over.
 inline constexpr std::string_view kSkips = "skips ";
+// What a sized element's panels left of it: "left over 6 bytes, 0x3E to
+// 0x43; panel 4 reads past the element's end".
+inline constexpr std::string_view kLeftOver = "left over ";
+inline constexpr std::string_view kOverrunPanel = "; panel ";
+inline constexpr std::string_view kOverrunPasses = " reads past the element's end";
 inline constexpr std::string_view kByte = " byte";
 inline constexpr std::string_view kBytes = " bytes";
 inline constexpr std::string_view kRangeFrom = ", ";

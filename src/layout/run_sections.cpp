@@ -63,7 +63,7 @@ std::string skipText(const TPanelPlan& panel)
     using namespace layout_texts;
     if (panel.at) return atText(panel);
     if (panel.setsOrder) return std::string(panel.byteOrder == TByteOrder::Big ? kBigFromHere : kLittleFromHere);
-    std::string text(kSkips);
+    std::string text(panel.leftover ? kLeftOver : kSkips);
     text += groupedDigits(panel.skipBytes);
     text += panel.skipBytes == 1 ? kByte : kBytes;
     text += panel.skipBytes <= 1 ? kAt : kRangeFrom;
@@ -73,6 +73,11 @@ std::string skipText(const TPanelPlan& panel)
         text += kRangeTo;
         text += kHexPrefix;
         text += uInt64ToHex(panel.start + panel.skipBytes - 1);
+    }
+    if (panel.leftover && panel.overran()) {
+        text += kOverrunPanel;
+        text += std::to_string(panel.overrun + 1);
+        text += kOverrunPasses;
     }
     return text;
 }

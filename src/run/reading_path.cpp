@@ -45,11 +45,10 @@ std::string readingPlace(const TFormatProgram& program, const TPanelPlan& plan)
     return text;
 }
 
-std::string overrunText(const TFormatProgram& program, const TPanelPlan& plan)
+std::string overrunText(const TPanelPlan& plan)
 {
-    if (!plan.leftover || plan.overrun >= program.size()) return {};
-    return std::string(limit_texts::kPanel) + std::to_string(program.localIndex(plan.overrun) + 1) +
-           std::string(limit_texts::kPassesElement);
+    if (!plan.leftover || !plan.overran()) return {};
+    return std::string(limit_texts::kPanel) + std::to_string(plan.overrun + 1) + std::string(limit_texts::kPassesElement);
 }
 
 }  // namespace tessary

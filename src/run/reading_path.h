@@ -17,6 +17,6 @@ namespace tessary {
 [[nodiscard]] std::string readingPlace(const TFormatProgram& program, const TPanelPlan& plan);
 // "panel 4 reads past the element's end" of a leftover whose element a
 // reading overran; empty otherwise.
-[[nodiscard]] std::string overrunText(const TFormatProgram& program, const TPanelPlan& plan);
+[[nodiscard]] std::string overrunText(const TPanelPlan& plan);
 
 }  // namespace tessary

@@ -76,11 +76,13 @@ struct TPanelPlan {
     std::shared_ptr<const TReadingPath> path{};
     // The bytes a sized element's panels left unread, a Skip whose panel is
     // the block panel and whose path is the element's; overrun, when a
-    // reading would have passed the element's end, names that panel.
+    // reading would have passed the element's end, is that panel's number
+    // in its stack (from 0).
     bool leftover = false;
     std::size_t overrun = static_cast<std::size_t>(-1);
 
     [[nodiscard]] TInterpContext context() const;
+    [[nodiscard]] bool overran() const { return overrun != static_cast<std::size_t>(-1); }
     // Where element i starts in the file.
     [[nodiscard]] std::uint64_t elementOffset(std::int64_t i) const
     {

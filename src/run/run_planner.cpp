@@ -311,7 +311,7 @@ TPanelPlan TRunPlanner::readPanel(TPanelKind kind, const TLimitResult& limit)
 void TRunPlanner::overrun()
 {
     fOverrunFrame = fBound.owner;
-    fOverrunPanel = fPanel;
+    fOverrunPanel = fPanel - fLevelFirst;
 }
 
 void TRunPlanner::enterLevel()
@@ -413,14 +413,14 @@ void TRunPlanner::applySize()
     if (wanted > outer.end && !outer.file) {
         // The element would pass the one around it: that one ends here.
         fOverrunFrame = outer.owner;
-        fOverrunPanel = panel;
+        fOverrunPanel = fProgram.localIndex(panel);
         return;
     }
     fBound = wanted > outer.end ? outer : TBound{start, wanted, false, fElement};
     // Its panels read past its size already.
     if (fPosition > wanted) {
         fOverrunFrame = fElement;
-        fOverrunPanel = fPanel > fLevelFirst ? fPanel - 1 : panel;
+        fOverrunPanel = fPanel > fLevelFirst ? fPanel - 1 - fLevelFirst : 0;
     }
 }
 
