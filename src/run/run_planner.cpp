@@ -311,7 +311,16 @@ TPanelPlan TRunPlanner::readPanel(TPanelKind kind, const TLimitResult& limit)
 void TRunPlanner::overrun()
 {
     fOverrunFrame = fBound.owner;
-    fOverrunPanel = fPanel - fLevelFirst;
+    fOverrunPanel = overrunNumber(fBound.owner, fPanel - fLevelFirst);
+}
+
+std::size_t TRunPlanner::overrunNumber(std::size_t owner, std::size_t own) const
+{
+    // A reading deeper inside is named by the block panel of the owner's
+    // stack that leads to it.
+    for (std::size_t k = owner + 1; k < fFrames.size(); ++k)
+        if (fFrames[k].block) return fProgram.localIndex(fFrames[k].repeat);
+    return own;
 }
 
 void TRunPlanner::enterLevel()
@@ -413,7 +422,7 @@ void TRunPlanner::applySize()
     if (wanted > outer.end && !outer.file) {
         // The element would pass the one around it: that one ends here.
         fOverrunFrame = outer.owner;
-        fOverrunPanel = fProgram.localIndex(panel);
+        fOverrunPanel = overrunNumber(outer.owner, fProgram.localIndex(panel));
         return;
     }
     fBound = wanted > outer.end ? outer : TBound{start, wanted, false, fElement};
@@ -648,6 +657,12 @@ void TRunPlanner::restore(const TPlannerState& state)
 std::optional<TPanelPlan> TRunPlanner::next()
 {
     while (!fDone) {
+        // A reading that passed the element's end ends it before its size
+        // is worked out from what it did not read.
+        if (fOverrunFrame != kNone) {
+            if (std::optional<TPanelPlan> left = closeElement(fOverrunFrame, fOverrunPanel)) return left;
+            continue;
+        }
         if (fElement != kNone) {
             const TFrame& element = fFrames[fElement];
             if (element.sizePending) {
@@ -655,12 +670,9 @@ std::optional<TPanelPlan> TRunPlanner::next()
                 if (after == kNone || fPanel > after || fPanel == fLevelEnd) {
                     applySize();
                     if (fDone) break;
+                    continue;
                 }
             }
-        }
-        if (fOverrunFrame != kNone) {
-            if (std::optional<TPanelPlan> left = closeElement(fOverrunFrame, fOverrunPanel)) return left;
-            continue;
         }
         if (fPanel >= fLevelEnd) {
             if (fElement == kNone) {

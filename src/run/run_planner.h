@@ -103,6 +103,9 @@ private:
     [[nodiscard]] TPlanLevel ownLevel() const;
     // A reading went past the sized element around it.
     void overrun();
+    // The number the leftover of frame owner's element names, own when the
+    // reading was of that element's stack.
+    [[nodiscard]] std::size_t overrunNumber(std::size_t owner, std::size_t own) const;
     // Starts the block at fPanel, or passes over it when it reads no record.
     void enterRepeat();
     // One record of the innermost block is read: the next, or past its End.
