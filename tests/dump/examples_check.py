@@ -308,8 +308,8 @@ def records(panels: list[Panel], first: int, last: int, problems: list[str]) -> 
 
 def path_text(path: tuple) -> str:
     """A path as the dump writes it."""
-    return STEP_MARK.join(f"panel {panel}" + ("" if record < 0 else f", record {record}") + f"{STEP_MARK}{block} {index}"
-                          for panel, record, block, index in path)
+    return STEP_MARK.join(f"panel {panel}" + ("" if record < 0 else f", record {record}")
+                          + f"{STEP_MARK}{block} {index}" for panel, record, block, index in path)
 
 
 class Element:
