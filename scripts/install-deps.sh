@@ -4,8 +4,9 @@
 # packaging need (help2man makes the man pages; dpkg-shlibdeps, in dpkg-dev,
 # and file find the package's dependencies; python3, ImageMagick and
 # binutils' readelf make the example samples and read them independently;
-# pngcheck reads the PNG sample's chunks, Pillow the icon's directory and
-# pictures and the GIF's header and colour table; openbox manages the window that bench/x11-resize-step.sh resizes).
+# pngcheck reads the PNG sample's chunks, AtomicParsley the MP4 sample's
+# boxes, Pillow the icon's directory and pictures and the GIF's header and
+# colour table; openbox manages the window that bench/x11-resize-step.sh resizes).
 # Does nothing (quietly) when all are present.
 set -euo pipefail
 
@@ -17,7 +18,7 @@ packages=(
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth xdotool openbox imagemagick fonts-dejavu-core
   help2man desktop-file-utils dpkg-dev file
-  python3 binutils pngcheck python3-pil
+  python3 binutils pngcheck atomicparsley python3-pil
 )
 
 missing=()

@@ -3,7 +3,9 @@
 values, so each example format has something real to read. The header-only
 samples are packed here; the others come from the programs that make such
 files every day (Python's wave and zipfile modules, ImageMagick's convert,
-the C compiler), so their formats are checked against real writers."""
+the C compiler, ffmpeg), so their formats are checked against real writers.
+ffmpeg is needed only here: its MP4 is kept in examples/ and nothing else
+writes one."""
 import math
 import pathlib
 import shutil
@@ -206,6 +208,46 @@ def pcap(order: str) -> bytes:
     return out
 
 
+# The INFO list of wav-info.wav: each text is NUL-terminated, and the
+# first is 13 bytes with its NUL, so a pad byte follows it.
+WAV_INFO = [
+    (b"INAM", "Tessary tone"),
+    (b"IART", "Tessary"),
+    (b"ICMT", "a LIST chunk after the samples"),
+]
+
+
+def wav_info(path: pathlib.Path) -> None:
+    """12 samples of a sine, signed 16-bit mono PCM at 8000 Hz, by Python's
+    wave module, then a LIST chunk of form INFO with a title, an artist and
+    a comment appended after the data chunk, and the RIFF size made to
+    count it: RIFF(WAVE) of fmt, data and LIST(INFO) of INAM, IART, ICMT."""
+    with wave.open(str(path), "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(8000)
+        out.writeframes(struct.pack("<12h", *(round(9000 * math.sin(2 * math.pi * i / 12)) for i in range(12))))
+    items = b""
+    for name, text in WAV_INFO:
+        value = text.encode("ascii") + b"\0"
+        items += struct.pack("<4sI", name, len(value)) + value + b"\0" * (len(value) % 2)
+    data = path.read_bytes() + struct.pack("<4sI4s", b"LIST", 4 + len(items), b"INFO") + items
+    path.write_bytes(data[:4] + struct.pack("<I", len(data) - 8) + data[8:])
+
+
+def mp4_boxes(path: pathlib.Path) -> None:
+    """Two frames of a 16 x 16 red picture in MPEG-4 part 2, by ffmpeg: an
+    MP4 of some 900 bytes, ftyp, free, mdat and a moov of one video track.
+    Bit-exact and without metadata, so that the file does not carry the
+    encoder's version or the time of writing."""
+    ffmpeg = shutil.which("ffmpeg")
+    if ffmpeg is None:
+        raise SystemExit("make-examples: no ffmpeg (apt-get install ffmpeg)")
+    subprocess.run([ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                    "color=c=red:s=16x16:d=0.2:r=10", "-c:v", "mpeg4", "-fflags", "+bitexact", "-flags:v",
+                    "+bitexact", "-map_metadata", "-1", "-f", "mp4", str(path)], check=True)
+
+
 def main() -> None:
     for name, data in (("bmp-header.bmp", bmp()), ("wav-header.wav", wav()), ("readings.bin", readings())):
         (EXAMPLES / name).write_bytes(data)
@@ -218,6 +260,8 @@ def main() -> None:
     zip_members(EXAMPLES / "zip-members.zip")
     elf_program(EXAMPLES / "elf-program.elf")
     gif_header(EXAMPLES / "gif-header.gif")
+    wav_info(EXAMPLES / "wav-info.wav")
+    mp4_boxes(EXAMPLES / "mp4-boxes.mp4")
     # One format reads both: the big-endian capture's name does not share the
     # format's stem, which names the one sample of each format.
     (EXAMPLES / "pcap-packets.pcap").write_bytes(pcap("<"))

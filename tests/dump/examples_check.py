@@ -3,16 +3,18 @@
 that matters with an independent reader of the same file: Python's wave
 module for the WAV, ImageMagick's identify for the BMP, readelf for the ELF
 files, pngcheck for the PNG chunk list, Python's chunk module for the RIFF
-one, Pillow and identify for the icon, Python's zipfile for the ZIP
-archive, Python's struct for the pcap captures, one of each byte order
-read by the one format, and Pillow for the GIF's screen descriptor (read
-by its entries' names) and colour table. Then breaks the example's format
-in small ways (a limit off by one, a skip or an At off by some bytes, a
-wrong type or byte order, a name on the wrong entry) and requires the
-comparison to notice each, so that a check that cannot fail does not
-pass.
+one and for the tree of chunks of the WAV with a LIST chunk, AtomicParsley
+for the MP4's tree of boxes, Pillow and identify for the icon, Python's
+zipfile for the ZIP archive, Python's struct for the pcap captures, one of
+each byte order read by the one format, and Pillow for the GIF's screen
+descriptor (read by its entries' names) and colour table. Then breaks
+the example's format in small ways (a limit off by one, a skip or an At
+off by some bytes, a wrong type or byte order, a name on the wrong entry,
+a block's size or condition wrong, a reference to the wrong level) and
+requires the comparison to notice each, so that a check that cannot fail
+does not pass.
 
-usage: examples_check.py TESSARY_DUMP EXAMPLES_DIR {wav|bmp|elf|png|riff|ico|zip|elfexe|pcap|gif}
+usage: examples_check.py TESSARY_DUMP EXAMPLES_DIR {wav|bmp|elf|png|riff|ico|zip|elfexe|pcap|gif|wavinfo|mp4}
 """
 import io
 import json
@@ -36,10 +38,18 @@ with warnings.catch_warnings():
 # A panel of values or a Skip; an At, which reads nothing and says where
 # the next panel starts; or an Order, which reads nothing and says the byte
 # order of the panels after it. A later header of a panel whose limit is an
-# expression says "(limit as above)" in place of the limit.
-HEADER = re.compile(r"^# panel (\d+)(?:, record (\d+))?: (.*), "
-                    r"(?:(\d+) (elements|bytes skipped) from offset (\d+)|continues at offset (\d+)"
-                    r"|(big|little)-endian from offset (\d+))$")
+# expression says "(limit as above)" in place of the limit. A panel read in
+# an element of a block is named by its whole path, outer to inner:
+# "panel 2 › Chunk 0 › panel 5 › Chunk 3 › panel 1"; the bytes an element
+# of a given size leaves unread are one line named by the element's path:
+# "panel 2 › Chunk 0: 6 bytes left from offset 100", perhaps with "; " and
+# why it ended early.
+HEADER_TAIL = re.compile(r"^(.*), (?:(\d+) (elements|bytes skipped) from offset (\d+)|continues at offset (\d+)"
+                         r"|(big|little)-endian from offset (\d+))$")
+LEFT_TAIL = re.compile(r"^(\d+) bytes left from offset (\d+)(?:; (.+))?$")
+PANEL_STEP = re.compile(r"^panel (\d+)(?:, record (\d+))?$")
+ELEMENT_STEP = re.compile(r"^(\S+) (\d+)$")
+STEP_MARK = " \u203a "
 # A Text or TextZ panel's one element is a line of text, not a number.
 TEXT_TYPES = ("text", "textz")
 ESCAPES = {"0": 0, "t": 9, "n": 10, "r": 13, "\\": 92}
@@ -49,14 +59,56 @@ class Panel:
     def __init__(self, number: int, record: int, kind: str, count: int, offset: int) -> None:
         self.number = number
         self.record = record  # -1 outside any record
-        self.kind = kind
-        self.count = count  # 0 for an At or an Order
+        self.kind = kind  # "left" for the bytes an element left unread
+        self.count = count  # 0 for an At or an Order; the bytes of a "left"
         self.offset = offset  # for an At: where the next panel starts
         self.order = ""  # for an Order: "big" or "little"
         self.values: list[list[int]] = []  # a text panel's: [[its text as dumped]]
+        # The elements of blocks it is read in, outer to inner, each as
+        # (panel, record, block, element): () for a panel of the format's
+        # own stack; for a "left", the element's own path.
+        self.path: tuple = ()
+        self.message = ""  # a "left"'s reason, when a reading passed the element's end
 
     def is_text(self) -> bool:
         return self.kind.split(" ", 1)[0].lower() in TEXT_TYPES
+
+
+def header_line(line: str) -> Panel | None:
+    """The panel a header line names, or the bytes left that a line of an
+    element says; None for a line that is neither."""
+    if not line.startswith("# panel "):
+        return None
+    named, _, tail = line[2:].partition(": ")
+    steps = named.split(STEP_MARK)
+    path = []
+    for index in range(0, len(steps), 2):
+        panel = PANEL_STEP.match(steps[index])
+        element = ELEMENT_STEP.match(steps[index + 1]) if index + 1 < len(steps) else None
+        if panel is None or (index + 1 < len(steps) and element is None):
+            return None
+        record = -1 if panel[2] is None else int(panel[2])
+        if element is None:
+            match = HEADER_TAIL.match(tail)
+            if match is None:
+                return None
+            if match[2] is not None:
+                found = Panel(int(panel[1]), record, match[1], int(match[2]), int(match[4]))
+            elif match[5] is not None:
+                found = Panel(int(panel[1]), record, match[1], 0, int(match[5]))
+            else:
+                found = Panel(int(panel[1]), record, match[1], 0, int(match[7]))
+                found.order = match[6]
+            found.path = tuple(path)
+            return found
+        path.append((int(panel[1]), record, element[1], int(element[2])))
+    match = LEFT_TAIL.match(tail)
+    if match is None:
+        return None
+    found = Panel(0, -1, "left", int(match[1]), int(match[2]))
+    found.path = tuple(path)
+    found.message = match[3] or ""
+    return found
 
 
 def number(text: str):
@@ -103,16 +155,9 @@ def dump(program: str, format_path: pathlib.Path, sample: pathlib.Path) -> tuple
             # A text may look like anything, a header or "[" too.
             panels[-1].values.append([line])
             continue
-        header = HEADER.match(line)
+        header = header_line(line)
         if header:
-            record = -1 if header[2] is None else int(header[2])
-            if header[4] is not None:
-                panels.append(Panel(int(header[1]), record, header[3], int(header[4]), int(header[6])))
-            elif header[7] is not None:
-                panels.append(Panel(int(header[1]), record, header[3], 0, int(header[7])))
-            else:
-                panels.append(Panel(int(header[1]), record, header[3], 0, int(header[9])))
-                panels[-1].order = header[8]
+            panels.append(header)
         elif not panels:
             problems.append(f"a value before any header: {line!r}")
         elif line.startswith("["):
@@ -261,6 +306,94 @@ def records(panels: list[Panel], first: int, last: int, problems: list[str]) -> 
     return found
 
 
+def path_text(path: tuple) -> str:
+    """A path as the dump writes it."""
+    return STEP_MARK.join(f"panel {panel}" + ("" if record < 0 else f", record {record}")
+                          + f"{STEP_MARK}{block} {index}" for panel, record, block, index in path)
+
+
+class Element:
+    """One element of a block as the dump read it: its panels by number, the
+    elements read inside it, in order, and any lines of bytes it left."""
+
+    def __init__(self, path: tuple) -> None:
+        self.path = path
+        self.panels: dict[int, Panel] = {}
+        self.children: list[Element] = []
+        self.lefts: list[Panel] = []
+
+    def depth(self) -> int:
+        return len(self.path)
+
+    def name(self) -> str:
+        return path_text(self.path)
+
+
+def block_elements(panels: list[Panel], problems: list[str]) -> list["Element"]:
+    """The elements of the format's own block panels, each with those read
+    inside it, in the order the dump wrote them. Elements of one block panel
+    count from 0 without a gap, each panel once in an element, and an
+    element's elements only after a panel of it."""
+    found: dict[tuple, Element] = {}
+    top: list[Element] = []
+    for panel in panels:
+        if not panel.path:
+            continue
+        element = found.get(panel.path)
+        if element is None:
+            element = found[panel.path] = Element(panel.path)
+            outer = found.get(panel.path[:-1])
+            if len(panel.path) > 1 and outer is None:
+                problems.append(f"{element.name()}: read inside an element that has no panel dumped before")
+            siblings = top if outer is None else outer.children
+            before = sum(1 for e in siblings if e.path[-1][:3] == panel.path[-1][:3])
+            if panel.path[-1][3] != before:
+                problems.append(f"{element.name()}: element {panel.path[-1][3]} after {before} of its panel")
+            siblings.append(element)
+        if panel.kind == "left":
+            element.lefts.append(panel)
+        elif panel.record >= 0 or panel.number in element.panels:
+            problems.append(f"{element.name()}: panel {panel.number} read twice or in a record")
+        else:
+            element.panels[panel.number] = panel
+    # A header of a block panel itself, where the dump writes one, counts its elements.
+    for panel in panels:
+        block = panel.kind.split(" ", 1)[0]
+        inside = top if not panel.path else found[panel.path].children if panel.path in found else []
+        mine = [e for e in inside if e.path[-1][:3] == (panel.number, panel.record, block)]
+        if mine and panel.kind != "left" and panel.count != len(mine):
+            where = path_text(panel.path) + (STEP_MARK if panel.path else "") + f"panel {panel.number}"
+            problems.append(f"{where}: {panel.count} elements in its header, {len(mine)} dumped")
+    return top
+
+
+def every_element(elements: list[Element]):
+    """Elements and those inside them, depth first, in the file's order."""
+    for element in elements:
+        yield element
+        yield from every_element(element.children)
+
+
+def one_value(panel: Panel | None):
+    """A panel's one value of one entry; None for a missing panel or another shape."""
+    if panel is None or len(panel.values) != 1 or len(panel.values[0]) != 1:
+        return None
+    return panel.values[0][0]
+
+
+def count_of(panel: Panel | None) -> int:
+    """Elements or bytes skipped; 0 for a panel the dump did not show."""
+    return 0 if panel is None else panel.count
+
+
+def no_bytes_left(elements: list[Element], problems: list[str]) -> None:
+    """Elements whose panels read exactly their size: no bytes left, no reading past the end."""
+    for element in every_element(elements):
+        for left in element.lefts:
+            problems.append(f"{element.name()}: {left.count} bytes left from offset {left.offset}"
+                            + (f"; {left.message}" if left.message else ""))
+
+
 PNG_CHUNK = re.compile(r"^\s*chunk (\S{4}) at offset 0x([0-9a-f]+), length (\d+)")
 
 
@@ -270,34 +403,146 @@ def check_png(program: str, format_path: pathlib.Path, sample: pathlib.Path) -> 
         return [f"pngcheck finds the sample broken: {checked.stdout}"]
     # pngcheck gives the offset of a chunk's type, 4 bytes into the chunk.
     wanted = [(m[1], int(m[2], 16) - 4, int(m[3])) for m in map(PNG_CHUNK.match, checked.stdout.splitlines()) if m]
-    problems: list[str] = []
-    with tempfile.TemporaryDirectory() as scratch:
-        # Bytes after IEND are no chunk: the End's condition stops there.
-        trailing = pathlib.Path(scratch) / sample.name
-        trailing.write_bytes(sample.read_bytes() + bytes(12))
-        for path in (sample, trailing):
-            panels, found = dump(program, format_path, path)
-            problems += found
-            signature = panel_values(panels, 1, problems)
-            if signature:
-                expect(problems, "signature", signature[0], [137, 80, 78, 71, 13, 10, 26, 10])
-            dumped = []
-            for index, record in enumerate(records(panels, 3, 6, problems)):
-                if len(record) != 4:
-                    continue
-                head, kind, data, crc = record[3], record[4], record[5], record[6]
-                length = head.values[0][0] if len(head.values) == 1 and len(head.values[0]) == 1 else None
-                # The type as dumped, compared with pngcheck's name as it is.
-                name = kind.values[0][0] if kind.is_text() and len(kind.values) == 1 else None
-                dumped.append((name, head.offset, length))
-                expect(problems, f"record {index} ({name}): type dumped from", kind.offset, head.offset + 4)
-                expect(problems, f"record {index} ({name}): type bytes", len(text_of(kind) or b""), 4)
-                body = byte_values(data) or b""
-                expect(problems, f"record {index} ({name}): data bytes", len(data.values), length)
-                expect(problems, f"record {index} ({name}): data offset", data.offset, head.offset + 8)
-                expect(problems, f"record {index} ({name}): CRC of type and data",
-                       crc.values[0][0] if crc.values else None, zlib.crc32((text_of(kind) or b"") + body))
-            expect(problems, f"{path.name}: chunks (type, offset, length)", dumped, wanted)
+    panels, problems = dump(program, format_path, sample)
+    signature = panel_values(panels, 1, problems)
+    if signature:
+        expect(problems, "signature", signature[0], [137, 80, 78, 71, 13, 10, 26, 10])
+    chunks = block_elements(panels, problems)
+    dumped = []
+    for element in chunks:
+        head, kind, data, crc = (element.panels.get(n) for n in (1, 2, 3, 4))
+        if None in (head, kind, data, crc) or len(element.panels) != 4 or element.children:
+            problems.append(f"{element.name()}: read panels {sorted(element.panels)} and "
+                            f"{len(element.children)} elements, the chunk's 4 panels in the format")
+            continue
+        length = one_value(head)
+        # The type as dumped, compared with pngcheck's name as it is.
+        name = kind.values[0][0] if kind.is_text() and len(kind.values) == 1 else None
+        what = f"{element.name()} ({name})"
+        dumped.append((name, head.offset, length))
+        expect(problems, f"{what}: element of panel", element.path[-1][:3], (2, -1, "Chunk"))
+        expect(problems, f"{what}: type dumped from", kind.offset, head.offset + 4)
+        expect(problems, f"{what}: type bytes", len(text_of(kind) or b""), 4)
+        body = byte_values(data) or b""
+        expect(problems, f"{what}: data bytes", len(data.values), length)
+        expect(problems, f"{what}: data offset", data.offset, head.offset + 8)
+        expect(problems, f"{what}: CRC of type and data", one_value(crc), zlib.crc32((text_of(kind) or b"") + body))
+    expect(problems, "chunks (type, offset, length)", dumped, wanted)
+    no_bytes_left(chunks, problems)
+    return problems
+
+
+def riff_tree(sample: pathlib.Path) -> list[tuple]:
+    """Every chunk of a RIFF file as Python's chunk module reads it, depth
+    first, those of RIFF and LIST chunks opened: (depth, id, offset, size,
+    form type or None)."""
+    tree = []
+
+    def walk(outer, start: int, depth: int) -> None:
+        # outer: the file, or a chunk whose data starts at byte start.
+        while True:
+            try:
+                part = chunk.Chunk(outer, bigendian=False)
+            except EOFError:
+                return
+            # The chunk's offset counts within outer's data, after the 8-byte head.
+            at = start + part.offset - 8
+            form = part.read(4) if part.getname() in (b"RIFF", b"LIST") else None
+            tree.append((depth, part.getname(), at, part.getsize(), form))
+            if form is not None:
+                walk(part, at + 8, depth + 1)
+            part.skip()
+
+    with open(sample, "rb") as file:
+        walk(file, 0, 1)
+    return tree
+
+
+def check_wav_info(program: str, format_path: pathlib.Path, sample: pathlib.Path) -> list[str]:
+    panels, problems = dump(program, format_path, sample)
+    wanted = riff_tree(sample)
+    if not any(form == b"INFO" for _, _, _, _, form in wanted):
+        problems.append(f"the sample has no LIST chunk of form INFO: {wanted}")
+    chunks = block_elements(panels, problems)
+    dumped = []
+    for element in every_element(chunks):
+        name, head, form, skip = (element.panels.get(n) for n in (1, 2, 3, 4))
+        if name is None or head is None:
+            problems.append(f"{element.name()}: no id or size dumped")
+            continue
+        size = one_value(head)
+        opened = count_of(form) > 0
+        dumped.append((element.depth(), text_of(name), name.offset, size, text_of(form) if opened else None))
+        expect(problems, f"{element.name()}: size dumped from", head.offset, name.offset + 4)
+        if opened:
+            expect(problems, f"{element.name()}: form type dumped from", form.offset, name.offset + 8)
+            expect(problems, f"{element.name()}: bytes skipped", count_of(skip), 0)
+        else:
+            expect(problems, f"{element.name()}: data and pad bytes skipped", count_of(skip),
+                   None if size is None else size + size % 2)
+            expect(problems, f"{element.name()}: data skipped from", None if skip is None else skip.offset,
+                   name.offset + 8)
+            expect(problems, f"{element.name()}: chunks inside", len(element.children), 0)
+    expect(problems, "chunks (depth, id, offset, size, form type)", dumped, wanted)
+    no_bytes_left(chunks, problems)
+    return problems
+
+
+MP4_ATOM = re.compile(r"^( *)Atom (.{4}) @ (\d+) of size: (\d+), ends @ (\d+)")
+# The boxes the format opens; after a version and flags for the full
+# boxes, and a count of the boxes inside for the counted ones.
+MP4_CONTAINERS = {"moov", "trak", "edts", "mdia", "minf", "dinf", "stbl", "udta", "ilst", "meta", "stsd", "dref"}
+MP4_FULL = {"meta", "stsd", "dref"}
+MP4_COUNTED = {"stsd", "dref"}
+
+
+def atomicparsley_tree(sample: pathlib.Path) -> list[list]:
+    """The boxes AtomicParsley -T lists, depth first, those inside
+    MP4_CONTAINERS only (it opens others, such as a sample entry): [depth,
+    type, offset, size, the count of boxes it lists inside]."""
+    text = subprocess.run(["AtomicParsley", str(sample), "-T"], capture_output=True, text=True, check=True).stdout
+    tree: list[list] = []
+    opened: list[list] = []  # the boxes enclosing the current one, outer first
+    for match in map(MP4_ATOM.match, text.lstrip("\ufeff").splitlines()):
+        if not match:
+            continue
+        # Five spaces before a box inside a top-level one, four more a level.
+        depth = (len(match[1]) + 2) // 4 + 1
+        del opened[depth - 1:]
+        box = [depth, match[2], int(match[3]), int(match[4]), 0]
+        if len(opened) == depth - 1 and all(outer[1] in MP4_CONTAINERS for outer in opened):
+            tree.append(box)
+            if opened:
+                opened[-1][4] += 1
+        opened.append(box)
+    return tree
+
+
+def check_mp4(program: str, format_path: pathlib.Path, sample: pathlib.Path) -> list[str]:
+    panels, problems = dump(program, format_path, sample)
+    wanted = atomicparsley_tree(sample)
+    boxes = block_elements(panels, problems)
+    dumped = []
+    for element in every_element(boxes):
+        head, kind, flags, count, skip = (element.panels.get(n) for n in (1, 2, 3, 4, 5))
+        if head is None or kind is None:
+            problems.append(f"{element.name()}: no size or type dumped")
+            continue
+        size, name = one_value(head), (text_of(kind) or b"").decode("latin-1")
+        dumped.append([element.depth(), name, head.offset, size, len(element.children)])
+        what = f"{element.name()} ({name})"
+        expect(problems, f"{what}: type dumped from", kind.offset, head.offset + 4)
+        expect(problems, f"{what}: version and flags read", count_of(flags), int(name in MP4_FULL))
+        expect(problems, f"{what}: count of boxes read", count_of(count), int(name in MP4_COUNTED))
+        if name in MP4_FULL:
+            expect(problems, f"{what}: version and flags dumped from", flags.offset, head.offset + 8)
+        if name in MP4_COUNTED:
+            expect(problems, f"{what}: its count of boxes", one_value(count), len(element.children))
+        if name not in MP4_CONTAINERS:
+            expect(problems, f"{what}: bytes skipped", count_of(skip), None if size is None else size - 8)
+            expect(problems, f"{what}: skipped from", None if skip is None else skip.offset, head.offset + 8)
+    expect(problems, "boxes (depth, type, offset, size, boxes inside)", dumped, wanted)
+    no_bytes_left(boxes, problems)
     return problems
 
 
@@ -677,12 +922,41 @@ EXAMPLES = {
         ('"uInt16 e_shnum", "uInt16 e_shstrndx"', '"uInt16 e_shstrndx", "uInt16 e_shnum"'),
     ]),
     "png": ("png-chunks", check_png, [
-        ('"IEND"', '"IENE"'),
-        ('=@4 ==', '=@4 !='),
-        ('limit = "=@3"', 'limit = "=@3 + 1"'),
+        ('limit = "=@1"', 'limit = "=@1 + 1"'),
+        # The length one level up is the signature's first byte.
+        ('limit = "=@1"', 'limit = "=@^1"'),
         ('byte-order = "big"', 'byte-order = "little"'),
         ('type = "Text"\nlimit = 4', 'type = "Text"\nlimit = 3'),
-        ('# the length of the data\n[[panel]]\ntype = "uInt32"', '# the length of the data\n[[panel]]\ntype = "uInt16"'),
+        ('# the length of the data\n[[block.panel]]\ntype = "uInt32"',
+         '# the length of the data\n[[block.panel]]\ntype = "uInt16"'),
+        ('# the chunks, one element each\n[[panel]]\ntype = "Chunk"\nlimit = "EOF"',
+         '# the chunks, one element each\n[[panel]]\ntype = "Chunk"\nlimit = 4'),
+    ]),
+    "wavinfo": ("wav-info", check_wav_info, [
+        ("? 0 : @2 + @2 % 2'", "? 0 : @2'"),
+        # One level up: the size of the chunk around.
+        ("? 0 : @2 + @2 % 2'", "? 0 : @^2 + @^2 % 2'"),
+        ('# whose skip reached its end\n[[block.panel]]\ntype = "Chunk"\nlimit = "EOF"\nsize = "=8 + @2 + @2 % 2"',
+         '# whose skip reached its end\n[[block.panel]]\ntype = "Chunk"\nlimit = "EOF"\nsize = "=8 + @2"'),
+        ('the whole file\n[[panel]]\ntype = "Chunk"\nlimit = "EOF"\nsize = "=8 + @2 + @2 % 2"',
+         'the whole file\n[[panel]]\ntype = "Chunk"\nlimit = "EOF"\nsize = "=@2"'),
+        ("limit = '=@1 == \"RIFF\" || @1 == \"LIST\" ? 4 : 0'", "limit = '=@1 == \"RIFF\" ? 4 : 0'"),
+        ('type = "Text"\nlimit = 4', 'type = "Text"\nlimit = 3'),
+        ('# the size of its data\n[[block.panel]]\ntype = "uInt32"',
+         '# the size of its data\n[[block.panel]]\ntype = "uInt16"'),
+        ('display = "base10"', 'display = "base10"\nbyte-order = "big"'),
+    ]),
+    "mp4": ("mp4-boxes", check_mp4, [
+        ('@2 == "stbl" || ', ''),
+        ("? 0 : @1 - 8'", "? 0 : @1 - 4'"),
+        ('none after a skip\n[[block.panel]]\ntype = "Box"\nlimit = "EOF"\nsize = "=@1"',
+         'none after a skip\n[[block.panel]]\ntype = "Box"\nlimit = "EOF"\nsize = "=@1 + 8"'),
+        ('# the top-level boxes\n[[panel]]\ntype = "Box"\nlimit = "EOF"',
+         '# the top-level boxes\n[[panel]]\ntype = "Box"\nlimit = 3'),
+        ("limit = '=@2 == \"meta\" || @2 == \"stsd\"", "limit = '=@2 == \"stsd\""),
+        ("limit = '=@2 == \"stsd\" || @2 == \"dref\" ? 1 : 0'", "limit = '=@2 == \"stsd\" ? 1 : 0'"),
+        ('type = "Text"\nlimit = 4', 'type = "Text"\nlimit = 3'),
+        ('byte-order = "big"', 'byte-order = "little"'),
     ]),
     "riff": ("riff-chunks", check_riff, [
         ('limit = "=@6 + @6 % 2"', 'limit = "=@6"'),
