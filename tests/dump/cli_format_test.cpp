@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "dump/cli_support.h"
+#include "run/format_program.h"
 #include "run/resolve_type.h"
 #include "run/run_plan.h"
 
@@ -298,16 +299,22 @@ TEST(DumpCli, TheExamplesReadTheirSamples)
         // values is read, a record's once per record.
         const auto file = TFileSource::open(samples[0].string(), nullptr, TFileLock::None);
         ASSERT_NE(file, nullptr);
-        const TRunPlan plan =
-            planRun(*file, read.format->panels, read.format->userStructs, {dfBase10, ".", read.format->byteOrder});
+        const TRunPlan plan = planRun(*file, read.format->panels, read.format->userStructs,
+                                      {dfBase10, ".", read.format->byteOrder}, nullptr, SIZE_MAX, read.format->blocks);
         EXPECT_FALSE(plan.limitError.has_value());
         EXPECT_FALSE(plan.limitNotReached);
         EXPECT_EQ(headers, plan.panels.size());
-        std::vector<bool> readOnce(read.format->panels.size());
-        for (const TPanelPlan& panel : plan.panels) readOnce[panel.panel] = true;
+        // Every panel of a block too; no element read past its size.
+        const TFormatProgram program(read.format->panels, read.format->blocks, read.format->userStructs);
+        std::vector<bool> readOnce(program.size());
+        for (const TPanelPlan& panel : plan.panels) {
+            if (!panel.leftover) readOnce[panel.panel] = true;
+            EXPECT_FALSE(panel.overran()) << "panel " << panel.panel + 1;
+        }
         for (std::size_t k = 0; k < readOnce.size(); ++k) {
-            const TPanelKind kind = panelKind(read.format->panels[k].dataType);
-            EXPECT_EQ(readOnce[k], kind != TPanelKind::Repeat && kind != TPanelKind::End) << "panel " << k + 1;
+            const TPanelKind kind = program.structure().kinds[k];
+            EXPECT_EQ(readOnce[k], kind != TPanelKind::Repeat && kind != TPanelKind::End && kind != TPanelKind::Block)
+                << "panel " << k + 1;
         }
         // Formats that go to offsets end anywhere, but some reading reaches the end.
         ASSERT_FALSE(plan.panels.empty());
