@@ -187,6 +187,7 @@ void TAppWindow::buildMenus()
         updateInspectorDock();
     });
     buildFind(view);
+    buildBlocks();
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->addAction(QStringLiteral("&Keyboard Shortcuts"), this, &TAppWindow::showShortcuts);
@@ -339,9 +340,12 @@ QString TAppWindow::statusText() const
         const QString shown = text.left(end);
         return metrics.elidedText(shown, Qt::ElideRight, room) == shown;
     };
-    const auto& panels = viewer.document().format().panels;
-    const std::size_t panel = viewer.document().plan().limitError->panel;
-    const std::size_t limitSize = panel < panels.size() ? panels[panel].limit.size() : 0;
+    const TFormatProgram program = viewer.document().program();
+    const TPlanLimitError& failed = *viewer.document().plan().limitError;
+    const std::size_t limitSize =
+        failed.panel < program.size()
+            ? (failed.size ? program.panel(failed.panel).size : program.panel(failed.panel).limit).size()
+            : 0;
     // A short limit stays whole, and so does one whose shortest cut leaves
     // no room for the reason either: cutting it would buy nothing.
     constexpr std::size_t kShortestCut = 8;
@@ -457,7 +461,10 @@ QMenu* TAppWindow::contextMenuFor(QPoint point)
         const QString value = toQString(tessary::elementText(panel, *document.fileStream(), spot->element));
         const QString bytes = toQString(rawBytesText(*document.fileStream(), offset, panel.elementSize));
         const QString where = QStringLiteral("0x") + QString::number(offset, 16).toUpper();
-        const QString reference = toQString(elementReference(panel.panel, spot->element));
+        // Of the panel's own stack: a limit there names it so.
+        const TFormatProgram program = document.program();
+        const std::size_t number = panel.panel < program.size() ? program.localIndex(panel.panel) : panel.panel;
+        const QString reference = toQString(elementReference(number, spot->element));
         fContextMenu->addAction(QStringLiteral("Copy Value"), this,
                                 [value] { QApplication::clipboard()->setText(value); });
         fContextMenu->addAction(QStringLiteral("Copy Offset"), this,

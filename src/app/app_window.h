@@ -20,6 +20,7 @@ class QActionGroup;
 class QDockWidget;
 class QKeyEvent;
 class QLabel;
+class QToolBar;
 class QPlainTextEdit;
 class QMenu;
 class QFileSystemWatcher;
@@ -95,6 +96,8 @@ public:
     // result means cancelled.
     std::function<QString(const QString& caption, const QString& filter, bool save)> chooseFile;
     std::function<QString()> askOffset;
+    // A block's new name, current shown first; none when the user cancels.
+    std::function<std::optional<QString>(const QString& current)> askBlockName;
     // What File > Export Values exports and where; tests replace it.
     std::function<std::optional<TExportRequest>()> askExport;
     // Shows the inspector's text that inspectElement asks for; tests replace it.
@@ -148,6 +151,10 @@ private:
     bool closeDuringExport(QCloseEvent* event);
     void buildMenus();
     void buildFind(QMenu* view);
+    // The Blocks menu and the path bar of the levels shown.
+    void buildBlocks();
+    void showPath();
+    void renameShownBlock();
     void showFound(const TFindHit& hit, const TFindJob& job);
     void showMessage(const QString& text) const;
     void viewChanged(TViewChange change);
@@ -168,6 +175,11 @@ private:
 
     TForm1* fForm;
     QLabel* fStatus;
+    QToolBar* fPathBar = nullptr;
+    QMenu* fOpenBlockMenu = nullptr;
+    QAction* fBlockBack = nullptr;
+    QAction* fRenameBlock = nullptr;
+    QAction* fDeleteBlock = nullptr;
     QString fFormatPath;
     // The format as its file holds it, or the default one.
     TFormat fSavedFormat;

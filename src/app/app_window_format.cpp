@@ -70,7 +70,8 @@ bool TAppWindow::formatModified() const
     const TFormat& format = fForm->document().format();
     // The panels as typed: a text not yet run would be saved all the same.
     return format.displayFormat != fSavedFormat.displayFormat || format.byteOrder != fSavedFormat.byteOrder ||
-           format.userStructs != fSavedFormat.userStructs || format.panels != fSavedFormat.panels;
+           format.userStructs != fSavedFormat.userStructs || format.panels != fSavedFormat.panels ||
+           format.blocks != fSavedFormat.blocks;
 }
 
 bool TAppWindow::confirmFormatReplace()
@@ -132,7 +133,9 @@ bool TAppWindow::saveFormatTo(const QString& path)
     // The panels' places in the file they came from, while the file still
     // holds what was opened or saved last: their tables are edited where
     // they stand, with the comments round them.
-    const TPanelOrigins origins = fForm->panelStack()->panelOrigins();
+    // The stack's places are those of the format's own panels only while it shows them.
+    const TPanelOrigins origins =
+        fForm->openBlocks().empty() ? fForm->panelStack()->panelOrigins() : TPanelOrigins(format.panels.size());
     bool ownFile = false;
     if (!unread && path == fFormatPath) {
         const TFormatFileRead held = parseFormatText(old, file);

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "run/format_program.h"
 
 #include <algorithm>
 
@@ -247,7 +248,8 @@ void TForm1::FormCreate()
     document.setPanels({});
     fDisplayLinesCount = 0;
     fPanelStack->onFormatChange = [this] {
-        fViewer.setPanels(fPanelStack->panelFormats());
+        storeShownPanels();
+        fViewer.formatEdited();
         if (fCreated) fPanelStack->orderForTab();
     };
     fPanelStack->onRun = [this] { parseFile(); };
@@ -321,7 +323,7 @@ void TForm1::Button1Click()
 {
     const QByteArray path = QFile::encodeName(fEditFile->text());
     // The panels' texts as they stand, whoever wrote them.
-    fViewer.document().setPanels(fPanelStack->panelFormats());
+    storeShownPanels();
     const TOpenError error = fViewer.load(path.toStdString());
     // The fixed text, and on its second line why.
     if (error != TOpenError::None)
@@ -346,7 +348,7 @@ void TForm1::parseFile()
     // The panels' texts as they stand, whoever wrote them. Runs never nest:
     // one asked for while a run shows its message (a resize, a splitter
     // move) is made once, after the message has been closed.
-    fViewer.document().setPanels(fPanelStack->panelFormats());
+    storeShownPanels();
     fViewer.run();
 }
 
@@ -396,17 +398,23 @@ void TForm1::presentRunEnd()
         document().limitNotReached() && readings.size() > 0 ? readings.reading(readings.size() - 1).panel : SIZE_MAX;
     const auto& panels = fPanelStack->stPanels();
     // The slips the run read as always are told at their panels.
+    // Of the level shown: the run names its panels among the blocks' too.
+    const std::size_t first = shownFirst();
+    const TFormat& format = document().format();
+    const TFormatProgram program(format.panels, format.blocks, format.userStructs);
     std::vector<QString> typeNotes(panels.size()), limitNotes(panels.size());
     for (const TPanelNote& note : fViewer.panelNotes()) {
-        if (note.panel >= panels.size()) continue;
-        (note.unknownType ? typeNotes : limitNotes)[note.panel] = toQString(note.text);
+        if (note.panel < first || note.panel - first >= panels.size()) continue;
+        (note.unknownType ? typeNotes : limitNotes)[note.panel - first] = toQString(note.text);
     }
     for (std::size_t i = 0; i < panels.size(); ++i) {
         QString mark;
-        if (limitError && limitError->panel == i) mark = toQString(limitError->error.text());
-        else if (shortPanel == i) mark = toQString(run_texts::kLimitNotReached);
+        if (limitError && limitError->panel == first + i) mark = toQString(limitError->error.text());
+        else if (shortPanel == first + i) mark = toQString(run_texts::kLimitNotReached);
         panels[i]->setLimitError(mark);
         panels[i]->setNotes(typeNotes[i], limitNotes[i]);
+        panels[i]->setShowsSize(first + i < program.size() &&
+                                program.structure().kinds[first + i] == TPanelKind::Block);
     }
     if (document().limitNotReached()) showRunMessage(toQString(run_texts::kLimitNotReached));
 }
@@ -479,9 +487,11 @@ void TForm1::redrawDisplay()
     // inside a record) is on screen.
     const TLaidOutReadings& readings = fViewer.layout();
     std::vector<char> visible(panels.size(), 0);
+    // The panels of the level shown, wherever the run reads them.
+    const std::size_t first = shownFirst();
     fImageDisplay->redrawDisplay(readings, fViewer.topLine(), fDisplayLinesCount,
                                  [&](std::size_t section, bool onScreen) {
-                                     const std::size_t panel = readings.reading(section).panel;
+                                     const std::size_t panel = readings.reading(section).panel - first;
                                      if (panel < visible.size() && onScreen) visible[panel] = 1;
                                  });
     for (std::size_t i = 0; i < panels.size(); ++i) panels[i]->setColor(visible[i] ? shown : hidden);
@@ -501,13 +511,15 @@ void TForm1::applyFormat(const TFormat& format)
     fDeletedStructs.clear();
     fViewer.replaceFormat(format);
     fPanel4->reloadCatalog();
+    fOpenBlocks.clear();
     fPanelStack->replacePanels(format.panels);
+    if (onLevelChange) onLevelChange();
     parseFile();
 }
 
 const TFormat& TForm1::currentFormat()
 {
-    fViewer.document().setPanels(fPanelStack->panelFormats());
+    storeShownPanels();
     return document().format();
 }
 

@@ -65,6 +65,26 @@ public:
     void applyFormat(const TFormat& format);
     // The format as the panels show it now.
     [[nodiscard]] const TFormat& currentFormat();
+
+    // The panel stack shows the format's own panels or a block's: the
+    // blocks opened from the format's, outer to inner ("Format › Chunk ›
+    // List"). Opening, going back and the catalog edits keep what the
+    // stack shows in its level first, then run.
+    [[nodiscard]] const std::vector<std::size_t>& openBlocks() const { return fOpenBlocks; }
+    // The block shown, or TFormatProgram::kMain.
+    [[nodiscard]] std::size_t shownBlock() const;
+    void openBlock(std::size_t block);
+    // Back to the level depth blocks deep (0: the format's own panels).
+    void showLevel(std::size_t depth);
+    // One level out; false at the format's own.
+    bool levelBack();
+    // Appends a new empty block and shows it.
+    void newBlock();
+    void deleteBlock(std::size_t block);
+    // Nothing on success, else why not.
+    [[nodiscard]] std::optional<std::string> renameBlock(std::size_t block, const std::string& name);
+    // The shown level or the catalog of blocks changed.
+    std::function<void()> onLevelChange;
     // Puts path into the path field and loads it as "Load" does.
     void loadFile(const QString& path);
     // Scrolls the display so that line is the first shown (as far as it goes).
@@ -166,6 +186,13 @@ private:
     TDisplaySize fRunSize;
     // The upper-case names of the structs the user deleted.
     std::set<std::string> fDeletedStructs;
+    std::vector<std::size_t> fOpenBlocks;
+    // The stack's panels into the level it shows.
+    void storeShownPanels();
+    [[nodiscard]] std::vector<TPanelFormat>& shownPanels();
+    // Where the shown level's panels stand among a run's panels.
+    [[nodiscard]] std::size_t shownFirst() const;
+    void showShownLevel();
     // A resize's run is under way; the message it would show waits.
     bool fInResize = false;
     bool fMessagePosted = false;

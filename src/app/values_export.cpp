@@ -52,7 +52,9 @@ TValuesFileResult runExport(QWidget* parent, TExportChoice choice, const TDocume
 {
     // The worker reads the bytes the run planned, whatever the window does meanwhile.
     const auto file = std::make_shared<TSizedSource>(document.fileStream(), document.plannedSize());
-    const std::vector<TPanelFormat> panels = document.format().panels;
+    // The worker's own copy: the window may edit the format meanwhile.
+    const TFormat shown = document.format();
+    const std::vector<TPanelFormat>& panels = shown.panels;
     const std::uint64_t total = choice.bytes;
     std::atomic<std::uint64_t> done{0};
     std::atomic<bool> ownCancel{false};
@@ -73,7 +75,9 @@ TValuesFileResult runExport(QWidget* parent, TExportChoice choice, const TDocume
             firstElements.front() = choice.firstElement;
             if (choice.lastCount) plan.panels.back().count = std::min(plan.panels.back().count, *choice.lastCount);
         }
-        result = writeValuesFile(plan, panels, file, path.toStdString(), format, jobs, &done, &cancel, firstElements);
+        const TFormatProgram program(shown.panels, shown.blocks, shown.userStructs);
+        result = writeValuesFile(plan, panels, file, path.toStdString(), format, jobs, &done, &cancel, firstElements,
+                                 &program);
         finished = true;
     });
 

@@ -1,4 +1,5 @@
 #include "app/viewer.h"
+#include "run/reading_path.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -245,10 +246,12 @@ std::string TViewer::describeReading(std::size_t section, std::int64_t element, 
 {
     if (section >= fLayout.size() || !fDocument.fileStream()) return {};
     // The panels may have been edited since the run that shows.
-    const auto& panels = fDocument.format().panels;
+    const TFormatProgram program = fDocument.program();
     const TPanelPlan& reading = fLayout.reading(section);
-    const TPanelFormat typed = reading.panel < panels.size() ? panels[reading.panel] : TPanelFormat{};
-    std::string text = describeElement(reading, typed, reading.panel, element, fDocument.fileStream(), limits);
+    const TPanelFormat typed = reading.panel < program.size() ? program.panel(reading.panel) : TPanelFormat{};
+    // Inside a block the whole path names it.
+    const std::string where = reading.path && reading.panel < program.size() ? readingPlace(program, reading) : "";
+    std::string text = describeElement(reading, typed, reading.panel, element, fDocument.fileStream(), limits, where);
     // The text the display shows, whole, where no line says it already (a
     // struct's): the display cuts what is wider than itself. A text longer
     // than the screen is wide is left to the entries' lines, each value whole.
@@ -271,9 +274,9 @@ std::string TViewer::limitErrorText(std::size_t limitBytes) const
 {
     const std::optional<TPlanLimitError>& error = fDocument.plan().limitError;
     if (!fDocument.fileStream() || !error) return {};
-    const auto& panels = fDocument.format().panels;
-    return error->text(
-        shortLimit(error->panel < panels.size() ? panels[error->panel].limit : std::string(), limitBytes));
+    const TFormatProgram program = fDocument.program();
+    const TPanelFormat* panel = error->panel < program.size() ? &program.panel(error->panel) : nullptr;
+    return error->text(shortLimit(panel ? (error->size ? panel->size : panel->limit) : std::string(), limitBytes));
 }
 
 std::string TViewer::statusText(std::size_t limitBytes) const

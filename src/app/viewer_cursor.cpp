@@ -12,6 +12,7 @@
 #include "interp/number_text.h"
 #include "layout/display_locate.h"
 #include "run/format_blocks.h"
+#include "run/reading_path.h"
 
 namespace tessary {
 
@@ -209,10 +210,11 @@ TCopiedValues TViewer::copyValues(std::uint64_t cap, TCopyForm form) const
     const auto file = std::make_shared<TCachedSource>(
         fDocument.fileStream(), static_cast<std::size_t>(std::clamp<std::uint64_t>(size, 4096, kCopyWindow)));
     TReadCursor stream(file);
-    const bool records = formatBlocks(fDocument.format().panels).hasRecords;
+    const TFormatProgram program = fDocument.program();
+    const bool records = program.structure().hasRecords;
     bool names = false;
     for (const TDb& userStruct : fDocument.format().userStructs) names |= hasNamedEntries(userStruct);
-    if (form == TCopyForm::Csv) copied.text = valuesHeader(TValuesFormat::Csv, records, names);
+    if (form == TCopyForm::Csv) copied.text = valuesHeader(TValuesFormat::Csv, records, names, program.hasBlocks());
     TTextBuffer rows;
     std::vector<TValue> values;
     std::vector<std::uint8_t> bytes;
@@ -226,10 +228,11 @@ TCopiedValues TViewer::copyValues(std::uint64_t cap, TCopyForm form) const
         if (to <= from) return true;
         if (form == TCopyForm::Csv) {
             if (reading.interpreter == &unknownInterpreter) return true;
-            const auto& panels = fDocument.format().panels;
-            const std::string type = reading.panel < panels.size() ? panels[reading.panel].dataType : std::string();
-            const std::string prefix =
-                valuesPanelPrefix(TValuesFormat::Csv, reading.panel, type, records, reading.record);
+            const bool known = reading.panel < program.size();
+            const std::string type = known ? program.panel(reading.panel).dataType : std::string();
+            const std::string prefix = valuesPanelPrefix(
+                TValuesFormat::Csv, known ? program.localIndex(reading.panel) : reading.panel, type, records,
+                reading.record, known ? pathText(program, reading.path.get()) : std::string(), program.hasBlocks());
             const TInterpContext context = reading.context();
             // In pieces that stay in the cache on their way into the text.
             for (auto first = static_cast<std::uint64_t>(from); first < static_cast<std::uint64_t>(to);) {

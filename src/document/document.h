@@ -13,6 +13,7 @@
 #include "interp/file_source.h"
 #include "interp/text_metrics.h"
 #include "run/format.h"
+#include "run/format_program.h"
 #include "run/run_plan.h"
 
 namespace tessary {
@@ -47,6 +48,12 @@ public:
     [[nodiscard]] TUserStructs& userStructs() { return fFormat.userStructs; }
     [[nodiscard]] const TUserStructs& userStructs() const { return fFormat.userStructs; }
     void setPanels(std::vector<TPanelFormat> panels) { fFormat.panels = std::move(panels); }
+    // Every panel a run of the format reads, its blocks' too: valid while
+    // the format is unchanged.
+    [[nodiscard]] TFormatProgram program() const
+    {
+        return TFormatProgram(fFormat.panels, fFormat.blocks, fFormat.userStructs);
+    }
     [[nodiscard]] const std::string& decimalSeparator() const { return fDecimalSeparator; }
     void setDecimalSeparator(std::string separator) { fDecimalSeparator = std::move(separator); }
 

@@ -122,12 +122,15 @@ std::string elementText(const TPanelPlan& panel, const TByteSource& file, std::i
 }
 
 std::string describeElement(const TPanelPlan& panel, const TPanelFormat& format, std::size_t k, std::int64_t element,
-                            const std::shared_ptr<const TByteSource>& file, const TDescribeLimits& limits)
+                            const std::shared_ptr<const TByteSource>& file, const TDescribeLimits& limits,
+                            std::string_view where)
 {
     const std::uint64_t offset = panel.elementOffset(element);
-    std::string text = panel.record >= 0
+    std::string text = !where.empty() ? std::string(where) + ": "
+                       : panel.record >= 0
                            ? "Record " + std::to_string(panel.record) + ", panel " + std::to_string(k + 1) + ": "
                            : "Panel " + std::to_string(k + 1) + ": ";
+    if (!where.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
     text += format.dataType + "\n";
     text += "Element " + std::to_string(element) + " at offset " + offsetText(offset) + ", " +
             std::to_string(panel.elementSize) + (panel.elementSize == 1 ? " byte\n" : " bytes\n");

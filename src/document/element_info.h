@@ -39,9 +39,11 @@ struct TDescribeLimits {
 
 // Lines of the inspector's tooltip for element `element` of panel k. The
 // panel, the element's index, offset and bytes come first whatever the limits.
+// where, when not empty, names the reading in place of "Panel 3" ("Panel 1 ›
+// Chunk 0 › panel 2", inside blocks).
 [[nodiscard]] std::string describeElement(const TPanelPlan& panel, const TPanelFormat& format, std::size_t k,
                                           std::int64_t element, const std::shared_ptr<const TByteSource>& file,
-                                          const TDescribeLimits& limits = {});
+                                          const TDescribeLimits& limits = {}, std::string_view where = {});
 
 // How a limit expression names a value: panel k (from 0) shows as k + 1,
 // element 0 is left out, entry (from 1) follows a dot; 0 names no entry.

@@ -324,11 +324,13 @@ std::uint64_t plannedBytes(const TRunPlan& plan) { return plannedBytes(plan.pane
 
 std::optional<TShortRead> writeSections(const TRunPlan& plan, std::span<const TPanelFormat> format,
                                         const std::shared_ptr<const TByteSource>& file, TTextSink& out,
-                                        const TDumpSettings& settings)
+                                        const TDumpSettings& settings, const TFormatProgram* program)
 {
     TSectionsPart part;
     part.offsetDigits = offsetDigits(plan.panels);
-    part.recordColumn = formatBlocks(format).hasRecords;
+    part.recordColumn = program ? program->structure().hasRecords : formatBlocks(format).hasRecords;
+    part.program = program;
+    part.pathColumn = program && program->hasBlocks();
     for (const TPanelPlan& panel : plan.panels)
         if (panel.entryShapes)
             for (const TEntryShape& shape : *panel.entryShapes) part.nameColumn |= !shape.name.empty();

@@ -94,9 +94,10 @@ struct TShortRead {
 // although its size promised it: then the lines before it are written and
 // the result says where and why. Needs no terminal and no Qt: a window's
 // export writes its values through it, to a sink of its own.
+// With program the readings may be of blocks (their paths, CSV's path column).
 std::optional<TShortRead> writeSections(const TRunPlan& plan, std::span<const TPanelFormat> format,
                                         const std::shared_ptr<const TByteSource>& file, TTextSink& out,
-                                        const TDumpSettings& settings = {});
+                                        const TDumpSettings& settings = {}, const TFormatProgram* program = nullptr);
 
 // What writeSectionsPart needs to know of the run that readings are a part of.
 struct TSectionsPart {

@@ -44,7 +44,8 @@ std::string systemError(std::string_view what, int error) { return std::string(w
 TValuesFileResult writeValuesFile(const TRunPlan& plan, std::span<const TPanelFormat> format,
                                   const std::shared_ptr<const TByteSource>& file, const std::string& path,
                                   TValuesFormat valuesFormat, unsigned jobs, std::atomic<std::uint64_t>* done,
-                                  const std::atomic<bool>* cancel, std::span<const std::uint64_t> firstElements)
+                                  const std::atomic<bool>* cancel, std::span<const std::uint64_t> firstElements,
+                                  const TFormatProgram* program)
 {
     using namespace dump_texts;
     TValuesFileResult result;
@@ -72,7 +73,7 @@ TValuesFileResult writeValuesFile(const TRunPlan& plan, std::span<const TPanelFo
     settings.values = valuesFormat;
     settings.firstElements.assign(firstElements.begin(), firstElements.end());
     if (done) settings.onProgress = [done](std::uint64_t bytes) { done->store(bytes, std::memory_order_relaxed); };
-    const std::optional<TShortRead> shortRead = writeSections(plan, format, file, sink, settings);
+    const std::optional<TShortRead> shortRead = writeSections(plan, format, file, sink, settings, program);
     const bool flushed = out.flush();
     const int writeError = out.error();
     const bool synced = flushed && fsync(fd) == 0;

@@ -12,6 +12,7 @@
 #include "dump/values_out.h"
 #include "interp/byte_source.h"
 #include "run/format.h"
+#include "run/format_program.h"
 #include "run/run_plan.h"
 
 namespace tessary {
@@ -27,11 +28,10 @@ struct TValuesFileResult {
 // when given and set, stops the export at its next piece. firstElements,
 // when not empty, names each reading's first element written (see
 // TDumpSettings).
-[[nodiscard]] TValuesFileResult writeValuesFile(const TRunPlan& plan, std::span<const TPanelFormat> format,
-                                                const std::shared_ptr<const TByteSource>& file, const std::string& path,
-                                                TValuesFormat valuesFormat, unsigned jobs,
-                                                std::atomic<std::uint64_t>* done = nullptr,
-                                                const std::atomic<bool>* cancel = nullptr,
-                                                std::span<const std::uint64_t> firstElements = {});
+[[nodiscard]] TValuesFileResult
+writeValuesFile(const TRunPlan& plan, std::span<const TPanelFormat> format,
+                const std::shared_ptr<const TByteSource>& file, const std::string& path, TValuesFormat valuesFormat,
+                unsigned jobs, std::atomic<std::uint64_t>* done = nullptr, const std::atomic<bool>* cancel = nullptr,
+                std::span<const std::uint64_t> firstElements = {}, const TFormatProgram* program = nullptr);
 
 }  // namespace tessary

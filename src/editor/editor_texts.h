@@ -7,6 +7,10 @@ inline constexpr char kTypeLabel[] = "Type: ";
 inline constexpr char kLimitLabel[] = "Limit: ";
 inline constexpr char kDataTypeHint[] = "Insert data type or data struct name";
 inline constexpr char kLimitHint[] = "Insert the item count or \"EOF\" (End of file)";
+// Beside Limit on a panel that reads a block.
+inline constexpr char kSizeLabel[] = "Size: ";
+inline constexpr char kSizeHint[] =
+    "Each element's size in bytes, an expression of the block's own panels (\"=@2 + 8\"); empty: what its panels read";
 inline constexpr char kClose[] = "x";
 inline constexpr char kAddPanel[] = "+";
 inline constexpr char kUpdateFormat[] = "update format";

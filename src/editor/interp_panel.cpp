@@ -197,6 +197,58 @@ void TInterpStruct::updateFromEdits()
 {
     setDataType(fEditData->text());
     setLimit(fEditLimit->text());
+    if (fEditSize) {
+        fSize = fEditSize->text();
+        fFormat.size = fSize.toStdString();
+    }
+}
+
+void TInterpStruct::setSizeText(const QString& value)
+{
+    fSize = value;
+    fFormat.size = fSize.toStdString();
+    if (!value.isEmpty() || fEditSize) setShowsSize(fShowsSize);
+    if (fEditSize) showText(fEditSize, fSize);
+}
+
+bool TInterpStruct::showsSize() const { return fEditSize && fEditSize->isVisibleTo(this); }
+
+void TInterpStruct::setShowsSize(bool shows)
+{
+    fShowsSize = shows;
+    const bool visible = shows || !fSize.isEmpty();
+    if (!fEditSize) {
+        if (!visible) return;
+        // Made on first need: most panels never read a block.
+        fLabelSize = makeLabel(editor_texts::kSizeLabel, kLimitRowTop, this);
+        fEditSize = makeEdit(0, fLabelLimit->y(), editor_texts::kSizeHint, this);
+        showText(fEditSize, fSize);
+        connect(fEditSize, &QLineEdit::textChanged, this, &TInterpStruct::editChange);
+        connect(fEditSize, &QLineEdit::returnPressed, this, [this] {
+            if (onSubmit) onSubmit();
+        });
+        setTabOrder(fEditLimit, fEditSize);
+    }
+    if (fEditSize->isVisibleTo(this) == visible && fLabelSize->isVisibleTo(this) == visible) return;
+    fLabelSize->setVisible(visible);
+    fEditSize->setVisible(visible);
+    placeSizeField();
+}
+
+void TInterpStruct::placeSizeField()
+{
+    const int full = fEditData->width();
+    if (!fEditSize || !fEditSize->isVisibleTo(this)) {
+        if (fEditLimit->width() != full) fEditLimit->resize(full, fEditLimit->height());
+        return;
+    }
+    // Limit keeps the left half of the row, "Size: " and its field the rest.
+    const int left = fEditLimit->x();
+    const int limitWidth = std::max(0, (full - kMargin - fLabelSize->width()) / 2);
+    fEditLimit->resize(limitWidth, fEditLimit->height());
+    fLabelSize->move(left + limitWidth + kMargin, kLimitRowTop);
+    const int sizeLeft = fLabelSize->x() + fLabelSize->width();
+    fEditSize->setGeometry(sizeLeft, fEditLimit->y(), std::max(0, left + full - sizeLeft), fEditLimit->height());
 }
 
 void TInterpStruct::placeButtonClose()
@@ -206,9 +258,10 @@ void TInterpStruct::placeButtonClose()
     // The edits keep their size unless a narrow panel would put "x" over
     // them; then they end 2 pixels before it.
     const int editWidth = std::clamp(fButtonClose->x() - 2 - fEditData->x(), 0, kEditWidth);
-    if (editWidth == fEditLimit->width()) return;
+    if (editWidth == fEditData->width() && !fEditSize) return;
     fEditData->resize(editWidth, fEditData->height());
     fEditLimit->resize(editWidth, fEditLimit->height());
+    placeSizeField();
     updateLimitTip();
 }
 

@@ -30,7 +30,13 @@ public:
     void setDataType(const QString& value);
     [[nodiscard]] QString limit() const { return fLimit; }
     void setLimit(const QString& value);
-    // Both texts as the run takes them, kept with every change: a run reads
+    // A panel that reads a block shows the Size field beside Limit, and
+    // one with a size shows it whatever its type.
+    [[nodiscard]] QString sizeText() const { return fSize; }
+    void setSizeText(const QString& value);
+    void setShowsSize(bool shows);
+    [[nodiscard]] bool showsSize() const;
+    // The texts as the run takes them, kept with every change: a run reads
     // every panel, and converting each text for each run costs more than the
     // rest of reading it.
     [[nodiscard]] const TPanelFormat& format() const { return fFormat; }
@@ -74,6 +80,8 @@ public:
     [[nodiscard]] QLabel* labelLimit() const { return fLabelLimit; }
     [[nodiscard]] QLineEdit* editData() const { return fEditData; }
     [[nodiscard]] QLineEdit* editLimit() const { return fEditLimit; }
+    // None until the panel first shows a size.
+    [[nodiscard]] QLineEdit* editSize() const { return fEditSize; }
     [[nodiscard]] QPushButton* buttonClose() const { return fButtonClose; }
 
 protected:
@@ -89,8 +97,13 @@ private:
     // The Type field's: the failure that marks it, else the note, else what to type.
     void updateTypeTip();
 
+    // Limit and Size share the row while Size shows.
+    void placeSizeField();
+
     QString fDataType;
     QString fLimit;
+    QString fSize;
+    bool fShowsSize = false;
     TPanelFormat fFormat;
     // The background as last set; a panel whose colour does not change is
     // then left alone without looking into its palette.
@@ -105,6 +118,8 @@ private:
     QLineEdit* fEditData;
     QLineEdit* fEditLimit;
     QPushButton* fButtonClose;
+    QLabel* fLabelSize = nullptr;
+    QLineEdit* fEditSize = nullptr;
 };
 
 }  // namespace tessary

@@ -122,8 +122,11 @@ void TPanelStack::replacePanels(const std::vector<TPanelFormat>& panels)
     fPlacedPanels = 0;
     fTabOrderedPanels = 0;
     fScrollPosition = 0;
-    for (const TPanelFormat& format : panels)
-        appendPanel(QString::fromStdString(format.dataType), QString::fromStdString(format.limit));
+    for (const TPanelFormat& format : panels) {
+        TInterpStruct* panel =
+            appendPanel(QString::fromStdString(format.dataType), QString::fromStdString(format.limit));
+        if (!format.size.empty()) panel->setSizeText(QString::fromStdString(format.size));
+    }
     markSaved();
     rearangePanels();
     for (TInterpStruct* panel : fStPanels) panel->show();
@@ -176,6 +179,7 @@ std::vector<QWidget*> TPanelStack::focusChain() const
     for (const TInterpStruct* panel : fStPanels) {
         chain.push_back(panel->editData());
         chain.push_back(panel->editLimit());
+        if (panel->showsSize()) chain.push_back(panel->editSize());
         chain.push_back(panel->buttonClose());
     }
     chain.push_back(fScrollBar1);

@@ -48,7 +48,8 @@ std::string readingPlace(const TFormatProgram& program, const TPanelPlan& plan)
 std::string overrunText(const TPanelPlan& plan)
 {
     if (!plan.leftover || !plan.overran()) return {};
-    return std::string(limit_texts::kPanel) + std::to_string(plan.overrun + 1) + std::string(limit_texts::kPassesElement);
+    return std::string(limit_texts::kPanel) + std::to_string(plan.overrun + 1) +
+           std::string(limit_texts::kPassesElement);
 }
 
 }  // namespace tessary

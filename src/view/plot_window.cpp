@@ -442,8 +442,8 @@ TPlotWindow* openPlotWindow(const TDocument& document, const TLaidOutReadings& r
     }
     QString typeName;
     if (const auto type = panelPrimitiveType(panel)) typeName = text(plotTypeName(*type));
-    else if (panel.panel < document.format().panels.size())
-        typeName = QString::fromStdString(document.format().panels[panel.panel].dataType).trimmed();
+    else if (const TFormatProgram program = document.program(); panel.panel < program.size())
+        typeName = QString::fromStdString(program.panel(panel.panel).dataType).trimmed();
     // Reads no further than the run planned, as the display does.
     const auto& file = document.fileStream();
     auto source = std::make_shared<TSizedSource>(file, file->size());
