@@ -333,8 +333,14 @@ std::string TViewer::cursorStatusText() const
     const std::string panel = std::to_string(panelIndex + 1);
     const std::string element = std::to_string(fCursor ? fCursor->element : fKeptCursor->cursor.place.element);
     const std::string at = "0x" + uInt64ToHex(*offset);
-    std::string text = record >= 0 ? filledIn(kCursorRecord, {std::to_string(record), panel, element, at})
-                                   : filledIn(kCursor, {panel, element, at});
+    std::string text;
+    const TFormatProgram program = fDocument.program();
+    if (fCursor && fLayout.reading(fCursor->section).path && panelIndex < program.size())
+        // Inside a block: the reading's whole path.
+        text = filledIn(kCursorPath, {readingPlace(program, fLayout.reading(fCursor->section)), element, at});
+    else
+        text = record >= 0 ? filledIn(kCursorRecord, {std::to_string(record), panel, element, at})
+                           : filledIn(kCursor, {panel, element, at});
     if (fAnchor) {
         const auto [count, bytes] = selectionSize();
         text += kDash + filledIn(kSelected, {groupedDigits(count), sizeText(bytes)});

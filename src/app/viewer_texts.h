@@ -27,6 +27,8 @@ inline constexpr const char* kGrew = "%1 changed on disk: now %2, was %3; run ag
 inline constexpr const char* kCursor = "panel %1, element %2 at %3";
 // The same inside a record; %1: the record.
 inline constexpr const char* kCursorRecord = "record %1, panel %2, element %3 at %4";
+// %1: the path of a reading inside a block ("panel 1 › Chunk 0 › panel 2").
+inline constexpr const char* kCursorPath = "%1, element %2 at %3";
 // %1: the elements selected, %2: their bytes.
 inline constexpr const char* kSelected = "%1 selected, %2";
 
