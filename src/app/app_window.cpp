@@ -340,7 +340,7 @@ QString TAppWindow::statusText() const
         const QString shown = text.left(end);
         return metrics.elidedText(shown, Qt::ElideRight, room) == shown;
     };
-    const TFormatProgram program = viewer.document().program();
+    const TFormatProgram program = viewer.runProgram();
     const TPlanLimitError& failed = *viewer.document().plan().limitError;
     const std::size_t limitSize =
         failed.panel < program.size()
@@ -462,7 +462,7 @@ QMenu* TAppWindow::contextMenuFor(QPoint point)
         const QString bytes = toQString(rawBytesText(*document.fileStream(), offset, panel.elementSize));
         const QString where = QStringLiteral("0x") + QString::number(offset, 16).toUpper();
         // Of the panel's own stack: a limit there names it so.
-        const TFormatProgram program = document.program();
+        const TFormatProgram program = fForm->viewer().runProgram();
         const std::size_t number = panel.panel < program.size() ? program.localIndex(panel.panel) : panel.panel;
         const QString reference = toQString(elementReference(number, spot->element));
         fContextMenu->addAction(QStringLiteral("Copy Value"), this,

@@ -246,7 +246,7 @@ std::string TViewer::describeReading(std::size_t section, std::int64_t element, 
 {
     if (section >= fLayout.size() || !fDocument.fileStream()) return {};
     // The panels may have been edited since the run that shows.
-    const TFormatProgram program = fDocument.program();
+    const TFormatProgram program = runProgram();
     const TPanelPlan& reading = fLayout.reading(section);
     const TPanelFormat typed = reading.panel < program.size() ? program.panel(reading.panel) : TPanelFormat{};
     // Inside a block the whole path names it.
@@ -270,11 +270,17 @@ std::string TViewer::inspectorText(std::int64_t x, std::int64_t y, const TDescri
     return spot ? describeReading(spot->section, spot->element, limits) : std::string();
 }
 
+TFormatProgram TViewer::runProgram() const
+{
+    const TFormat& format = fLayout.runSource() ? fLayout.runSource()->format : fDocument.format();
+    return TFormatProgram(format.panels, format.blocks, format.userStructs);
+}
+
 std::string TViewer::limitErrorText(std::size_t limitBytes) const
 {
     const std::optional<TPlanLimitError>& error = fDocument.plan().limitError;
     if (!fDocument.fileStream() || !error) return {};
-    const TFormatProgram program = fDocument.program();
+    const TFormatProgram program = runProgram();
     const TPanelFormat* panel = error->panel < program.size() ? &program.panel(error->panel) : nullptr;
     return error->text(shortLimit(panel ? (error->size ? panel->size : panel->limit) : std::string(), limitBytes));
 }
@@ -334,7 +340,7 @@ std::string TViewer::cursorStatusText() const
     const std::string element = std::to_string(fCursor ? fCursor->element : fKeptCursor->cursor.place.element);
     const std::string at = "0x" + uInt64ToHex(*offset);
     std::string text;
-    const TFormatProgram program = fDocument.program();
+    const TFormatProgram program = runProgram();
     if (fCursor && fLayout.reading(fCursor->section).path && panelIndex < program.size())
         // Inside a block: the reading's whole path.
         text = filledIn(kCursorPath, {readingPlace(program, fLayout.reading(fCursor->section)), element, at});

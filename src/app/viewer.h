@@ -130,6 +130,9 @@ public:
     // Why the last run stopped at a panel's limit, naming the panel (from 1)
     // and its limit as the run took it, its first limitBytes and "\u2026"
     // when it is longer; empty when no limit failed.
+    // The panels the readings shown name, the blocks' too: those of the
+    // format they were run with, whatever the format is now.
+    [[nodiscard]] TFormatProgram runProgram() const;
     [[nodiscard]] std::string limitErrorText(std::size_t limitBytes = SIZE_MAX) const;
     // The slips of the format the last run read as it always does (a type
     // that names nothing, a limit that reads nothing), said on the status

@@ -210,7 +210,7 @@ TCopiedValues TViewer::copyValues(std::uint64_t cap, TCopyForm form) const
     const auto file = std::make_shared<TCachedSource>(
         fDocument.fileStream(), static_cast<std::size_t>(std::clamp<std::uint64_t>(size, 4096, kCopyWindow)));
     TReadCursor stream(file);
-    const TFormatProgram program = fDocument.program();
+    const TFormatProgram program = runProgram();
     const bool records = program.structure().hasRecords;
     bool names = false;
     for (const TDb& userStruct : fDocument.format().userStructs) names |= hasNamedEntries(userStruct);

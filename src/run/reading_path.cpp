@@ -26,10 +26,13 @@ std::string pathText(const TFormatProgram& program, const TReadingPath* path)
     for (; path; path = path->parent.get()) steps.push_back(path);
     std::string text;
     for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        // A path of another format's run names nothing here.
+        const std::size_t panel = (*step)->panel;
+        if (panel >= program.size() || program.blockRead(panel) >= program.blockCount()) return {};
         if (!text.empty()) text += limit_texts::kPathStep;
-        appendStep(text, program, (*step)->panel, (*step)->record);
+        appendStep(text, program, panel, (*step)->record);
         text += limit_texts::kPathStep;
-        text += program.blockName(program.blockRead((*step)->panel));
+        text += program.blockName(program.blockRead(panel));
         text += ' ';
         text += std::to_string((*step)->element);
     }
@@ -39,7 +42,7 @@ std::string pathText(const TFormatProgram& program, const TReadingPath* path)
 std::string readingPlace(const TFormatProgram& program, const TPanelPlan& plan)
 {
     std::string text = pathText(program, plan.path.get());
-    if (plan.leftover) return text;
+    if (plan.leftover || plan.panel >= program.size()) return text;
     if (!text.empty()) text += limit_texts::kPathStep;
     appendStep(text, program, plan.panel, plan.record);
     return text;

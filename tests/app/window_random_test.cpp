@@ -112,11 +112,12 @@ protected:
     }
     QString someText()
     {
-        static const char* const kTexts[] = {
-            "uInt8", "Int16",  "UINT32", "double",     "Extended", "Struct0",    "Struct1", "bogus",
-            "",      "EOF",    "1",      "3",          "$10",      "0x7FFFFFFF", "-1",      "eof",
-            "Int64", "single", "uint16", "2147483647", "Repeat",   "End",        "=@2 % 4", "=@rec % 3",
-            "At",    "Text",   "TextZ",  "Order",      "=end(@1)", "uInt16be",   "big",     "=@1 == \"A\""};
+        static const char* const kTexts[] = {"uInt8",   "Int16",        "UINT32", "double", "Extended", "Struct0",
+                                             "Struct1", "bogus",        "",       "EOF",    "1",        "3",
+                                             "$10",     "0x7FFFFFFF",   "-1",     "eof",    "Int64",    "single",
+                                             "uint16",  "2147483647",   "Repeat", "End",    "=@2 % 4",  "=@rec % 3",
+                                             "At",      "Text",         "TextZ",  "Order",  "=end(@1)", "uInt16be",
+                                             "big",     "=@1 == \"A\"", "Chunk",  "Block1", "=@^1 % 5", "=@1 % 9 + 1"};
         return QString::fromLatin1(kTexts[fRandom() % std::size(kTexts)]);
     }
 
@@ -125,7 +126,7 @@ protected:
         TPanelStack* stack = fForm->panelStack();
         TStructEditor* editor = fForm->Panel4();
         const auto& panels = stack->stPanels();
-        switch (fRandom() % 21) {
+        switch (fRandom() % 23) {
         case 0: {
             const std::string paths[] = {fData.path(), fEmpty.path(), "/nonexistent/x", fLocked.path(), "/tmp"};
             load(paths[fRandom() % std::size(paths)]);
@@ -214,6 +215,39 @@ protected:
             fForm->applyFormat(format);
             break;
         }
+        case 20: {
+            // A format of a recursive, sized block, read from the file's first bytes.
+            static const char* const kSizes[] = {"", "=@1 % 9 + 1", "=@1 % 40", "4"};
+            TFormat format = fForm->document().format();
+            format.panels = {{"uInt8", "1"}, {"Chunk", fRandom() % 2 ? "EOF" : "=@1 % 7", kSizes[fRandom() % 4]}};
+            format.blocks = {{"Chunk",
+                              {{"uInt8", "1"},
+                               {"Int16", "=@1 % 3"},
+                               {"Chunk", "=@1 % 2", kSizes[fRandom() % 4]},
+                               {"Skip", "=@^1 % 4"}}}};
+            fForm->applyFormat(format);
+            break;
+        }
+        case 21: {
+            // The levels and the catalog of blocks.
+            const std::size_t blocks = fForm->document().format().blocks.size();
+            switch (fRandom() % 6) {
+            case 0:
+                if (blocks > 0) fForm->openBlock(fRandom() % blocks);
+                break;
+            case 1: fForm->newBlock(); break;
+            case 2: fForm->levelBack(); break;
+            case 3:
+                if (blocks > 0) fForm->deleteBlock(fRandom() % blocks);
+                break;
+            case 4:
+                if (blocks > 0) (void)fForm->renameBlock(fRandom() % blocks, someText().toStdString());
+                break;
+            default: fForm->showLevel(fRandom() % (fForm->openBlocks().size() + 1)); break;
+            }
+            break;
+        }
+        case 22: QTest::keyClick(fWindow.get(), Qt::Key_Left, Qt::AltModifier); break;
         default: QApplication::processEvents(); break;
         }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -233,6 +267,18 @@ protected:
             shown += child->isVisible();
         ASSERT_EQ(shown, static_cast<int>(panels.size())) << where;
         const TDocument& document = fForm->document();
+        // The stack shows the level the path names, as the document holds it.
+        const TFormat& format = document.format();
+        std::size_t first = 0;
+        const std::vector<TPanelFormat>* level = &format.panels;
+        if (!fForm->openBlocks().empty()) {
+            const std::size_t block = fForm->openBlocks().back();
+            ASSERT_LT(block, format.blocks.size()) << where;
+            level = &format.blocks[block].panels;
+            first = format.panels.size();
+            for (std::size_t b = 0; b < block; ++b) first += format.blocks[b].panels.size();
+        }
+        ASSERT_EQ(fForm->panelStack()->panelFormats(), *level) << where;
         if (!document.fileStream()) return;
         if (document.runCount() == 0) return;
         const TLaidOutReadings& sections = fForm->sections();
@@ -241,7 +287,8 @@ protected:
         const TRunSource* source = fForm->viewer().layout().runSource();
         ASSERT_NE(source, nullptr) << where;
         const TSizedSource planned(document.fileStream(), document.plannedSize());
-        TRunPlan whole = planRun(planned, source->format.panels, source->format.userStructs, source->settings);
+        TRunPlan whole = planRun(planned, source->format.panels, source->format.userStructs, source->settings, nullptr,
+                                 SIZE_MAX, source->format.blocks);
         ASSERT_LE(sections.size(), whole.panels.size()) << where;
         if (!fForm->viewer().indexing()) {
             ASSERT_EQ(sections.size(), whole.panels.size()) << where;
@@ -255,7 +302,7 @@ protected:
         }
         const bool records = std::any_of(readings.begin(), readings.end(),
                                          [](const TPanelPlan& reading) { return reading.record >= 0; });
-        if (!records) {
+        if (!records && source->format.blocks.empty()) {
             ASSERT_LE(sections.size(), panels.size()) << where;
         }
 
@@ -266,7 +313,7 @@ protected:
         const auto plans = planDisplay(lines, position, fForm->DisplayLinesCount());
         std::vector<char> onScreen(panels.size(), 0);
         for (std::size_t k = 0; k < sections.size(); ++k)
-            if (plans[k].visible && readings[k].panel < panels.size()) onScreen[readings[k].panel] = 1;
+            if (plans[k].visible && readings[k].panel - first < panels.size()) onScreen[readings[k].panel - first] = 1;
         const QColor highlight = fForm->palette().color(QPalette::Highlight);
         for (std::size_t i = 0; i < panels.size(); ++i)
             ASSERT_EQ(panels[i]->color() == highlight, onScreen[i] != 0) << where << " panel " << i;
