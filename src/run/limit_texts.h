@@ -104,7 +104,8 @@ inline constexpr std::string_view kBlocksTooDeepLevels = " levels";
 inline constexpr std::string_view kEmptyElement = "the element read no bytes; it would repeat forever";
 // "the element ends at offset 100, not past offset 200 where it began; it would repeat forever"
 inline constexpr std::string_view kElementEndsAt = "the element ends at offset ";
-inline constexpr std::string_view kSizeLimit = "size ";
+// "panel 7 is not a panel of the block"
+inline constexpr std::string_view kNotInBlock = " is not a panel of the block";
 inline constexpr std::string_view kIsBlockPanel = " reads a block; only its offset() and end() have values";
 // "@^2 reaches out past the format's own panels"
 inline constexpr std::string_view kNoOuterLevel = " reaches out past the format's own panels";

@@ -33,6 +33,7 @@ TRunPlanner::TRunPlanner(const TByteSource& file, std::span<const TPanelFormat> 
     const TTypeResolver types(userStructs);
     fTemplates.reserve(fProgram.size());
     fSizeAfter.assign(fProgram.size(), kNone);
+    fSizeNames.assign(fProgram.size(), 0);
     for (std::size_t k = 0; k < fProgram.size(); ++k) {
         TPanelPlan& plan = fTemplates.emplace_back();
         plan.panel = k;
@@ -73,6 +74,7 @@ TRunPlanner::TRunPlanner(const TByteSource& file, std::span<const TPanelFormat> 
                     for (const TLimitReference& reference : parsed.expression->references())
                         if (reference.up == 0) highest = std::max(highest, reference.panel);
             fSizeAfter[k] = highest == 0 ? kNone : first + static_cast<std::size_t>(highest) - 1;
+            fSizeNames[k] = static_cast<std::size_t>(highest);
         }
     }
 }
@@ -403,6 +405,15 @@ void TRunPlanner::applySize()
     TFrame& element = fFrames[fElement];
     element.sizePending = false;
     const std::size_t panel = element.repeat;
+    // A size names the panels of the element, all read by its end.
+    if (const std::size_t named = fSizeNames[panel]; named > fLevelEnd - fLevelFirst) {
+        const std::int64_t record = element.outerRecord;
+        stopAt(panel, fPath->parent.get(),
+               {std::string(limit_texts::kPanel) + std::to_string(named) + std::string(limit_texts::kNotInBlock), 0},
+               false, true);
+        fLimitError->record = record;
+        return;
+    }
     const TLimitResult size = evaluate(fProgram.panel(panel).size, fProgram.size() + panel, TLimitUse::Bytes);
     if (size.failed) {
         // The size belongs to the block panel, around the element.

@@ -122,6 +122,8 @@ private:
     // Of a block panel with a size: after which of the block's panels the
     // size can be worked out (kNone: before the first).
     std::vector<std::size_t> fSizeAfter;
+    // And the highest of its own panels it names.
+    std::vector<std::size_t> fSizeNames;
     // Each panel's reading as far as it is known before its start and count.
     std::vector<TPanelPlan> fTemplates;
     // Each panel's last reading in this record, and in any record; no

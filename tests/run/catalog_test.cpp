@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "run/block_catalog.h"
 #include "run/catalog.h"
 
 namespace tessary {
@@ -138,6 +139,51 @@ TEST(Catalog, ShapedEntriesAreListedAndKeptWithTheirEntries)
     EXPECT_EQ(entryNames(structs[0]),
               (std::vector<std::string>{"UINT32 length", "BITS:3", "SBITS:5 delta", "UINT16BE", "INT8"}));
     EXPECT_EQ(structs[0].shapes.size(), structs[0].Value.size());
+}
+
+}  // namespace
+}  // namespace tessary
+
+namespace tessary {
+namespace {
+
+TEST(BlockCatalog, NewDeleteAndRenameKeepNamesApartAndPanelsFollowARename)
+{
+    TFormat format;
+    format.userStructs = {{"Block1", {tiUInt8}}};
+    format.panels = {{"chunk", "EOF"}, {"Block1", "1"}};
+    // "Block1" is a struct's: the first free name is taken.
+    EXPECT_EQ(appendNewBlock(format), 0u);
+    EXPECT_EQ(format.blocks[0].name, "Block2");
+    EXPECT_EQ(appendNewBlock(format), 1u);
+    EXPECT_EQ(format.blocks[1].name, "Block3");
+    format.blocks[1].panels = {{"CHUNK", "2"}};
+
+    EXPECT_EQ(renameBlock(format, 0, "Chunk"), std::nullopt);
+    const struct {
+        std::size_t block;
+        const char* name;
+        const char* why;
+    } refused[] = {
+        {1, "chunk", "a block named \"Chunk\" is already there (names ignore letter case)"},
+        {1, "block1", "a struct named \"Block1\" is there (names ignore letter case)"},
+        {1, "Int16be", "a block cannot be named like the type \"Int16be\""},
+        {1, "", "a block needs a name"},
+        {7, "Other", "there is no block 8"},
+    };
+    for (const auto& r : refused) EXPECT_EQ(renameBlock(format, r.block, r.name), std::optional<std::string>(r.why));
+    EXPECT_EQ(format.blocks[1].name, "Block3");
+
+    // Panels that named the block by its old name, in any letter case, follow it.
+    EXPECT_EQ(renameBlock(format, 0, "Box"), std::nullopt);
+    EXPECT_EQ(format.panels[0].dataType, "Box");
+    EXPECT_EQ(format.panels[1].dataType, "Block1");
+    EXPECT_EQ(format.blocks[1].panels[0].dataType, "Box");
+
+    EXPECT_FALSE(deleteBlock(format, 2));
+    EXPECT_TRUE(deleteBlock(format, 0));
+    ASSERT_EQ(format.blocks.size(), 1u);
+    EXPECT_EQ(format.blocks[0].name, "Block3");
 }
 
 }  // namespace

@@ -57,6 +57,12 @@ inline std::vector<TFormat> roundTripFormats()
                               {{"name = \"x\"", {tiExtended}}, {"[[struct]]", {tiInt8, tiInt8}}, {"Ünï\ncode", {}}},
                               {{"[[struct]]", "limit = 3"}, {"Int8", "12"}}});
     formats.push_back(withPanels(std::vector<TPanelFormat>(40, TPanelFormat{"uInt8", "1"})));
+    // Blocks, one of them empty, one reading itself, sizes as texts.
+    TFormat blocks = withPanels({{"Chunk", "EOF", "=@2 + 8"}, {"uInt8", "1", "not a size"}});
+    blocks.blocks = {{"Chunk", {{"Text", "4"}, {"uInt32", "1"}, {"Chunk", "=@1 == \"LIST\" ? 1 : 0", "4"}}},
+                     {"Empty", {}},
+                     {"Größe\n", {{"Skip", "EOF"}}}};
+    formats.push_back(blocks);
     return formats;
 }
 

@@ -180,6 +180,15 @@ TEST(FormatFile, ReportsWhereAndWhatIsWrong)
         {"[[struct]]\nname = 1\nentries = []\n", 2, 8, "name must be a string, not an integer"},
         {"[[struct]]\nentries = []\n", 1, 1, "[[struct]] without name"},
         {"[[struct]]\nname = \"P\"\nentries = []\nsize = 4\n", 4, 1, "unknown key \"size\" in [[struct]]"},
+        // Blocks.
+        {"[[block]]\nname = \"B\"\nsize = 4\n", 3, 1, "unknown key \"size\" in [[block]]"},
+        {"[[block]]\n[[block.panel]]\ntype = \"a\"\nlimit = 1\n", 1, 1, "[[block]] without name"},
+        {"[[block]]\nname = \"uInt8\"\n", 2, 8, "a block cannot be named like the type \"uInt8\""},
+        {"[[block]]\nname = \"repeat\"\n", 2, 8, "a block cannot be named like the type \"repeat\""},
+        {"[[block]]\nname = \"B\"\n[[block]]\nname = \"b\"\n", 4, 8, "a block named \"B\" is already there"},
+        {"[[block]]\nname = \"P\"\n[[struct]]\nname = \"p\"\nentries = []\n", 2, 8, "a struct named \"p\" is there"},
+        {"[[block]]\nname = \"B\"\n[[block.panel]]\ntype = \"a\"\nlimit = 1\nsize = 1.5\n", 6, 8,
+         "size must be a string or an integer, not a float"},
         // A text without its quotes: TOML cannot tell what it is, the hint can.
         {"[[panel]]\ntype = \"uInt8\"\nlimit = EOF\n", 3, 9,
          "Error while parsing value: could not determine value type (a text needs quotes: \"EOF\")"},
