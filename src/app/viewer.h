@@ -187,11 +187,11 @@ public:
     [[nodiscard]] std::string cursorStatusText() const;
     // The file offset of the cursor's element.
     [[nodiscard]] std::optional<std::uint64_t> cursorOffset() const;
-
-private:
     // The inspector's text of element `element` of reading `section`.
     [[nodiscard]] std::string describeReading(std::size_t section, std::int64_t element,
                                               const TDescribeLimits& limits) const;
+
+private:
     void report(TViewChange change);
     // How the display measures texts; a viewer without one lays out at no width.
     [[nodiscard]] const TTextMetrics& metrics() const;
