@@ -50,6 +50,8 @@ struct TPlannerState {
         bool sizePending = false;
         bool sized = false;
         std::uint64_t sizeEnd = 0;
+        // Its leftover is out: the next element, or what ends the run, follows.
+        bool closing = false;
         // The readings of the element of the same block around this one,
         // kept while this one reads.
         std::vector<TLatest> saved{};

@@ -96,10 +96,13 @@ void TRunPlanner::stop(TLimitError error, bool structure)
 void TRunPlanner::stopAt(std::size_t panel, const TReadingPath* path, TLimitError error, bool structure, bool size)
 {
     fLimitError = TPlanLimitError{panel, std::move(error), currentRecord(), structure};
+    // A size is worked out past the last panel of its block: the caller
+    // names the block panel then.
+    const bool inTable = panel < fProgram.size();
     if (path) {
         fLimitError->path = pathText(fProgram, path) + std::string(limit_texts::kPathStep);
-        fLimitError->number = fProgram.localIndex(panel) + 1;
-    } else if (fProgram.levelOf(panel) != TFormatProgram::kMain) {
+        if (inTable) fLimitError->number = fProgram.localIndex(panel) + 1;
+    } else if (inTable && fProgram.levelOf(panel) != TFormatProgram::kMain) {
         fLimitError->number = fProgram.localIndex(panel) + 1;
     }
     fLimitError->size = size;
@@ -234,7 +237,9 @@ void TRunPlanner::closeRecord()
                       std::string(limit_texts::kRecordNotPast) + std::to_string(frame.recordStart) +
                       std::string(limit_texts::kRecordBegan),
                   0});
+        // Named at its Repeat, not at the End that found it.
         fLimitError->panel = frame.repeat;
+        if (fLimitError->number != 0) fLimitError->number = fProgram.localIndex(frame.repeat) + 1;
         return;
     }
     bool last = frame.untilEnd ? fPosition >= fBound.end : static_cast<std::uint64_t>(frame.record) + 1 >= frame.count;
@@ -470,9 +475,9 @@ std::optional<TPanelPlan> TRunPlanner::closeElement(std::size_t at, std::size_t 
     fOverrunPanel = kNone;
     TFrame& element = fFrames[at];
     const std::uint64_t start = element.recordStart;
-    std::optional<TPanelPlan> leftover;
-    if (element.sized) {
+    if (element.sized && !element.closing) {
         const std::uint64_t end = std::min(element.sizeEnd, element.outer.end);
+        std::optional<TPanelPlan> leftover;
         if (fPosition < end || overrunPanel != kNone) {
             TPanelPlan& left = leftover.emplace(fTemplates[element.repeat]);
             left.leftover = true;
@@ -483,12 +488,19 @@ std::optional<TPanelPlan> TRunPlanner::closeElement(std::size_t at, std::size_t 
             left.overrun = overrunPanel;
         }
         fPosition = end;
-        // A size past the end of the file is a limit the file cannot meet.
-        if (element.sizeEnd > element.outer.end) {
-            fLimitNotReached = true;
-            fDone = true;
+        // What follows comes with the next call, so that a state taken
+        // between the two holds it.
+        if (leftover) {
+            element.closing = true;
             return leftover;
         }
+    }
+    element.closing = false;
+    // A size past the end of the file is a limit the file cannot meet.
+    if (element.sized && element.sizeEnd > element.outer.end) {
+        fLimitNotReached = true;
+        fDone = true;
+        return std::nullopt;
     }
     const TBound& outer = element.outer;
     bool another =
@@ -506,14 +518,14 @@ std::optional<TPanelPlan> TRunPlanner::closeElement(std::size_t at, std::size_t 
             const std::int64_t record = element.outerRecord;
             stopAt(element.repeat, fPath->parent.get(), std::move(error), false, false);
             fLimitError->record = record;
-            return leftover;
+            return std::nullopt;
         }
     }
     if (another) {
         ++element.record;
         element.recordStart = fPosition;
         beginElement();
-        return leftover;
+        return std::nullopt;
     }
     // The block panel's own reading spans its elements.
     const std::size_t panel = element.repeat;
@@ -527,7 +539,7 @@ std::optional<TPanelPlan> TRunPlanner::closeElement(std::size_t at, std::size_t 
     fLatest[panel] = whole;
     fLast[panel] = std::move(whole);
     fPanel = panel + 1;
-    return leftover;
+    return std::nullopt;
 }
 
 void TRunPlanner::readTextZ(TPanelPlan& plan, std::uint64_t most)
@@ -685,7 +697,7 @@ std::optional<TPanelPlan> TRunPlanner::next()
                 }
             }
         }
-        if (fPanel >= fLevelEnd) {
+        if (fPanel >= fLevelEnd || (fElement != kNone && fFrames[fElement].closing)) {
             if (fElement == kNone) {
                 fDone = true;
                 break;
