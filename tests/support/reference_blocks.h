@@ -397,6 +397,12 @@ private:
         const auto names = static_cast<std::size_t>(blockPanel.sizeNames);
         if (names != 0 && at < names && at != count) return {};
         level.sizePending = false;
+        // Read to its end, the element has no panel past its count.
+        if (names > count) {
+            fail(*level.outer, level.blockPanel, {"panel " + std::to_string(names) + " is not a panel of the block", 0},
+                 level.outer->record(), false, true);
+            return stopped();
+        }
         TValue size;
         if (std::optional<TLimitError> error = evaluate(level, blockPanel.format->size, at, TUse::Bytes, size)) {
             fail(*level.outer, level.blockPanel, std::move(*error), level.outer->record(), false, true);
