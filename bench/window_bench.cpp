@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unistd.h>
 
 #include "app/main_window.h"
 #include "app/paint_threads.h"
@@ -216,6 +217,28 @@ void BM_RecordsLoadAndFirstPaint(benchmark::State& state)
     benchmark::DoNotOptimize(form->sections().size());
 }
 
+// The same zeros read as sized blocks nested three levels deep (a Top of
+// 28 bytes holds two Mids of 12, each two Leaves of 4): 1 MiB against
+// 1 TiB, opened with that format and painted once.
+void BM_BlocksLoadAndFirstPaint(benchmark::State& state)
+{
+    const tessary::bench::TBenchFile file(static_cast<std::uint64_t>(state.range(0)));
+    // Zeros at any size: a small bench file holds random bytes.
+    if (::truncate(file.path().c_str(), 0) != 0 || ::truncate(file.path().c_str(), state.range(0)) != 0)
+        state.SkipWithError("cannot make the file");
+    auto form = windowOn(file.path());
+    form->Button1Click();
+    tessary::TFormat format;
+    format.panels = {{"Top", "EOF", "=@1 + 28"}};
+    format.blocks = {{"Top", {{"uInt32", "1"}, {"Mid", "EOF", "=@1 + 12"}}},
+                     {"Mid", {{"uInt32", "1"}, {"Leaf", "EOF", "=@1 + 4"}}},
+                     {"Leaf", {{"uInt32", "1"}}}};
+    form->applyFormat(format);
+    settle();
+    for (auto _ : state) form->Button1Click();
+    benchmark::DoNotOptimize(form->sections().size());
+}
+
 // Ctrl+C, Copy as Hex Bytes and Copy as CSV of a selection of a million
 // values of random bytes: range(0) the type (0 Int32, 1 Double), range(1)
 // the copy's form. Well under a second each.
@@ -267,6 +290,7 @@ BENCHMARK(BM_ScreenResizeStep)->Apply(screenSizes)->MeasureProcessCPUTime()->Uni
 BENCHMARK(BM_RecordsScreenResizeStep)->Apply(screenSizes)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScreenScrollStep)->Apply(screenSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordsLoadAndFirstPaint)->Arg(8 * kMiB)->Arg(kTiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlocksLoadAndFirstPaint)->Arg(kMiB)->Arg(kTiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyMillionValues)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenFormat)->Arg(600)->Arg(1500)->Arg(3000)->Arg(6000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddAndClosePanel)->Arg(600)->Arg(1500)->Arg(3000)->Arg(6000)->Unit(benchmark::kMillisecond);
