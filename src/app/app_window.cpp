@@ -522,6 +522,8 @@ void TAppWindow::showShortcuts()
                                             "Ctrl+E\tToggle the byte order\n"
                                             "Ctrl+G\tGo to an offset\n"
                                             "Ctrl+Shift+P\tPlot a panel\n"
+                                            "Ctrl+Shift+B\tA new block, its panels shown\n"
+                                            "Alt+Left, Esc in the panels\tFrom a block's panels one level out\n"
                                             "Ctrl+I\tInspect the element under the pointer, or the first shown\n"
                                             "Ctrl+Shift+I\tShow or hide the cursor's inspector\n"
                                             "Menu, Shift+F10\tThe element's menu (on the display)\n"
