@@ -4,6 +4,7 @@
 
 #include "layout/run_sections.h"
 #include "run/format_blocks.h"
+#include "run/format_program.h"
 
 namespace tessary {
 
@@ -50,7 +51,9 @@ void TDisplayLayout::build(const TRunPlan& plan, std::shared_ptr<const TByteSour
 
     fHead.readings = plan.panels;
     fHead.end = plan.panels.empty() ? 0 : plan.panels.back().start;
-    fJumps = formatBlocks(fSource->format.panels).hasJumps;
+    fJumps = TFormatProgram(fSource->format.panels, fSource->format.blocks, fSource->format.userStructs)
+                 .structure()
+                 .hasJumps;
     fHeadOffsets = fJumps ? TOffsetIndex(fHead.readings) : TOffsetIndex();
     fLeftOut.clear();
     fTail.clear();

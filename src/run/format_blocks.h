@@ -25,7 +25,7 @@ struct TFormatBlocks {
     std::optional<std::size_t> unmatched;
     std::string unmatchedMessage;
     bool hasRecords = false;
-    // An At may take readings out of the order of the file.
+    // An At (or, with blocks, a size) may take readings out of the order of the file.
     bool hasJumps = false;
     // Of each Repeat: its records hold nothing but blocks counted by
     // numbers and Ends without conditions, so however many it reads, they

@@ -65,6 +65,9 @@ TFormatProgram::TFormatProgram(std::span<const TPanelFormat> panels, std::span<c
         if (resolved.interpreter != &unknownInterpreter) continue;
         fStructure.kinds[k] = TPanelKind::Block;
         fReads[k] = block->second;
+        // The next element starts where the size says, before the end of
+        // a head that read past it: readings then leave the file's order.
+        if (!fPanels[k]->size.empty()) fStructure.hasJumps = true;
     }
 }
 

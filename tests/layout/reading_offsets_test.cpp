@@ -88,6 +88,40 @@ TEST(CoveredBytes, NeverMissesAByteOfItsSpansAndIsExactWhileTheyFit)
     }
 }
 
+// Every offset is found in the first reading that holds it, by the
+// window's index as by a walk of every reading, whatever order they come in.
+void expectFoundAsIfEachWereLookedAt(const std::shared_ptr<TMemorySource>& file, const TFormat& format,
+                                     std::mt19937& random, std::size_t fewest)
+{
+    const TRunPlan whole = planRun(*file, format.panels, {}, {}, nullptr, SIZE_MAX, format.blocks);
+    ASSERT_FALSE(whole.limitError) << whole.limitError->text("");
+    ASSERT_GT(whole.panels.size(), fewest);
+    const test::TFixedPitchMetrics metrics(6);
+    const std::vector<TSection> sections = buildSections(whole, file, metrics, nullptr, 300);
+    const TListedReadings listed(sections, whole.panels);
+
+    TDisplayLayout layout(4000);
+    layout.build(planRun(*file, format.panels, {}, {}, nullptr, 1000, format.blocks), file, file->size(), metrics,
+                 nullptr, {300, 600}, {format, {}});
+    ASSERT_TRUE(test::indexWhole(layout));
+    ASSERT_EQ(layout.size(), whole.panels.size());
+    EXPECT_GT(layout.checkpointStride(), TDisplayLayout::kPieceReadings);
+    for (int i = 0; i < 400; ++i) {
+        // Near the start, where readings of later records come back, as
+        // often as anywhere.
+        const std::uint64_t offset = i % 2 ? random() % 3100 : random() % (file->size() + 2);
+        const std::size_t want = firstHolding(whole.panels, offset);
+        ASSERT_EQ(listed.readingHolding(offset), want) << "offset " << offset;
+        ASSERT_EQ(layout.readingHolding(offset), want) << "offset " << offset;
+        const TOffsetLocation at = locateOffset(layout, file->size(), offset);
+        const TOffsetLocation expected = locateOffset(listed, file->size(), offset);
+        EXPECT_EQ(at.place, expected.place);
+        EXPECT_EQ(at.spot.section, expected.spot.section);
+        EXPECT_EQ(at.spot.element, expected.spot.element);
+        EXPECT_EQ(at.spot.line, expected.spot.line);
+    }
+}
+
 // Records of a length byte, that many 16-bit values and a 16-bit trailer;
 // every fifth goes back to a byte near the start of the file, reads a few
 // bytes there and comes back.
@@ -111,33 +145,23 @@ TEST(IndexedLayout, ReadingsThatGoBackAreFoundByOffsetAsIfEachWereLookedAt)
                      {"uInt8", "=@rec % 5 == 0 ? 1 + @rec % 4 : 0"},
                      {"At", "=end(@5)"},
                      {"End", ""}};
-    const TRunPlan whole = planRun(*file, format.panels, {}, {});
-    ASSERT_FALSE(whole.limitError) << whole.limitError->text("");
-    ASSERT_GT(whole.panels.size(), 30'000u);
-    const test::TFixedPitchMetrics metrics(6);
-    const std::vector<TSection> sections = buildSections(whole, file, metrics, nullptr, 300);
-    const TListedReadings listed(sections, whole.panels);
+    expectFoundAsIfEachWereLookedAt(file, format, random, 30'000);
+}
 
-    TDisplayLayout layout(4000);
-    layout.build(planRun(*file, format.panels, {}, {}, nullptr, 1000), file, file->size(), metrics, nullptr, {300, 600},
-                 {format, {}});
-    ASSERT_TRUE(test::indexWhole(layout));
-    ASSERT_EQ(layout.size(), whole.panels.size());
-    EXPECT_GT(layout.checkpointStride(), TDisplayLayout::kPieceReadings);
-    for (int i = 0; i < 400; ++i) {
-        // Near the start, where readings of later records come back, as
-        // often as anywhere.
-        const std::uint64_t offset = i % 2 ? random() % 3100 : random() % (file->size() + 2);
-        const std::size_t want = firstHolding(whole.panels, offset);
-        ASSERT_EQ(listed.readingHolding(offset), want) << "offset " << offset;
-        ASSERT_EQ(layout.readingHolding(offset), want) << "offset " << offset;
-        const TOffsetLocation at = locateOffset(layout, file->size(), offset);
-        const TOffsetLocation expected = locateOffset(listed, file->size(), offset);
-        EXPECT_EQ(at.place, expected.place);
-        EXPECT_EQ(at.spot.section, expected.spot.section);
-        EXPECT_EQ(at.spot.element, expected.spot.element);
-        EXPECT_EQ(at.spot.line, expected.spot.line);
-    }
+// Elements of a sized block whose head reads past the size: the next one
+// starts where the size says, back inside the head.
+TEST(IndexedLayout, ElementsThatStartBackInsideTheLastAreFoundByOffsetToo)
+{
+    std::mt19937 random(11);
+    std::vector<std::uint8_t> bytes(40'000);
+    for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(random());
+    const auto file = std::make_shared<TMemorySource>(std::move(bytes));
+    TFormat format;
+    // Named in the size, panel 2 is read before the size bounds the element.
+    format.panels = {{"Chunk", "EOF", "=@1 % 5 + 1 + end(@2) - end(@2)"}};
+    format.blocks = {{"Chunk", {{"uInt8", "1"}, {"uInt16", "=@1 % 3"}, {"Part", "=@1 % 2"}}},
+                     {"Part", {{"uInt8", "=@^1 % 4"}}}};
+    expectFoundAsIfEachWereLookedAt(file, format, random, 30'000);
 }
 
 }  // namespace
