@@ -89,6 +89,8 @@ private:
     void stop(TLimitError error, bool structure = false);
     // The same, naming panel in the elements of path.
     void stopAt(std::size_t panel, const TReadingPath* path, TLimitError error, bool structure, bool size);
+    // A Repeat's frame, or a block panel's, for the panel at fPanel.
+    void pushFrame(const TLimitResult& limit, bool block);
     // Starts the elements of the block panel at fPanel.
     void enterBlock();
     void beginElement();
