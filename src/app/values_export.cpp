@@ -1,5 +1,7 @@
 #include "app/values_export.h"
 
+#include "run/reading_path.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -142,6 +144,11 @@ QString oneReadingChoice(const TViewer& viewer)
     if (!top) return {};
     const TPanelPlan& reading = viewer.layout().reading(*top);
     const bool cursor = viewer.cursor().has_value();
+    if (reading.path) {
+        const std::string place = readingPlace(viewer.runProgram(), reading);
+        return QString::fromLatin1(cursor ? kExportCursorPathPanel : kExportTopPathPanel)
+            .arg(QString::fromStdString(place));
+    }
     const QString panel = QString::number(reading.panel + 1);
     // Only the texts of a record name it (%2).
     if (reading.record >= 0)

@@ -36,6 +36,9 @@ inline constexpr const char* kExportTopPanel = "The panel at the top line (panel
 inline constexpr const char* kExportTopRecordPanel = "The panel at the top line (record %2, panel %1)";
 inline constexpr const char* kExportCursorPanel = "The cursor's panel (panel %1)";
 inline constexpr const char* kExportCursorRecordPanel = "The cursor's panel (record %2, panel %1)";
+// Inside blocks, %1 is the reading's whole path ("panel 1 › Chunk 0 › panel 2").
+inline constexpr const char* kExportTopPathPanel = "The panel at the top line (%1)";
+inline constexpr const char* kExportCursorPathPanel = "The cursor's panel (%1)";
 inline constexpr const char* kExportValuesOf = "Values of:";
 // %1: the file's name.
 inline constexpr const char* kExporting = "Exporting values to %1";
