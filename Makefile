@@ -60,6 +60,7 @@ bench: deps
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bench/tessary_bench_*; do "$$b"; done
 	@bench/dump-vs-od.sh $(BENCH_BUILD)/src/tessary-dump
+	@bench/records-dump.sh $(BENCH_BUILD)/src/tessary-dump
 	@bench/find-vs-grep.sh $(BENCH_BUILD)/src/tessary-dump
 	@bench/x11-resize-step.sh $(BENCH_BUILD)/src/tessary
 

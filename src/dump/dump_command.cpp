@@ -68,8 +68,10 @@ TDumpStatus runDump(const TFormat& format, const TDumpOptions& options, const st
     // Slips in the panels' texts are read as always, and said.
     for (const TPanelNote& note : panelNotes(format.panels, format.userStructs, format.blocks))
         if (!(options.values && note.unknownType)) writeError(errFd, std::string(dump_texts::kProgram) + note.text);
+    // Each limit parsed once, not once per record that reads it.
+    TLimitCache limits;
     TRunPlanner planner(*file, format.panels, format.userStructs,
-                        {format.displayFormat, decimalSeparator, format.byteOrder}, nullptr, format.blocks);
+                        {format.displayFormat, decimalSeparator, format.byteOrder}, &limits, format.blocks);
 
     TDumpSettings settings;
     settings.jobs = options.jobs == 0 ? availableProcessors() : options.jobs;

@@ -1,5 +1,7 @@
 #include "dump/dump_run.h"
 
+#include <charconv>
+
 #include "run/reading_path.h"
 
 #include <algorithm>
@@ -26,6 +28,21 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 // Results held per thread: one being written, one being made, one spare.
 constexpr unsigned kInFlightPerThread = 3;
 constexpr std::uint64_t kByteChunkFactor = 4;
+// Readings of one piece of work or less go to the threads together, as many
+// as make a piece: a file of a million tiny records is then a few hundred
+// pieces, not a million handings over.
+constexpr std::size_t kGroupReadings = 4096;
+// Threads pay for themselves only on enough work: a part of many small
+// readings formats so fast that handing it round costs more than it saves.
+// In units of about a nanosecond: a header, an element's text (a byte's by
+// table, a value's exact CSV or JSON form).
+constexpr std::uint64_t kHeaderWork = 4;
+constexpr std::uint64_t kByteWork = 1;
+constexpr std::uint64_t kElementWork = 4;
+constexpr std::uint64_t kValueWork = 12;
+constexpr std::uint64_t kWorkPerThread = std::uint64_t{1} << 20;
+// A group's bytes are read with one call when they lie this close together.
+constexpr std::uint64_t kSpanMost = std::uint64_t{1} << 20;
 
 // Every line of a one-byte element with its line break, in a fixed slot so
 // that each is copied whole with one constant-size move.
@@ -65,10 +82,10 @@ struct TByteLines {
 struct TPanelWork {
     const TPanelPlan* plan = nullptr;
     TInterpContext context;
-    std::string header;               // with its line break
+    std::string header;  // with its line break; or, written as it goes,
+    const THeaderLook* look = nullptr;
     std::uint64_t chunkElements = 1;  // elements of a piece of work
     std::uint64_t chunks = 1;         // pieces, one even for no elements (the header)
-    std::uint64_t firstChunk = 0;     // index of the first piece among all panels
     std::uint64_t bytesBefore = 0;    // planned bytes of the panels before this one
     std::uint64_t firstElement = 0;   // the first element written
     // Shared by every panel that reads its bytes alike; null when not used.
@@ -160,6 +177,23 @@ std::uint64_t readPiece(const TPanelPlan& panel, const TByteSource& file, std::u
     return got.delivered / panel.elementSize;
 }
 
+// Reads the bytes from .. to into piece with one call, for a group of small
+// readings; the bytes past what the file delivered are zeros, and *delivered
+// says where they start.
+void readSpan(const TByteSource& file, std::uint64_t from, std::uint64_t to, TPieceSource& piece,
+              std::uint64_t& delivered, int& error)
+{
+    piece.start = from;
+    piece.bytes.resize(static_cast<std::size_t>(to - from));
+    const std::uint64_t promised = file.size();
+    const std::size_t wanted =
+        from >= promised ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(to - from, promised - from));
+    const TReadOutcome got = wanted == 0 ? TReadOutcome{} : file.readAtChecked(from, piece.bytes.data(), wanted);
+    std::fill(piece.bytes.begin() + static_cast<std::ptrdiff_t>(got.delivered), piece.bytes.end(), 0);
+    delivered = got.delivered >= wanted ? ~std::uint64_t{0} : from + got.delivered;
+    error = got.error;
+}
+
 // The lines of a one-byte panel, or null when a text is too long for a
 // slot and the panel takes the general path.
 std::shared_ptr<const TByteLines> makeByteLines(const TInterpreter& interpreter, const TInterpContext& context)
@@ -195,6 +229,11 @@ public:
         key.append(context.currentStruct.begin(), context.currentStruct.end());
         key += '\0';
         key += context.decimalSeparator;
+        // A one-byte text reads alike only with the same bytes and ending:
+        // a TextZ without its NUL says so, a Text of the same byte does not.
+        key += '\0';
+        key += static_cast<char>(context.textBytes);
+        key += static_cast<char>(context.textUnterminated);
         const auto [place, added] = fMade.try_emplace(std::move(key));
         if (added) place->second = makeByteLines(*plan.interpreter, context);
         return place->second;
@@ -204,17 +243,17 @@ private:
     std::unordered_map<std::string, std::shared_ptr<const TByteLines>> fMade;
 };
 
-// The lines of the first count bytes of state's piece.
-void formatBytes(const TPanelWork& work, std::size_t count, const TLineStyle& style, const TWorkerState& state,
-                 TTextBuffer& text)
+// The lines of count bytes from offset, out of state's piece.
+void formatBytes(const TPanelWork& work, std::uint64_t offset, std::size_t count, const TLineStyle& style,
+                 const TWorkerState& state, TTextBuffer& text)
 {
     // Every slot is copied whole: room for a full slot after the last line.
     char* p = text.reserveTail(count * (kByteSlot + style.prefixSize()) + kByteSlot);
     const char* lines = work.byteLines->lines.data();
     const std::array<std::uint8_t, 256>& sizes = work.byteLines->sizes;
-    std::uint64_t offset = state.piece->start;
+    const std::uint8_t* bytes = state.piece->bytes.data() + (offset - state.piece->start);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t b = state.piece->bytes[i];
+        const std::uint8_t b = bytes[i];
         p = style.putPrefix(p, offset++);
         std::memcpy(p, lines + b * kByteSlot, kByteSlot);
         p += sizes[b];
@@ -244,13 +283,73 @@ void formatElements(const TPanelWork& work, std::uint64_t first, std::uint64_t c
 
 }  // namespace
 
+THeaderLook headerLook(const TPanelFormat& panel, const TPanelPlan& plan, bool notFirst)
+{
+    using namespace dump_texts;
+    THeaderLook look;
+    look.panel = kHeaderPanel;
+    look.panel += std::to_string(plan.panel + 1);
+    look.typeLimit = kHeaderType;
+    appendEscaped(look.typeLimit, panel.dataType);
+    look.typeLimit += kHeaderLimit;
+    if (notFirst && isLimitExpression(panel.limit)) look.typeLimit += kHeaderLimitAsAbove;
+    else appendEscaped(look.typeLimit, panel.limit);
+    return look;
+}
+
+namespace {
+
+// The digits of value at p; returns the end.
+char* putNumber(char* p, std::uint64_t value) { return std::to_chars(p, p + 20, value).ptr; }
+
+char* putText(char* p, std::string_view text)
+{
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+
+// The header after its panel's place: the type and limit, and what the reading did.
+char* putHeaderTail(char* p, const THeaderLook& look, const TPanelPlan& plan)
+{
+    using namespace dump_texts;
+    p = putText(p, look.typeLimit);
+    if (plan.at || plan.setsOrder) {
+        p = putText(p, plan.at                             ? kHeaderContinues
+                       : plan.byteOrder == TByteOrder::Big ? kHeaderBigFrom
+                                                           : kHeaderLittleFrom);
+        return putNumber(p, plan.start);
+    }
+    p = putText(p, kHeaderCount);
+    p = putNumber(p, plan.skip ? plan.skipBytes : static_cast<std::uint64_t>(plan.count));
+    p = putText(p, plan.skip ? kHeaderSkipped : kHeaderOffset);
+    return putNumber(p, plan.start);
+}
+
+// Room for the numbers and fixed words of a header beside its look's texts.
+constexpr std::size_t kHeaderNumbersRoom = 160;
+
+}  // namespace
+
+void appendHeader(TTextBuffer& text, const THeaderLook& look, const TPanelPlan& plan)
+{
+    using namespace dump_texts;
+    char* p = text.reserveTail(look.panel.size() + look.typeLimit.size() + kHeaderNumbersRoom);
+    p = putText(p, look.panel);
+    if (plan.record >= 0) {
+        p = putText(p, kHeaderRecord);
+        p = putNumber(p, static_cast<std::uint64_t>(plan.record));
+    }
+    p = putHeaderTail(p, look, plan);
+    *p++ = '\n';
+    text.commit(p);
+}
+
 std::string sectionHeader(const TPanelFormat& panel, const TPanelPlan& plan, bool notFirst,
                           const TFormatProgram* program)
 {
     using namespace dump_texts;
-    std::string header;
     if (program && (plan.path || plan.leftover)) {
-        header = kHeaderHash;
+        std::string header(kHeaderHash);
         header += readingPlace(*program, plan);
         if (plan.leftover) {
             header += ": ";
@@ -263,28 +362,16 @@ std::string sectionHeader(const TPanelFormat& panel, const TPanelPlan& plan, boo
             }
             return header;
         }
-    } else {
-        header = kHeaderPanel;
-        header += std::to_string(plan.panel + 1);
-        if (plan.record >= 0) {
-            header += kHeaderRecord;
-            header += std::to_string(plan.record);
-        }
+        const THeaderLook look = headerLook(panel, plan, notFirst);
+        std::string tail(look.typeLimit.size() + kHeaderNumbersRoom, '\0');
+        tail.resize(static_cast<std::size_t>(putHeaderTail(tail.data(), look, plan) - tail.data()));
+        return header + tail;
     }
-    header += kHeaderType;
-    appendEscaped(header, panel.dataType);
-    header += kHeaderLimit;
-    if (notFirst && isLimitExpression(panel.limit)) header += kHeaderLimitAsAbove;
-    else appendEscaped(header, panel.limit);
-    if (plan.at || plan.setsOrder) {
-        header += plan.at ? kHeaderContinues : plan.byteOrder == TByteOrder::Big ? kHeaderBigFrom : kHeaderLittleFrom;
-        header += std::to_string(plan.start);
-        return header;
-    }
-    header += kHeaderCount;
-    header += std::to_string(plan.skip ? plan.skipBytes : static_cast<std::uint64_t>(plan.count));
-    header += plan.skip ? kHeaderSkipped : kHeaderOffset;
-    header += std::to_string(plan.start);
+    // The one way the dump writes a header, whole or in pieces.
+    TTextBuffer text;
+    appendHeader(text, headerLook(panel, plan, notFirst), plan);
+    std::string header(text.view());
+    header.pop_back();
     return header;
 }
 
@@ -347,6 +434,7 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
     const std::uint64_t chunkBytes = std::max<std::uint64_t>(settings.chunkBytes, 1);
 
     std::vector<TPanelWork> panels(readings.size());
+    std::vector<std::unique_ptr<const THeaderLook>> looks;
     TByteLinesCache byteLines;
     std::uint64_t chunks = 0, bytes = 0;
     for (std::size_t k = 0; k < panels.size(); ++k) {
@@ -373,7 +461,19 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
                 notFirst = headed[panel.panel] != 0;
                 headed[panel.panel] = 1;
             }
-            work.header = sectionHeader(part.panelFormat(format, panel.panel), panel, notFirst, part.program) + '\n';
+            if (panel.path || panel.leftover) {
+                work.header =
+                    sectionHeader(part.panelFormat(format, panel.panel), panel, notFirst, part.program) + '\n';
+            } else {
+                // Of a panel and whether it is its first header: the texts
+                // that stay, made once, the numbers written by the threads.
+                const std::size_t key = 2 * panel.panel + (notFirst ? 1 : 0);
+                if (key >= looks.size()) looks.resize(key + 1);
+                if (!looks[key])
+                    looks[key] = std::make_unique<const THeaderLook>(
+                        headerLook(part.panelFormat(format, panel.panel), panel, notFirst));
+                work.look = looks[key].get();
+            }
             if (panel.elementSize == 1 && count > 0) work.byteLines = byteLines.get(panel, work.context);
         }
         // Looked-up lines are made so fast that larger pieces keep the
@@ -384,60 +484,154 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
         // reads: nothing of it is read.
         if (work.noValues) work.chunkElements = std::max<std::uint64_t>(count, 1);
         work.chunks = std::max<std::uint64_t>((count + work.chunkElements - 1) / work.chunkElements, 1);
-        work.firstChunk = chunks;
         work.bytesBefore = bytes;
         chunks += work.chunks;
         bytes += count * panel.elementSize;
     }
 
+    // The pieces of work: a reading of several pieces one by one, and runs
+    // of small readings (whole, in order) together.
+    struct TWorkItem {
+        std::size_t first = 0;         // its first reading
+        std::size_t end = 0;           // one past its last
+        std::uint64_t firstPiece = 0;  // among all pieces
+        std::uint64_t pieces = 1;      // a group is one
+    };
+    std::vector<TWorkItem> items;
+    std::uint64_t pieceCount = 0;
+    {
+        std::size_t groupStart = panels.size();
+        std::uint64_t groupBytes = 0;
+        const auto add = [&](std::size_t first, std::size_t end, std::uint64_t pieces) {
+            items.push_back({first, end, pieceCount, pieces});
+            pieceCount += pieces;
+        };
+        const auto closeGroup = [&](std::size_t end) {
+            if (groupStart < end) add(groupStart, end, 1);
+            groupStart = panels.size();
+            groupBytes = 0;
+        };
+        for (std::size_t k = 0; k < panels.size(); ++k) {
+            const TPanelWork& work = panels[k];
+            const auto count = static_cast<std::uint64_t>(std::max<std::int64_t>(work.plan->count, 0));
+            const std::uint64_t readingBytes = work.noValues ? 0 : (count - work.firstElement) * work.plan->elementSize;
+            if (work.chunks == 1 && readingBytes < chunkBytes) {
+                if (groupStart == panels.size()) groupStart = k;
+                groupBytes += readingBytes + (work.look ? work.look->typeLimit.size() + 40 : work.header.size());
+                if (groupBytes >= chunkBytes || k + 1 - groupStart >= kGroupReadings) closeGroup(k + 1);
+                continue;
+            }
+            closeGroup(k);
+            add(k, k + 1, work.chunks);
+        }
+        closeGroup(panels.size());
+    }
+    // The item of a piece: the last one that starts at or before it.
+    const auto itemOf = [&](std::uint64_t piece) -> const TWorkItem& {
+        return *std::prev(std::upper_bound(items.begin(), items.end(), piece,
+                                           [](std::uint64_t p, const TWorkItem& w) { return p < w.firstPiece; }));
+    };
+
     // Threads beyond the processors would only take turns, each holding its
     // own piece of the file and of text.
-    const unsigned threads = usefulThreads(settings.jobs, chunks);
+    std::uint64_t workUnits = 0;
+    for (const TPanelWork& work : panels) {
+        const auto count = static_cast<std::uint64_t>(std::max<std::int64_t>(work.plan->count, 0));
+        const std::uint64_t elements = work.noValues ? 0 : count - work.firstElement;
+        const std::uint64_t each = settings.values ? kValueWork : work.byteLines ? kByteWork : kElementWork;
+        workUnits += kHeaderWork + elements * each;
+    }
+    const std::uint64_t worth = 1 + workUnits / kWorkPerThread;
+    const unsigned threads =
+        usefulThreads(static_cast<unsigned>(std::min<std::uint64_t>(settings.jobs, worth)), pieceCount);
     std::vector<TWorkerState> states(threads);
     for (TWorkerState& state : states) state.piece = std::make_shared<TPieceSource>(file->size());
     TFirstShortRead firstShortRead;
     std::optional<TShortRead> shortRead;
 
-    // The panel of a piece: the last one that starts at or before it.
-    const auto panelOf = [&](std::uint64_t chunk) -> const TPanelWork& {
-        return *std::prev(std::upper_bound(panels.begin(), panels.end(), chunk,
-                                           [](std::uint64_t c, const TPanelWork& w) { return c < w.firstChunk; }));
-    };
-    const TProduceItem produce = [&](unsigned worker, std::uint64_t chunk, TTextBuffer& text) {
-        const TPanelWork& work = panelOf(chunk);
-        const std::uint64_t index = chunk - work.firstChunk;
-        if (index == 0) text.append(work.header);
-        const std::uint64_t first = work.firstElement + index * work.chunkElements;
-        const auto count = static_cast<std::uint64_t>(work.plan->count);
-        if (first >= count || work.noValues) return;
+    const TProduceItem produce = [&](unsigned worker, std::uint64_t item, TTextBuffer& text) {
+        const TWorkItem& it = itemOf(item);
         TWorkerState& state = states[worker];
-        std::optional<TShortRead> shortfall;
-        const std::uint64_t n =
-            readPiece(*work.plan, *file, first, std::min(work.chunkElements, count - first), *state.piece, shortfall);
-        if (settings.values) {
-            TReadCursor stream(state.piece);
-            appendPanelValues(text, *settings.values, work.valuesPrefix, *work.plan, work.context, stream, first, n,
-                              state.values, part.nameColumn);
-        } else if (work.byteLines) formatBytes(work, static_cast<std::size_t>(n), style, state, text);
-        else formatElements(work, first, n, style, state, text);
-        if (shortfall) firstShortRead.note(chunk, *shortfall);
+        // A group's bytes at once, when they lie close together.
+        bool spanRead = false;
+        std::uint64_t spanDelivered = ~std::uint64_t{0};
+        int spanError = 0;
+        if (it.end - it.first > 1) {
+            std::uint64_t from = ~std::uint64_t{0}, to = 0;
+            for (std::size_t k = it.first; k < it.end; ++k) {
+                const TPanelWork& work = panels[k];
+                const auto count = static_cast<std::uint64_t>(work.plan->count);
+                if (work.noValues || work.firstElement >= count) continue;
+                from = std::min(from, work.plan->elementOffset(static_cast<std::int64_t>(work.firstElement)));
+                to = std::max(to, work.plan->elementOffset(static_cast<std::int64_t>(count)));
+            }
+            if (from < to && to - from <= kSpanMost) {
+                readSpan(*file, from, to, *state.piece, spanDelivered, spanError);
+                spanRead = true;
+            }
+        }
+        for (std::size_t k = it.first; k < it.end; ++k) {
+            const TPanelWork& work = panels[k];
+            const std::uint64_t index = item - it.firstPiece;
+            if (index == 0) {
+                if (work.look) appendHeader(text, *work.look, *work.plan);
+                else text.append(work.header);
+            }
+            const std::uint64_t first = work.firstElement + index * work.chunkElements;
+            const auto count = static_cast<std::uint64_t>(work.plan->count);
+            if (first >= count || work.noValues) continue;
+            std::optional<TShortRead> shortfall;
+            const std::uint64_t wanted = std::min(work.chunkElements, count - first);
+            std::uint64_t n = wanted;
+            if (spanRead) {
+                // What the one read delivered of these elements.
+                const std::uint64_t from = work.plan->elementOffset(static_cast<std::int64_t>(first));
+                if (from + wanted * work.plan->elementSize > spanDelivered) {
+                    n = spanDelivered > from ? (spanDelivered - from) / work.plan->elementSize : 0;
+                    shortfall = TShortRead{spanDelivered, spanError};
+                }
+            } else {
+                n = readPiece(*work.plan, *file, first, wanted, *state.piece, shortfall);
+            }
+            if (settings.values) {
+                TReadCursor stream(state.piece);
+                appendPanelValues(text, *settings.values, work.valuesPrefix, *work.plan, work.context, stream, first, n,
+                                  state.values, part.nameColumn);
+            } else if (work.byteLines) {
+                formatBytes(work, work.plan->elementOffset(static_cast<std::int64_t>(first)),
+                            static_cast<std::size_t>(n), style, state, text);
+            } else {
+                formatElements(work, first, n, style, state, text);
+            }
+            // Nothing after the real end is true.
+            if (shortfall) {
+                firstShortRead.note(item, *shortfall);
+                return;
+            }
+        }
     };
     std::uint64_t ownReached = 0;
     std::uint64_t& reached = part.progressReached ? *part.progressReached : ownReached;
-    const TConsumeItem consume = [&](std::uint64_t chunk, std::string_view text) {
+    const TConsumeItem consume = [&](std::uint64_t item, std::string_view text) {
         out.write(text);
         // What came before the real end is out; nothing after it is true.
-        if ((shortRead = firstShortRead.of(chunk))) return false;
+        if ((shortRead = firstShortRead.of(item))) return false;
         if (settings.progress || settings.onProgress) {
-            const TPanelWork& work = panelOf(chunk);
-            const std::uint64_t end = std::min(work.firstElement + (chunk - work.firstChunk + 1) * work.chunkElements,
-                                               static_cast<std::uint64_t>(work.plan->count));
+            const TWorkItem& it = itemOf(item);
+            const TPanelWork& work = panels[it.end - 1];
+            const std::uint64_t pieceEnd = it.end - it.first > 1 ? ~std::uint64_t{0} : item - it.firstPiece + 1;
+            const std::uint64_t end =
+                pieceEnd == ~std::uint64_t{0}
+                    ? static_cast<std::uint64_t>(std::max<std::int64_t>(work.plan->count, 0))
+                    : std::min(work.firstElement + pieceEnd * work.chunkElements,
+                               static_cast<std::uint64_t>(std::max<std::int64_t>(work.plan->count, 0)));
             const std::uint64_t read = end * work.plan->elementSize;
             // An At may go back: the progress stays at the furthest offset.
             const std::uint64_t done =
                 part.progressAtOffsets
                     ? std::max(reached, std::min(work.plan->start + read + work.plan->skipBytes, file->size()))
-                    : work.bytesBefore + (end - work.firstElement) * work.plan->elementSize;
+                    : work.bytesBefore +
+                          (std::max(end, work.firstElement) - work.firstElement) * work.plan->elementSize;
             reached = done;
             if (settings.progress) settings.progress->update(done);
             if (settings.onProgress) settings.onProgress(done);
@@ -446,7 +640,7 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
     };
     if (settings.values && part.first)
         out.write(valuesHeader(*settings.values, part.recordColumn, part.nameColumn, part.pathColumn));
-    runInOrder(chunks, threads, kInFlightPerThread, produce, consume);
+    runInOrder(pieceCount, threads, kInFlightPerThread, produce, consume);
     return shortRead;
 }
 

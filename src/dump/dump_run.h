@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dump/args.h"
+#include "dump/text_buffer.h"
 #include "dump/values_out.h"
 #include "dump/writer.h"
 #include "interp/byte_source.h"
@@ -34,6 +35,16 @@ enum TDumpStatus : int {
 // K: At LIMIT, continues at offset O". After the panel's first header
 // (notFirst), a limit expression reads "(limit as above)": records would
 // repeat a long one in every header.
+// What a panel's header lines share from reading to reading: "# panel 3"
+// and ": TYPE LIMIT" (or "(limit as above)" after its first header).
+struct THeaderLook {
+    std::string panel;
+    std::string typeLimit;
+};
+[[nodiscard]] THeaderLook headerLook(const TPanelFormat& panel, const TPanelPlan& plan, bool notFirst);
+// The header of a reading outside blocks, with its line break, written
+// without a string of its own.
+void appendHeader(TTextBuffer& text, const THeaderLook& look, const TPanelPlan& plan);
 // Inside a block, the header names the reading's whole path by program.
 [[nodiscard]] std::string sectionHeader(const TPanelFormat& panel, const TPanelPlan& plan, bool notFirst = false,
                                         const TFormatProgram* program = nullptr);

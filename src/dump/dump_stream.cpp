@@ -6,9 +6,11 @@
 
 namespace tessary {
 
-std::vector<TPanelPlan> planBatch(TRunPlanner& planner, std::size_t readings, std::uint64_t maxBytes)
+std::vector<TPanelPlan> planBatch(TRunPlanner& planner, std::size_t readings, std::uint64_t maxBytes,
+                                  std::vector<TPanelPlan> room)
 {
-    std::vector<TPanelPlan> batch;
+    std::vector<TPanelPlan> batch = std::move(room);
+    batch.clear();
     std::uint64_t bytes = 0;
     while (batch.size() < readings && bytes < maxBytes) {
         std::optional<TPanelPlan> reading = planner.next();
@@ -34,9 +36,17 @@ TPlanBatches::~TPlanBatches()
 
 void TPlanBatches::planAhead()
 {
-    fAhead = std::async(std::launch::async,
-                        [this, readings = fReadings] { return planBatch(fPlanner, readings, fSizes.maxBytes); });
+    fAhead = std::async(std::launch::async, [this, readings = fReadings, room = std::move(fSpare)]() mutable {
+        return planBatch(fPlanner, readings, fSizes.maxBytes, std::move(room));
+    });
+    fSpare = {};
     fReadings = std::min(fReadings * 2, std::max<std::size_t>(fSizes.maxReadings, 1));
+}
+
+void TPlanBatches::recycle(std::vector<TPanelPlan> batch)
+{
+    batch.clear();
+    if (batch.capacity() > fSpare.capacity()) fSpare = std::move(batch);
 }
 
 std::vector<TPanelPlan> TPlanBatches::next()
@@ -75,6 +85,7 @@ std::optional<TShortRead> writeRun(TRunPlanner& planner, std::span<const TPanelF
         if (eachBatch) eachBatch(batch);
         const std::optional<TShortRead> shortRead = writeSectionsPart(batch, format, file, out, settings, part);
         if (shortRead || out.failed()) return shortRead;
+        batches.recycle(std::move(batch));
         batch = batches.next();
         if (batch.empty()) return std::nullopt;
         part.first = false;

@@ -38,6 +38,9 @@ public:
     // The next batch, never empty while readings remain; empty once the run
     // is over, and then the planner says why it ended.
     [[nodiscard]] std::vector<TPanelPlan> next();
+    // Hands a batch written back: the next one is planned into its room, so
+    // that batch after batch the memory is not asked of the system again.
+    void recycle(std::vector<TPanelPlan> batch);
 
 private:
     void planAhead();
@@ -46,10 +49,12 @@ private:
     TBatchSizes fSizes;
     std::size_t fReadings;  // of the batch being planned
     std::future<std::vector<TPanelPlan>> fAhead;
+    std::vector<TPanelPlan> fSpare;
 };
 
 // Plans a batch of at most readings readings and about maxBytes bytes.
-[[nodiscard]] std::vector<TPanelPlan> planBatch(TRunPlanner& planner, std::size_t readings, std::uint64_t maxBytes);
+[[nodiscard]] std::vector<TPanelPlan> planBatch(TRunPlanner& planner, std::size_t readings, std::uint64_t maxBytes,
+                                                std::vector<TPanelPlan> room = {});
 
 // Called with each batch before it is written.
 using TEachBatch = std::function<void(std::span<const TPanelPlan> batch)>;

@@ -34,6 +34,11 @@ TRunPlanner::TRunPlanner(const TByteSource& file, std::span<const TPanelFormat> 
     fTemplates.reserve(fProgram.size());
     fSizeAfter.assign(fProgram.size(), kNone);
     fSizeNames.assign(fProgram.size(), 0);
+    // The last reading of a panel in any record matters only to last(): a
+    // format that never says it keeps none.
+    for (std::size_t k = 0; k < fProgram.size() && !fUsesLast; ++k)
+        fUsesLast = asciiUpper(fProgram.panel(k).limit).find("LAST") != std::string::npos ||
+                    asciiUpper(fProgram.panel(k).size).find("LAST") != std::string::npos;
     for (std::size_t k = 0; k < fProgram.size(); ++k) {
         TPanelPlan& plan = fTemplates.emplace_back();
         plan.panel = k;
@@ -114,32 +119,46 @@ TRunPlanner::TLimitResult TRunPlanner::limitOf(std::size_t panel, TLimitUse use)
     return evaluate(fProgram.panel(panel).limit, panel, use);
 }
 
+const TRunPlanner::TKnownLimit& TRunPlanner::knownLimit(std::string_view text, std::size_t key)
+{
+    if (key >= fKnown.size()) fKnown.resize(key + 1);
+    TKnownLimit& known = fKnown[key];
+    if (known.known) return known;
+    // Read once a run: the format does not change while it plans.
+    known.known = true;
+    known.expression = isLimitExpression(text);
+    if (!known.expression) {
+        known.plain = readLimit(text);
+        known.negative = !known.plain.untilEnd && limitToInt(text) < 0;
+        return known;
+    }
+    // A copy of the cache's program: the cache may move its entries later.
+    auto& own = fOwnParsed.emplace_back(std::make_unique<TLimitExpression::TParsed>(
+        fCache ? fCache->parsed(key, text) : TLimitExpression::parse(text)));
+    known.parsed = own->expression ? &*own->expression : nullptr;
+    known.error = own->error;
+    return known;
+}
+
 TRunPlanner::TLimitResult TRunPlanner::evaluate(std::string_view text, std::size_t key, TLimitUse use)
 {
-    if (!isLimitExpression(text)) {
+    const TKnownLimit& known = knownLimit(text, key);
+    if (!known.expression) {
         if (use == TLimitUse::Order) {
             // "big" or "little"; anything else keeps the order as it is.
             const std::string upper = asciiUpper(text);
             const bool big = upper == "BIG" || (upper != "LITTLE" && fByteOrder == TByteOrder::Big);
             return {false, big ? 1u : 0u, false};
         }
-        const TLimit limit = readLimit(text);
         // An At whose limit reads nothing goes nowhere, not back to the start.
-        if (use == TLimitUse::Offset && !limit.untilEnd && limitToInt(text) < 0) return {false, fPosition, false};
-        return {limit.untilEnd, static_cast<std::uint64_t>(limit.count), false};
+        if (use == TLimitUse::Offset && known.negative) return {false, fPosition, false};
+        return {known.plain.untilEnd, static_cast<std::uint64_t>(known.plain.count), false};
     }
-    const TLimitExpression* expression = &fScratch;
-    if (fCache) {
-        const TLimitExpression::TParsed& parsed = fCache->parsed(key, text);
-        if (!parsed.expression) {
-            stop(parsed.error);
-            return {false, 0, true};
-        }
-        expression = &*parsed.expression;
-    } else if (std::optional<TLimitError> error = TLimitExpression::parse(text, fScratch)) {
-        stop(std::move(*error));
+    if (!known.parsed) {
+        stop(known.error);
         return {false, 0, true};
     }
+    const TLimitExpression* expression = known.parsed;
     const TPlanLevel own = ownLevel();
     const TOuterLevels outer(*this);
     const TPlanValues values(fReads, own.latest, own.last, own.kinds, own.panel, fPosition, currentRecord(), &outer);
@@ -229,6 +248,25 @@ void TRunPlanner::closeRecord()
     fPanel = frame.repeat + 1;
 }
 
+void TRunPlanner::keepReading(TPanelPlan& kept, const TPanelPlan& plan)
+{
+    // A panel's readings share what its template holds: of a reading kept
+    // before, only what changes is copied, not the shared parts each time.
+    if (kept.interpreter != plan.interpreter || kept.structEntries != plan.structEntries) {
+        kept = plan;
+        return;
+    }
+    kept.byteOrder = plan.byteOrder;
+    kept.start = plan.start;
+    kept.elementSize = plan.elementSize;
+    kept.count = plan.count;
+    kept.skipBytes = plan.skipBytes;
+    kept.atFrom = plan.atFrom;
+    kept.terminated = plan.terminated;
+    kept.record = plan.record;
+    kept.path = plan.path;
+}
+
 TPanelPlan TRunPlanner::readPanel(TPanelKind kind, const TLimitResult& limit)
 {
     TPanelPlan plan = fTemplates[fPanel];
@@ -279,8 +317,8 @@ TPanelPlan TRunPlanner::readPanel(TPanelKind kind, const TLimitResult& limit)
         else overrun();
     }
     if (fLimitNotReached) fDone = true;
-    fLatest[fPanel] = plan;
-    fLast[fPanel] = plan;
+    keepReading(fLatest[fPanel], plan);
+    if (fUsesLast) keepReading(fLast[fPanel], plan);
     ++fPanel;
     return plan;
 }

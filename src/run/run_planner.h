@@ -4,12 +4,14 @@
 // billions of them.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "run/format_blocks.h"
 #include "run/format_program.h"
+#include "run/limit.h"
 #include "run/plan_values.h"
 #include "run/run_plan.h"
 
@@ -103,6 +105,7 @@ private:
     // The level of fPanel after the frames changed.
     void enterLevel();
     [[nodiscard]] TPlanLevel ownLevel() const;
+    static void keepReading(TPanelPlan& kept, const TPanelPlan& plan);
     // A reading went past the sized element around it.
     void overrun();
     // The number the leftover of frame owner's element names, own when the
@@ -132,13 +135,25 @@ private:
     // interpreter before the first.
     std::vector<TPanelPlan> fLatest;
     std::vector<TPanelPlan> fLast;
+    bool fUsesLast = false;
     // Of each panel, the byte order its type names, if any.
     std::vector<std::optional<TByteOrder>> fOwnOrder;
     // What the last Order panel set, at first the format's.
     TByteOrder fByteOrder = TByteOrder::Little;
     TPlanReads fReads;
-    // Without a cache each limit is parsed into this one program in turn.
-    TLimitExpression fScratch;
+    // Each limit and size as read once, by its cache key: what it is, and
+    // the program of an expression (the cache's, or the planner's own).
+    struct TKnownLimit {
+        bool known = false;
+        bool expression = false;
+        TLimit plain{};
+        bool negative = false;
+        const TLimitExpression* parsed = nullptr;
+        TLimitError error{};
+    };
+    [[nodiscard]] const TKnownLimit& knownLimit(std::string_view text, std::size_t key);
+    std::vector<TKnownLimit> fKnown;
+    std::vector<std::unique_ptr<TLimitExpression::TParsed>> fOwnParsed;
     std::vector<TFrame> fFrames;
     // Of each frame: the readings of the element around it of the same
     // block, when there is one.

@@ -28,7 +28,8 @@ TPlannerState TRunPlanner::state() const
         if (latest.interpreter) state.latest.push_back(kept(k, latest));
         // Mostly the same reading: kept once.
         const TPanelPlan& last = fLast[k];
-        if (last.interpreter && (!latest.interpreter || last.start != latest.start || last.record != latest.record))
+        if (fUsesLast && last.interpreter &&
+            (!latest.interpreter || last.start != latest.start || last.record != latest.record))
             state.last.push_back(kept(k, last));
     }
     state.frames = fFrames;

@@ -48,9 +48,16 @@ std::string paintedSections(const TRunPlan& plan, std::span<const TPanelFormat> 
     test::TRecordingPainter painter;
     const auto sections = buildSections(plan, file, metrics, &painter, 200);
     std::string text;
+    std::vector<bool> headed(format.size());
     for (std::size_t k = 0; k < sections.size(); ++k) {
         const TPanelPlan& panel = plan.panels[k];
-        text += "# panel " + std::to_string(k + 1) + ": " + format[k].dataType + ' ' + format[k].limit + ", " +
+        const TPanelFormat& typed = format[panel.panel];
+        // A record names itself; a panel's later headers leave its expression out.
+        const std::string record = panel.record >= 0 ? ", record " + std::to_string(panel.record) : "";
+        const bool asAbove = headed[panel.panel] && typed.limit.starts_with("=");
+        headed[panel.panel] = true;
+        text += "# panel " + std::to_string(panel.panel + 1) + record + ": " + typed.dataType + ' ' +
+                (asAbove ? std::string("(limit as above)") : typed.limit) + ", " +
                 (panel.at          ? "continues at offset " + std::to_string(panel.start)
                  : panel.setsOrder ? (panel.byteOrder == TByteOrder::Big ? "big" : "little") +
                                          std::string("-endian from offset ") + std::to_string(panel.start)
@@ -108,9 +115,11 @@ TEST(DumpRun, TheSameTextsOnAnyNumberOfThreads)
 {
     const TUserStructs& structs = test::kRandomStructs;
     std::mt19937 random(4711);
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 600; ++round) {
         const auto memory = std::make_shared<TMemorySource>(test::randomBytes(random));
-        const std::vector<TPanelFormat> format = test::randomFormat(random);
+        // Records too: many small readings, written in groups of them.
+        const std::vector<TPanelFormat> format =
+            round % 2 ? test::randomRecordFormat(random) : test::randomFormat(random);
         const TRunSettings runSettings{static_cast<TDisplayFormat>(random() % 3), random() % 2 ? "." : ","};
         const TRunPlan plan = planRun(*memory, format, structs, runSettings);
         const std::string painted = paintedSections(plan, format, memory);
@@ -319,11 +328,14 @@ TEST(DumpRun, StopsWhereTheFileStoppedDelivering)
     const TUserStructs& structs = test::kRandomStructs;
     std::mt19937 random(1771);
     int shortRuns = 0;
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 800; ++round) {
         const std::vector<std::uint8_t> bytes = test::randomBytes(random);
         const auto cut = static_cast<std::uint64_t>(random() % (bytes.size() + 1));
         const int error = random() % 2 ? EIO : 0;
-        const std::vector<TPanelFormat> format = test::randomFormat(random);
+        // Records too: a group of small readings read with one call stops
+        // where the file stopped as each reading alone would.
+        const std::vector<TPanelFormat> format =
+            round % 2 ? test::randomRecordFormat(random) : test::randomFormat(random);
         const auto whole = std::make_shared<TMemorySource>(bytes);
         const TRunPlan plan = planRun(*whole, format, structs, {static_cast<TDisplayFormat>(random() % 3)});
         const auto [expected, missed] = linesBefore(dumpText(plan, format, whole, {1, true}), plan, cut, bytes.size());
