@@ -1,5 +1,7 @@
 #include "dump/dump_run.h"
 
+#include "interp/text_interp.h"
+
 #include <charconv>
 
 #include "run/reading_path.h"
@@ -436,6 +438,7 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
     std::vector<TPanelWork> panels(readings.size());
     std::vector<std::unique_ptr<const THeaderLook>> looks;
     TByteLinesCache byteLines;
+    std::vector<std::shared_ptr<const TByteLines>> panelBytes;
     std::uint64_t chunks = 0, bytes = 0;
     for (std::size_t k = 0; k < panels.size(); ++k) {
         TPanelWork& work = panels[k];
@@ -474,7 +477,18 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
                         headerLook(part.panelFormat(format, panel.panel), panel, notFirst));
                 work.look = looks[key].get();
             }
-            if (panel.elementSize == 1 && count > 0) work.byteLines = byteLines.get(panel, work.context);
+            if (panel.elementSize == 1 && count > 0) {
+                // Looked up once a panel and byte order, not once a record:
+                // a text's table depends on the reading, so it asks each time.
+                if (panel.interpreter == &textInterpreter) {
+                    work.byteLines = byteLines.get(panel, work.context);
+                } else {
+                    const std::size_t key = 2 * panel.panel + (panel.byteOrder == TByteOrder::Big ? 1 : 0);
+                    if (key >= panelBytes.size()) panelBytes.resize(key + 1);
+                    if (!panelBytes[key]) panelBytes[key] = byteLines.get(panel, work.context);
+                    work.byteLines = panelBytes[key];
+                }
+            }
         }
         // Looked-up lines are made so fast that larger pieces keep the
         // threads' handing over from showing.

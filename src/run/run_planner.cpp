@@ -269,7 +269,19 @@ void TRunPlanner::keepReading(TPanelPlan& kept, const TPanelPlan& plan)
 
 TPanelPlan TRunPlanner::readPanel(TPanelKind kind, const TLimitResult& limit)
 {
-    TPanelPlan plan = fTemplates[fPanel];
+    // Made where the panel's latest reading is kept: of one kept before,
+    // only what a reading changes is set again.
+    TPanelPlan& plan = fLatest[fPanel];
+    const TPanelPlan& shared = fTemplates[fPanel];
+    if (plan.interpreter != shared.interpreter || plan.structEntries != shared.structEntries) {
+        plan = shared;
+    } else {
+        plan.elementSize = shared.elementSize;
+        plan.count = 0;
+        plan.skipBytes = 0;
+        plan.atFrom = 0;
+        plan.terminated = false;
+    }
     plan.start = fPosition;
     plan.record = currentRecord();
     plan.path = fPath;
@@ -317,7 +329,6 @@ TPanelPlan TRunPlanner::readPanel(TPanelKind kind, const TLimitResult& limit)
         else overrun();
     }
     if (fLimitNotReached) fDone = true;
-    keepReading(fLatest[fPanel], plan);
     if (fUsesLast) keepReading(fLast[fPanel], plan);
     ++fPanel;
     return plan;
