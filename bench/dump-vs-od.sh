@@ -8,6 +8,7 @@
 # Usage: bench/dump-vs-od.sh [path/to/tessary-dump] [repetitions]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/timing.sh
 dump=${1:-build-bench/src/tessary-dump}
 runs=${2:-3}
 if [ ! -x "$dump" ]; then
@@ -29,20 +30,7 @@ if [ "$ours" != "$theirs" ]; then
   echo "dump-vs-od: tessary-dump and od read different bytes" >&2
   exit 1
 fi
-# Median wall-clock milliseconds of runs runs of one command, its output
-# thrown away.
-millis() {
-  local i start end times=()
-  for ((i = 0; i < runs; i++)); do
-    start=$(date +%s%N)
-    "$@" > /dev/null
-    end=$(date +%s%N)
-    times+=($(((end - start) / 1000000)))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
-}
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b < 1) b = 1; printf "%.1f", a / b }'; }
 
 echo "tessary-dump beside its peers: $mib MiB of random bytes, output to /dev/null"
 echo "$cores online processors; load average $(cut -d' ' -f1-3 /proc/loadavg); median of $runs runs"

@@ -7,6 +7,7 @@
 # Usage: bench/find-vs-grep.sh [path/to/tessary-dump] [repetitions]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/timing.sh
 dump=${1:-build-bench/src/tessary-dump}
 runs=${2:-5}
 if [ ! -x "$dump" ]; then
@@ -37,20 +38,6 @@ if [ "$ours" -lt 4 ] || [ "$theirs" -lt 4 ] || [ "$ours" != "$typed" ]; then
   exit 1
 fi
 
-# Median wall-clock milliseconds of runs runs of one command, its output
-# written to a file: GNU grep stops at the first match when its output is
-# /dev/null.
-millis() {
-  local i start end times=()
-  "$@" > "$out" || true
-  for ((i = 0; i < runs; i++)); do
-    start=$(date +%s%N)
-    "$@" > "$out" || true
-    end=$(date +%s%N)
-    times+=($(((end - start) / 1000000)))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
-}
 rate() { awk -v ms="$1" -v mib="$mib" 'BEGIN { if (ms < 1) ms = 1; printf "%.2f", mib * 1.048576 / ms }'; }
 
 echo "tessary-dump --find beside grep: $mib MiB of random bytes in the page cache, $ours matches"

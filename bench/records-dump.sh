@@ -9,6 +9,7 @@
 # Usage: bench/records-dump.sh [path/to/tessary-dump] [repetitions]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/timing.sh
 dump=${1:-build-bench/src/tessary-dump}
 runs=${2:-3}
 if [ ! -x "$dump" ]; then
@@ -37,17 +38,6 @@ skip=(Repeat:EOF Int32:1 Int32:1 Skip:=@3 End:)
 every=(Repeat:EOF Int32:1 Int32:1 uInt8:=@3 End:)
 tiny=(Repeat:EOF uInt8:1 End:)
 
-millis() {
-  local i start end times=()
-  for ((i = 0; i < runs; i++)); do
-    start=$(date +%s%N)
-    "$@" > /dev/null
-    end=$(date +%s%N)
-    times+=($(((end - start) / 1000000)))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b < 1) b = 1; printf "%.2f", a / b }'; }
 
 echo "tessary-dump on records: $cores online processors; load average $(cut -d' ' -f1-3 /proc/loadavg); median of $runs runs"
 printf '%-34s %9s %12s %9s\n' input "1 job ms" "default ms" "default/1"
@@ -57,7 +47,7 @@ row() {
   local one all
   one=$(millis "$dump" --jobs 1 "$@")
   all=$(millis "$dump" "$@")
-  printf '%-34s %9d %12d %8sx\n' "$name" "$one" "$all" "$(ratio "$all" "$one")"
+  printf '%-34s %9d %12d %8sx\n' "$name" "$one" "$all" "$(ratio "$all" "$one" 2)"
   last_one=$one last_all=$all
 }
 row "messages, Skip" "$messages" "${skip[@]}"
@@ -76,6 +66,6 @@ every_csv=$last_all
 row "messages, every byte, --json" --json "$messages" "${every[@]}"
 every_json=$last_all
 awk -v ms="$skip_all" 'BEGIN { if (ms < 1) ms = 1; printf "messages, Skip: %.2f M records/s on the default jobs (goal >= 2)\n", 311130 / ms / 1000 }'
-echo "messages, every byte: $(ratio "$every_all" "$flat_all")x of the flat dump (goal <= 4)"
-echo "messages, Skip: CSV $(ratio "$csv_all" "$skip_all")x, JSON $(ratio "$json_all" "$skip_all")x of its plain dump (goal <= 1.5); every byte: CSV $(ratio "$every_csv" "$every_all")x, JSON $(ratio "$every_json" "$every_all")x"
+echo "messages, every byte: $(ratio "$every_all" "$flat_all" 2)x of the flat dump (goal <= 4)"
+echo "messages, Skip: CSV $(ratio "$csv_all" "$skip_all" 2)x, JSON $(ratio "$json_all" "$skip_all" 2)x of its plain dump (goal <= 1.5); every byte: CSV $(ratio "$every_csv" "$every_all" 2)x, JSON $(ratio "$every_json" "$every_all" 2)x"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
