@@ -9,6 +9,8 @@
 
 #include "dump/cli_support.h"
 #include "dump/dump_stream.h"
+#include "run/format_program.h"
+#include "support/random_blocks.h"
 #include "support/random_format.h"
 #include "support/temp_file.h"
 
@@ -137,6 +139,56 @@ TEST(DumpStream, RecordsWrittenInBatchesAreTheWholePlanWritten)
     // The formats are worth their name.
     EXPECT_GT(withRecords, 60);
     EXPECT_GT(manyBatches, 60);
+}
+
+// Blocks stream as records do: batch after batch, the same bytes as the
+// whole plan written at once, whatever the jobs and the pieces.
+TEST(DumpStream, BlocksWrittenInBatchesAreTheWholePlanWritten)
+{
+    std::mt19937 random(3511);
+    int nested = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::vector<std::uint8_t> bytes = test::randomBytes(random);
+        if (round % 3 == 0) bytes.resize(bytes.size() % 40);
+        const auto file = std::make_shared<TMemorySource>(std::move(bytes));
+        const TFormat format = test::randomBlockFormat(random);
+        const TRunSettings run{static_cast<TDisplayFormat>(random() % 3), ".", test::randomByteOrder(random)};
+        const TRunPlan plan = planRun(*file, format.panels, format.userStructs, run, nullptr, SIZE_MAX, format.blocks);
+        const TFormatProgram program(format.panels, format.blocks, format.userStructs);
+
+        TDumpSettings settings;
+        settings.jobs = 1 + random() % 3;
+        settings.chunkBytes = 1 + random() % 16;
+        if (const unsigned values = random() % 3; values != 0)
+            settings.values = values == 1 ? TValuesFormat::Csv : TValuesFormat::Json;
+        const TBatchSizes sizes{1 + random() % 3, 1 + random() % 5, 1 + random() % 64};
+
+        TStringSink whole, streamed;
+        TSectionsPart part;
+        part.offsetDigits = offsetDigits(std::max<std::uint64_t>(file->size(), 1) - 1);
+        part.recordColumn = program.structure().hasRecords;
+        part.program = &program;
+        part.pathColumn = program.hasBlocks();
+        part.progressAtOffsets = true;
+        for (const TPanelPlan& panel : plan.panels)
+            if (panel.entryShapes)
+                for (const TEntryShape& shape : *panel.entryShapes) part.nameColumn |= !shape.name.empty();
+        std::vector<char> headed;
+        part.headed = &headed;
+        const std::optional<TShortRead> wholeRead =
+            writeSectionsPart(plan.panels, format.panels, file, whole, settings, part);
+        TRunPlanner planner(*file, format.panels, format.userStructs, run, nullptr, format.blocks);
+        const std::optional<TShortRead> streamedRead =
+            writeRun(planner, format.panels, file, streamed, settings, sizes);
+
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(streamed.written, whole.written);
+        EXPECT_EQ(streamedRead, wholeRead);
+        EXPECT_EQ(planner.limitError(), plan.limitError);
+        EXPECT_EQ(planner.limitNotReached(), plan.limitNotReached);
+        nested += whole.written.find("\u203A") != std::string::npos;
+    }
+    EXPECT_GT(nested, 100);
 }
 
 TEST(DumpStream, RecordsDumpWithTheirRecordNamed)
