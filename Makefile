@@ -61,6 +61,7 @@ bench: deps
 	@for b in $(BENCH_BUILD)/bench/tessary_bench_*; do "$$b"; done
 	@bench/dump-vs-od.sh $(BENCH_BUILD)/src/tessary-dump
 	@bench/records-dump.sh $(BENCH_BUILD)/src/tessary-dump
+	@PYTHONPATH=$(BENCH_BUILD)/src/python /usr/bin/python3 bench/python-values.py
 	@bench/find-vs-grep.sh $(BENCH_BUILD)/src/tessary-dump
 	@bench/x11-resize-step.sh $(BENCH_BUILD)/src/tessary
 
@@ -77,7 +78,8 @@ fuzz: deps
 
 # A Debian package (CPack DEB) of a release build: $(PACKAGE_BUILD)/tessary_VERSION_ARCH.deb
 package: deps
-	@cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARY_TESTS=OFF > /dev/null
+	@cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARY_TESTS=OFF \
+	  -DTESSARY_PYTHON_INSTALL_DIR=lib/python3/dist-packages > /dev/null
 	@cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 	@cd $(PACKAGE_BUILD) && cpack -G DEB > /dev/null
 	@ls -1 $(PACKAGE_BUILD)/tessary_*.deb

@@ -6,7 +6,8 @@
 # binutils' readelf make the example samples and read them independently;
 # pngcheck reads the PNG sample's chunks, AtomicParsley the MP4 sample's
 # boxes, Pillow the icon's directory and pictures and the GIF's header and
-# colour table; openbox manages the window that bench/x11-resize-step.sh resizes).
+# colour table; openbox manages the window that bench/x11-resize-step.sh resizes;
+# pybind11 and numpy build the Python module, pytest runs its tests).
 # Does nothing (quietly) when all are present.
 set -euo pipefail
 
@@ -19,6 +20,7 @@ packages=(
   xvfb xauth xdotool openbox imagemagick fonts-dejavu-core
   help2man desktop-file-utils dpkg-dev file
   python3 binutils pngcheck atomicparsley python3-pil
+  python3-pybind11 pybind11-dev python3-numpy python3-pytest
 )
 
 missing=()
