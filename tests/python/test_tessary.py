@@ -352,3 +352,12 @@ def test_panels_without_values_say_so(tmp_path):
         assert f.notes
         with pytest.raises(IndexError):
             f.panel(4)
+
+
+def test_bit_fields_are_refused_and_the_rest_still_read(tmp_path):
+    data = bytes(range(12))
+    path = write(tmp_path, data)
+    with tessary.open(path, panels=[("B", 2), ("uInt16", "EOF")], structs={"B": ["bits:3", "bits:5"]}) as f:
+        with pytest.raises(NotImplementedError):
+            f.panel(1).values()
+        np.testing.assert_array_equal(f.panel(2).values(), np.frombuffer(data[2:], dtype="<u2"))

@@ -119,8 +119,14 @@ class Panel:
         self._raw_dtype = None
         self.dtype = None
         self._extended = []
+        # What values() cannot give yet is said when they are asked for,
+        # not at open: the other panels read as ever.
+        self._unsupported = None
         if self.kind in ("number", "struct") and self.readings:
-            self._make_dtypes()
+            try:
+                self._make_dtypes()
+            except NotImplementedError as why:
+                self._unsupported = str(why)
 
     def __repr__(self):
         return "<tessary.Panel %d: %s %s, %s, %d elements from offset %s>" % (
@@ -178,6 +184,8 @@ class Panel:
     def _check_values(self):
         if self.kind in ("none", "skip", "unknown"):
             raise TypeError("panel %d (%s %s) holds no values" % (self.number, self.type, self.limit))
+        if self._unsupported:
+            raise NotImplementedError(self._unsupported)
 
     def _range(self, start, stop):
         return slice(start, stop).indices(len(self))[:2]
