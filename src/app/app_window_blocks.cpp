@@ -12,14 +12,9 @@
 #include "app/app_window.h"
 #include "app/main_window.h"
 #include "editor/panel_stack.h"
+#include "view/qt_text.h"
 
 namespace tessary {
-
-namespace {
-
-QString toQString(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 void TAppWindow::buildBlocks()
 {

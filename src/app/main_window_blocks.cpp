@@ -20,11 +20,7 @@ std::size_t TForm1::shownFirst() const
 {
     const TFormat& format = document().format();
     const std::size_t block = shownBlock();
-    if (block >= format.blocks.size()) return 0;
-    // A run's table of panels: the format's own, then each block's in turn.
-    std::size_t first = format.panels.size();
-    for (std::size_t b = 0; b < block; ++b) first += format.blocks[b].panels.size();
-    return first;
+    return block >= format.blocks.size() ? 0 : blockFirst(format.panels, format.blocks, block);
 }
 
 void TForm1::storeShownPanels() { shownPanels() = fPanelStack->panelFormats(); }

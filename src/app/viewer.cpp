@@ -340,10 +340,10 @@ std::string TViewer::cursorStatusText() const
     const std::string element = std::to_string(fCursor ? fCursor->element : fKeptCursor->cursor.place.element);
     const std::string at = "0x" + uInt64ToHex(*offset);
     std::string text;
-    const TFormatProgram program = runProgram();
-    if (fCursor && fLayout.reading(fCursor->section).path && panelIndex < program.size())
-        // Inside a block: the reading's whole path.
-        text = filledIn(kCursorPath, {readingPlace(program, fLayout.reading(fCursor->section)), element, at});
+    // Inside a block: the reading's whole path, the table of panels made
+    // only then (the status follows every scroll).
+    if (fCursor && fLayout.reading(fCursor->section).path)
+        text = filledIn(kCursorPath, {readingPlace(runProgram(), fLayout.reading(fCursor->section)), element, at});
     else
         text = record >= 0 ? filledIn(kCursorRecord, {std::to_string(record), panel, element, at})
                            : filledIn(kCursor, {panel, element, at});

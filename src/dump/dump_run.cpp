@@ -223,6 +223,18 @@ class TByteLinesCache {
 public:
     std::shared_ptr<const TByteLines> get(const TPanelPlan& plan, const TInterpContext& context)
     {
+        // Of a number panel, once a panel and byte order: a run of records
+        // asks for the same table once a record. A text's depends on the reading.
+        if (plan.interpreter == &textInterpreter) return made(plan, context);
+        const std::size_t key = 2 * plan.panel + (plan.byteOrder == TByteOrder::Big ? 1 : 0);
+        if (key >= fByPanel.size()) fByPanel.resize(key + 1);
+        if (!fByPanel[key]) fByPanel[key] = made(plan, context);
+        return fByPanel[key];
+    }
+
+private:
+    std::shared_ptr<const TByteLines> made(const TPanelPlan& plan, const TInterpContext& context)
+    {
         // Everything the text of one byte depends on; the interpreter by its address.
         const auto interpreter = reinterpret_cast<std::uintptr_t>(plan.interpreter);
         std::string key(reinterpret_cast<const char*>(&interpreter), sizeof interpreter);
@@ -241,8 +253,8 @@ public:
         return place->second;
     }
 
-private:
     std::unordered_map<std::string, std::shared_ptr<const TByteLines>> fMade;
+    std::vector<std::shared_ptr<const TByteLines>> fByPanel;
 };
 
 // The lines of count bytes from offset, out of state's piece.
@@ -419,7 +431,6 @@ std::optional<TShortRead> writeSections(const TRunPlan& plan, std::span<const TP
     part.offsetDigits = offsetDigits(plan.panels);
     part.recordColumn = program ? program->structure().hasRecords : formatBlocks(format).hasRecords;
     part.program = program;
-    part.pathColumn = program && program->hasBlocks();
     for (const TPanelPlan& panel : plan.panels)
         if (panel.entryShapes)
             for (const TEntryShape& shape : *panel.entryShapes) part.nameColumn |= !shape.name.empty();
@@ -438,8 +449,7 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
     std::vector<TPanelWork> panels(readings.size());
     std::vector<std::unique_ptr<const THeaderLook>> looks;
     TByteLinesCache byteLines;
-    std::vector<std::shared_ptr<const TByteLines>> panelBytes;
-    std::uint64_t chunks = 0, bytes = 0;
+    std::uint64_t bytes = 0;
     for (std::size_t k = 0; k < panels.size(); ++k) {
         TPanelWork& work = panels[k];
         const TPanelPlan& panel = readings[k];
@@ -454,7 +464,7 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
             const std::string path = part.program ? pathText(*part.program, panel.path.get()) : std::string();
             work.valuesPrefix =
                 valuesPanelPrefix(*settings.values, number, part.panelFormat(format, panel.panel).dataType,
-                                  part.recordColumn, panel.record, path, part.pathColumn);
+                                  part.recordColumn, panel.record, path, part.pathColumn());
             work.noValues = panel.interpreter == &unknownInterpreter;
         } else {
             bool notFirst = false;
@@ -477,18 +487,7 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
                         headerLook(part.panelFormat(format, panel.panel), panel, notFirst));
                 work.look = looks[key].get();
             }
-            if (panel.elementSize == 1 && count > 0) {
-                // Looked up once a panel and byte order, not once a record:
-                // a text's table depends on the reading, so it asks each time.
-                if (panel.interpreter == &textInterpreter) {
-                    work.byteLines = byteLines.get(panel, work.context);
-                } else {
-                    const std::size_t key = 2 * panel.panel + (panel.byteOrder == TByteOrder::Big ? 1 : 0);
-                    if (key >= panelBytes.size()) panelBytes.resize(key + 1);
-                    if (!panelBytes[key]) panelBytes[key] = byteLines.get(panel, work.context);
-                    work.byteLines = panelBytes[key];
-                }
-            }
+            if (panel.elementSize == 1 && count > 0) work.byteLines = byteLines.get(panel, work.context);
         }
         // Looked-up lines are made so fast that larger pieces keep the
         // threads' handing over from showing.
@@ -499,7 +498,6 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
         if (work.noValues) work.chunkElements = std::max<std::uint64_t>(count, 1);
         work.chunks = std::max<std::uint64_t>((count + work.chunkElements - 1) / work.chunkElements, 1);
         work.bytesBefore = bytes;
-        chunks += work.chunks;
         bytes += count * panel.elementSize;
     }
 
@@ -653,7 +651,7 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
         return !out.failed();
     };
     if (settings.values && part.first)
-        out.write(valuesHeader(*settings.values, part.recordColumn, part.nameColumn, part.pathColumn));
+        out.write(valuesHeader(*settings.values, part.recordColumn, part.nameColumn, part.pathColumn()));
     runInOrder(pieceCount, threads, kInFlightPerThread, produce, consume);
     return shortRead;
 }

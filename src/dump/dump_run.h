@@ -131,7 +131,7 @@ struct TSectionsPart {
     // Every panel the readings may name, the blocks' too; none: only the
     // format's own. With blocks CSV has the path column.
     const TFormatProgram* program = nullptr;
-    bool pathColumn = false;
+    [[nodiscard]] bool pathColumn() const { return program && program->hasBlocks(); }
 
     [[nodiscard]] const TPanelFormat& panelFormat(std::span<const TPanelFormat> format, std::size_t k) const
     {

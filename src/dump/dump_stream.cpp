@@ -73,7 +73,6 @@ std::optional<TShortRead> writeRun(TRunPlanner& planner, std::span<const TPanelF
     part.offsetDigits = records ? offsetDigits(std::max<std::uint64_t>(file->size(), 1) - 1) : offsetDigits(batch);
     part.recordColumn = planner.hasRecords();
     part.program = &planner.program();
-    part.pathColumn = planner.program().hasBlocks();
     part.progressAtOffsets = records;
     part.nameColumn = planner.namesEntries();
     std::vector<char> headed;

@@ -6,12 +6,11 @@
 
 namespace tessary {
 
-std::size_t findBlock(std::span<const TBlockFormat> blocks, std::string_view name)
+std::size_t blockFirst(std::span<const TPanelFormat> panels, std::span<const TBlockFormat> blocks, std::size_t block)
 {
-    const std::string upper = asciiUpper(name);
-    for (std::size_t b = 0; b < blocks.size(); ++b)
-        if (asciiUpper(blocks[b].name) == upper) return b;
-    return TFormatProgram::kNone;
+    std::size_t first = panels.size();
+    for (std::size_t b = 0; b < block && b < blocks.size(); ++b) first += blocks[b].panels.size();
+    return first;
 }
 
 TFormatProgram::TFormatProgram(std::span<const TPanelFormat> panels, std::span<const TBlockFormat> blocks,

@@ -16,6 +16,11 @@
 
 namespace tessary {
 
+// Where block `block`'s panels begin in a run's table of panels: after the
+// format's own and those of the blocks before it.
+[[nodiscard]] std::size_t blockFirst(std::span<const TPanelFormat> panels, std::span<const TBlockFormat> blocks,
+                                     std::size_t block);
+
 class TFormatProgram {
 public:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -57,8 +62,5 @@ private:
     TFormatBlocks fStructure;
     std::unordered_map<std::size_t, std::string> fFaults;
 };
-
-// The block a type names (any letter case), first match winning; kNone.
-[[nodiscard]] std::size_t findBlock(std::span<const TBlockFormat> blocks, std::string_view name);
 
 }  // namespace tessary

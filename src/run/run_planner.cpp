@@ -32,7 +32,6 @@ TRunPlanner::TRunPlanner(const TByteSource& file, std::span<const TPanelFormat> 
     // Types are resolved once per panel, not once per record.
     const TTypeResolver types(userStructs);
     fTemplates.reserve(fProgram.size());
-    fSizeAfter.assign(fProgram.size(), kNone);
     fSizeNames.assign(fProgram.size(), 0);
     // The last reading of a panel in any record matters only to last(): a
     // format that never says it keeps none.
@@ -72,13 +71,11 @@ TRunPlanner::TRunPlanner(const TByteSource& file, std::span<const TPanelFormat> 
         // names is read.
         const std::string& size = fProgram.panel(k).size;
         if (kind == TPanelKind::Block && !size.empty()) {
-            const std::size_t first = fProgram.first(fProgram.blockRead(k));
+            // Parsed here once, for its evaluations too.
             std::int64_t highest = 0;
-            if (isLimitExpression(size))
-                if (const TLimitExpression::TParsed parsed = TLimitExpression::parse(size); parsed.expression)
-                    for (const TLimitReference& reference : parsed.expression->references())
-                        if (reference.up == 0) highest = std::max(highest, reference.panel);
-            fSizeAfter[k] = highest == 0 ? kNone : first + static_cast<std::size_t>(highest) - 1;
+            if (const TKnownLimit& known = knownLimit(size, fProgram.size() + k); known.parsed)
+                for (const TLimitReference& reference : known.parsed->references())
+                    if (reference.up == 0) highest = std::max(highest, reference.panel);
             fSizeNames[k] = static_cast<std::size_t>(highest);
         }
     }
@@ -370,8 +367,9 @@ std::optional<TPanelPlan> TRunPlanner::next()
         if (fElement != kNone) {
             const TFrame& element = fFrames[fElement];
             if (element.sizePending) {
-                const std::size_t after = fSizeAfter[element.repeat];
-                if (after == kNone || fPanel > after || fPanel == fLevelEnd) {
+                // Once the last of the element's own panels the size names is read.
+                const std::size_t named = fSizeNames[element.repeat];
+                if (named == 0 || fPanel >= fLevelFirst + named || fPanel == fLevelEnd) {
                     applySize();
                     if (fDone) break;
                     continue;

@@ -124,10 +124,8 @@ private:
     TRunSettings fSettings;
     TLimitCache* fCache;
     const TFormatBlocks& fBlocks;
-    // Of a block panel with a size: after which of the block's panels the
-    // size can be worked out (kNone: before the first).
-    std::vector<std::size_t> fSizeAfter;
-    // And the highest of its own panels it names.
+    // Of a block panel with a size: the highest of the element's own panels
+    // it names (from 1; 0: none, worked out at the element's start).
     std::vector<std::size_t> fSizeNames;
     // Each panel's reading as far as it is known before its start and count.
     std::vector<TPanelPlan> fTemplates;

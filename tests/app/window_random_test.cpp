@@ -275,8 +275,7 @@ protected:
             const std::size_t block = fForm->openBlocks().back();
             ASSERT_LT(block, format.blocks.size()) << where;
             level = &format.blocks[block].panels;
-            first = format.panels.size();
-            for (std::size_t b = 0; b < block; ++b) first += format.blocks[b].panels.size();
+            first = blockFirst(format.panels, format.blocks, block);
         }
         ASSERT_EQ(fForm->panelStack()->panelFormats(), *level) << where;
         if (!document.fileStream()) return;

@@ -168,7 +168,6 @@ TEST(DumpStream, BlocksWrittenInBatchesAreTheWholePlanWritten)
         part.offsetDigits = offsetDigits(std::max<std::uint64_t>(file->size(), 1) - 1);
         part.recordColumn = program.structure().hasRecords;
         part.program = &program;
-        part.pathColumn = program.hasBlocks();
         part.progressAtOffsets = true;
         for (const TPanelPlan& panel : plan.panels)
             if (panel.entryShapes)
