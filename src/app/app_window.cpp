@@ -156,6 +156,10 @@ void TAppWindow::buildMenus()
         fForm->viewer().setByteOrder(big ? TByteOrder::Little : TByteOrder::Big);
     });
     fToggleByteOrder->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
+    fOffsets = view->addAction(QStringLiteral("&Offsets"), this, [this](bool on) { fForm->setOffsetsShown(on); });
+    fOffsets->setObjectName(QStringLiteral("actionOffsets"));
+    fOffsets->setCheckable(true);
+    fOffsets->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+L")));
     view->addSeparator();
     fGoTo = view->addAction(QStringLiteral("&Go to Offset..."), this, &TAppWindow::goToOffsetDialog);
     fGoTo->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
@@ -520,6 +524,7 @@ void TAppWindow::showShortcuts()
                                             "Ctrl+Shift+E\tExport the values as CSV or JSON Lines\n"
                                             "Ctrl+1, 2, 3\tBase 10, Hex, Binary\n"
                                             "Ctrl+E\tToggle the byte order\n"
+                                            "Ctrl+Shift+L\tShow or hide the offsets and labels\n"
                                             "Ctrl+G\tGo to an offset\n"
                                             "Ctrl+Shift+P\tPlot a panel\n"
                                             "Ctrl+Shift+B\tA new block, its panels shown\n"

@@ -120,6 +120,7 @@ public:
     [[nodiscard]] QAction* actionSaveFormatAs() const { return fSaveFormatAs; }
     [[nodiscard]] QAction* actionExportValues() const { return fExportValues; }
     [[nodiscard]] QAction* actionShowInspector() const { return fShowInspector; }
+    [[nodiscard]] QAction* actionOffsets() const { return fOffsets; }
     [[nodiscard]] QPlainTextEdit* inspectorDockText() const { return fInspectorText; }
     [[nodiscard]] QDockWidget* inspectorDock() const { return fInspectorDock; }
     [[nodiscard]] QAction* actionQuit() const { return fQuit; }
@@ -198,6 +199,7 @@ private:
     // View > Inspector: the inspector of the cursor's element, kept beside
     // the display as the cursor moves.
     QAction* fShowInspector;
+    QAction* fOffsets = nullptr;
     QDockWidget* fInspectorDock = nullptr;
     QPlainTextEdit* fInspectorText;
     void updateInspectorDock();

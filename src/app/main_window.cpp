@@ -29,6 +29,7 @@
 #include "run/run_texts.h"
 #include "view/display_scroll_bar.h"
 #include "view/display_view.h"
+#include "view/offset_column.h"
 #include "view/qt_text.h"
 
 namespace tessary {
@@ -119,6 +120,9 @@ void TForm1::buildDisplay()
     auto* layout = new QHBoxLayout(fPanelDisplay);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    fOffsetColumn = new TOffsetColumn(fPanelDisplay);
+    fOffsetColumn->hide();
+    layout->addWidget(fOffsetColumn);
     fImageDisplay = new TImageDisplay(fPanelDisplay);
     layout->addWidget(fImageDisplay, 1);
     fImageDisplay->onClick = [this] { ImageDisplayClick(); };
@@ -127,7 +131,12 @@ void TForm1::buildDisplay()
     };
     fImageDisplay->installEventFilter(this);
     fImageDisplay->setMouseTracking(true);
-    fViewer.attachDisplay({&fImageDisplay->metrics(), fImageDisplay->canvas(), [this] { return displaySize(); },
+    // The offset column takes its width for the run's format first.
+    fViewer.attachDisplay({&fImageDisplay->metrics(), fImageDisplay->canvas(),
+                           [this] {
+                               sizeOffsetColumn();
+                               return displaySize();
+                           },
                            // Called from the indexer's thread; the task runs on this one,
                            // and not at all once the window is gone.
                            [this](std::function<void()> task) {
@@ -356,6 +365,7 @@ void TForm1::parseFile()
 // around it hears of it.
 void TForm1::viewerChanged(TViewChange change)
 {
+    if (change == TViewChange::Ran || change == TViewChange::Closed) fMarginProgram.reset();
     switch (change) {
     case TViewChange::Ran:
         presentRun();
@@ -495,6 +505,7 @@ void TForm1::redrawDisplay()
                                      if (panel < visible.size() && onScreen) visible[panel] = 1;
                                  });
     for (std::size_t i = 0; i < panels.size(); ++i) panels[i]->setColor(visible[i] ? shown : hidden);
+    showOffsets();
 }
 
 void TForm1::repaintAll()

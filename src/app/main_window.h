@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/viewer.h"
+#include "run/format_program.h"
 
 class QFrame;
 class QKeyEvent;
@@ -25,6 +26,7 @@ namespace tessary {
 
 class TImageDisplay;
 class TMyScrollBar;
+class TOffsetColumn;
 class TPanelStack;
 class TSplitter;
 class TStructEditor;
@@ -132,6 +134,11 @@ public:
     [[nodiscard]] QWidget* PanelDisplay() const { return fPanelDisplay; }
     [[nodiscard]] TImageDisplay* ImageDisplay() const { return fImageDisplay; }
     [[nodiscard]] TMyScrollBar* ScrollBarDisplay() const { return fScrollBarDisplay; }
+    // Each line's offset and each section's label left of the display, off
+    // at first; the values take the width that remains.
+    void setOffsetsShown(bool shown);
+    [[nodiscard]] bool offsetsShown() const;
+    [[nodiscard]] TOffsetColumn* OffsetColumn() const { return fOffsetColumn; }
     // Copies the selection (or the cursor's element) in form to the
     // clipboard; a copy of more than the cap says so in a note.
     void copyValues(TViewer::TCopyForm form = TViewer::TCopyForm::Shown);
@@ -215,6 +222,22 @@ private:
     QWidget* fPanelDisplay;
     TImageDisplay* fImageDisplay;
     TMyScrollBar* fScrollBarDisplay = nullptr;
+    TOffsetColumn* fOffsetColumn = nullptr;
+    // The offset column's widths for the format and file a run is to show.
+    void sizeOffsetColumn();
+    // Its lines for the lines in view.
+    void showOffsets();
+    // The panels the labels name: those of the run shown, made once a run,
+    // over a copy of its format (the program points into it).
+    struct TMarginProgram {
+        TFormat format;
+        TFormatProgram program;
+        explicit TMarginProgram(TFormat f)
+            : format(std::move(f))
+            , program(format.panels, format.blocks, format.userStructs)
+        {}
+    };
+    std::unique_ptr<const TMarginProgram> fMarginProgram;
 };
 
 }  // namespace tessary

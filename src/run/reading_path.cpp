@@ -1,5 +1,6 @@
 #include "run/reading_path.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "run/limit_texts.h"
@@ -18,23 +19,34 @@ void appendStep(std::string& text, const TFormatProgram& program, std::size_t pa
     }
 }
 
+// The elements around a reading, outer first.
+std::vector<const TReadingPath*> outerFirst(const TReadingPath* path)
+{
+    std::vector<const TReadingPath*> steps;
+    for (; path; path = path->parent.get()) steps.push_back(path);
+    std::reverse(steps.begin(), steps.end());
+    return steps;
+}
+
+// A path of another format's run names nothing here.
+bool readsBlock(const TFormatProgram& program, std::size_t panel)
+{
+    return panel < program.size() && program.blockRead(panel) < program.blockCount();
+}
+
 }  // namespace
 
 std::string pathText(const TFormatProgram& program, const TReadingPath* path)
 {
-    std::vector<const TReadingPath*> steps;
-    for (; path; path = path->parent.get()) steps.push_back(path);
     std::string text;
-    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
-        // A path of another format's run names nothing here.
-        const std::size_t panel = (*step)->panel;
-        if (panel >= program.size() || program.blockRead(panel) >= program.blockCount()) return {};
+    for (const TReadingPath* step : outerFirst(path)) {
+        if (!readsBlock(program, step->panel)) return {};
         if (!text.empty()) text += limit_texts::kPathStep;
-        appendStep(text, program, panel, (*step)->record);
+        appendStep(text, program, step->panel, step->record);
         text += limit_texts::kPathStep;
-        text += program.blockName(program.blockRead(panel));
+        text += program.blockName(program.blockRead(step->panel));
         text += ' ';
-        text += std::to_string((*step)->element);
+        text += std::to_string(step->element);
     }
     return text;
 }
@@ -45,6 +57,27 @@ std::string readingPlace(const TFormatProgram& program, const TPanelPlan& plan)
     if (plan.leftover || plan.panel >= program.size()) return text;
     if (!text.empty()) text += limit_texts::kPathStep;
     appendStep(text, program, plan.panel, plan.record);
+    return text;
+}
+
+std::string readingLabel(const TFormatProgram& program, const TPanelPlan& plan)
+{
+    std::string text;
+    for (const TReadingPath* step : outerFirst(plan.path.get())) {
+        if (!readsBlock(program, step->panel)) return {};
+        if (!text.empty()) text += limit_texts::kPathStep;
+        text += program.blockName(program.blockRead(step->panel));
+        text += ' ';
+        text += std::to_string(step->element);
+    }
+    if (plan.leftover || plan.panel >= program.size()) return text;
+    if (!text.empty()) text += limit_texts::kPathStep;
+    text += '#';
+    text += std::to_string(program.localIndex(plan.panel) + 1);
+    if (plan.record >= 0) {
+        text += " r";
+        text += std::to_string(plan.record);
+    }
     return text;
 }
 

@@ -15,6 +15,10 @@ namespace tessary {
 // The whole place of a reading: its path, then "panel 4" and ", record 1"
 // in its record; a sized element's leftover names its element only.
 [[nodiscard]] std::string readingPlace(const TFormatProgram& program, const TPanelPlan& plan);
+// A short name of a reading for a margin: "#3", "#3 r5" in record 5, and
+// "Chunk 2 › #4" inside element 2 of block Chunk; a leftover names its
+// element only.
+[[nodiscard]] std::string readingLabel(const TFormatProgram& program, const TPanelPlan& plan);
 // "panel 4 reads past the element's end" of a leftover whose element a
 // reading overran; empty otherwise.
 [[nodiscard]] std::string overrunText(const TPanelPlan& plan);

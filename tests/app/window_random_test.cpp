@@ -35,10 +35,12 @@
 #include "editor/panel_stack.h"
 #include "editor/struct_editor.h"
 #include "layout/display_plan.h"
+#include "layout/line_margins.h"
 #include "layout/run_sections.h"
 #include "support/temp_file.h"
 #include "view/display_scroll_bar.h"
 #include "view/display_view.h"
+#include "view/offset_column.h"
 
 namespace tessary {
 namespace {
@@ -126,7 +128,7 @@ protected:
         TPanelStack* stack = fForm->panelStack();
         TStructEditor* editor = fForm->Panel4();
         const auto& panels = stack->stPanels();
-        switch (fRandom() % 23) {
+        switch (fRandom() % 24) {
         case 0: {
             const std::string paths[] = {fData.path(), fEmpty.path(), "/nonexistent/x", fLocked.path(), "/tmp"};
             load(paths[fRandom() % std::size(paths)]);
@@ -248,6 +250,7 @@ protected:
             break;
         }
         case 22: QTest::keyClick(fWindow.get(), Qt::Key_Left, Qt::AltModifier); break;
+        case 23: fForm->setOffsetsShown(!fForm->offsetsShown()); break;
         default: QApplication::processEvents(); break;
         }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -325,6 +328,20 @@ protected:
         fresh.redrawDisplay(freshSections, position, fForm->DisplayLinesCount(), {});
         ASSERT_TRUE(fresh.image() == fForm->ImageDisplay()->image())
             << where << ": the display differs from a fresh run";
+        // The offset column names the lines the fresh run shows there.
+        if (fForm->offsetsShown()) {
+            const TFormatProgram program(source->format.panels, source->format.blocks, source->format.userStructs);
+            const std::vector<TLineMargin> margins = lineMargins(TListedReadings(freshSections, whole.panels), program,
+                                                                 position, fForm->DisplayLinesCount() + 1);
+            const auto& shownLines = fForm->OffsetColumn()->lines();
+            ASSERT_EQ(shownLines.size(), margins.size()) << where;
+            const int digits = offsetColumnDigits(document.plannedSize());
+            for (std::size_t i = 0; i < margins.size(); ++i) {
+                ASSERT_EQ(shownLines[i].row, margins[i].line - position) << where;
+                ASSERT_EQ(shownLines[i].offset, offsetColumnText(margins[i].offset, digits)) << where;
+                ASSERT_EQ(shownLines[i].label, margins[i].label) << where;
+            }
+        }
         ++fCompared;
     }
 
