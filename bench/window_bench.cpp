@@ -43,8 +43,13 @@ void settle();
 std::unique_ptr<tessary::TForm1> windowFor(benchmark::State& state, const tessary::bench::TBenchFile& file)
 {
     const int size = state.range(1);
-    state.SetLabel(std::to_string(kWidths[size]) + "x" + std::to_string(kHeights[size]));
-    return windowOn(file.path(), kWidths[size], kHeights[size]);
+    // The offset column and labels beside the values, when range(2) says.
+    const bool offsets = state.range(2) != 0;
+    state.SetLabel(std::to_string(kWidths[size]) + "x" + std::to_string(kHeights[size]) +
+                   (offsets ? " offsets" : ""));
+    auto form = windowOn(file.path(), kWidths[size], kHeights[size]);
+    form->setOffsetsShown(offsets);
+    return form;
 }
 
 void BM_LoadAndFirstPaint(benchmark::State& state)
@@ -278,7 +283,8 @@ void BM_CopyMillionValues(benchmark::State& state)
 
 void screenSizes(benchmark::internal::Benchmark* b)
 {
-    for (int size = 0; size < static_cast<int>(std::size(kWidths)); ++size) b->Args({kScreenFile, size});
+    for (int offsets = 0; offsets < 2; ++offsets)
+        for (int size = 0; size < static_cast<int>(std::size(kWidths)); ++size) b->Args({kScreenFile, size, offsets});
 }
 
 BENCHMARK(BM_LoadAndFirstPaint)->Arg(kMiB)->Arg(kTiB)->Unit(benchmark::kMicrosecond);
