@@ -45,8 +45,7 @@ std::unique_ptr<tessary::TForm1> windowFor(benchmark::State& state, const tessar
     const int size = state.range(1);
     // The offset column and labels beside the values, when range(2) says.
     const bool offsets = state.range(2) != 0;
-    state.SetLabel(std::to_string(kWidths[size]) + "x" + std::to_string(kHeights[size]) +
-                   (offsets ? " offsets" : ""));
+    state.SetLabel(std::to_string(kWidths[size]) + "x" + std::to_string(kHeights[size]) + (offsets ? " offsets" : ""));
     auto form = windowOn(file.path(), kWidths[size], kHeights[size]);
     form->setOffsetsShown(offsets);
     return form;

@@ -22,6 +22,7 @@
 #include "run/format_file.h"
 #include "run/message_text.h"
 #include "run/panel_notes.h"
+#include "run/reading_path.h"
 #include "run/run_planner.h"
 #include "run/run_texts.h"
 
@@ -81,6 +82,8 @@ struct TPanelReadings {
     std::vector<std::uint64_t> elementSize;
     std::vector<std::uint8_t> bigEndian;
     std::vector<std::uint8_t> terminated;
+    // Inside blocks, the elements around each reading.
+    std::vector<std::shared_ptr<const TReadingPath>> paths;
 };
 
 // Messages as tessary-dump's, without its name in front.
@@ -167,6 +170,14 @@ public:
 
     [[nodiscard]] std::uint64_t size() const { return fFile->size(); }
     [[nodiscard]] std::size_t panelCount() const { return fFormat.panels.size(); }
+    // Each block: its name, where its panels begin among all, how many.
+    [[nodiscard]] py::list blocks() const
+    {
+        py::list out;
+        for (std::size_t b = 0; b < fProgram->blockCount(); ++b)
+            out.append(py::make_tuple(fProgram->blockName(b), fProgram->first(b), fProgram->count(b)));
+        return out;
+    }
     [[nodiscard]] bool limitNotReached() const { return fLimitNotReached; }
     [[nodiscard]] const std::vector<std::string>& notes() const { return fNotes; }
     [[nodiscard]] std::string byteOrder() const { return std::string(byteOrderName(fFormat.byteOrder)); }
@@ -176,8 +187,8 @@ public:
     {
         const TPanelReadings& panel = readings(k);
         py::dict info;
-        info["type"] = fFormat.panels[k].dataType;
-        info["limit"] = fFormat.panels[k].limit;
+        info["type"] = fProgram->panel(k).dataType;
+        info["limit"] = fProgram->panel(k).limit;
         info["readings"] = panel.start.size();
         if (!panel.first) {
             info["kind"] = "none";
@@ -199,6 +210,23 @@ public:
         const TPanelReadings& panel = readings(k);
         return py::make_tuple(asArray(panel.start), asArray(panel.count), asArray(panel.record),
                               asArray(panel.elementSize), asArray(panel.bigEndian), asArray(panel.terminated));
+    }
+
+    // Where each reading of panel k is, as tessary-dump's headers name it:
+    // "panel 2 › Chunk 0 › panel 3".
+    [[nodiscard]] std::vector<std::string> readingPlaces(std::size_t k) const
+    {
+        const TPanelReadings& panel = readings(k);
+        std::vector<std::string> places;
+        places.reserve(panel.start.size());
+        TPanelPlan plan;
+        plan.panel = k;
+        for (std::size_t i = 0; i < panel.start.size(); ++i) {
+            plan.record = panel.record[i];
+            plan.path = i < panel.paths.size() ? panel.paths[i] : nullptr;
+            places.push_back(readingPlace(*fProgram, plan));
+        }
+        return places;
     }
 
     // The bytes of `count` elements of `size` bytes from each of starts (and
@@ -328,11 +356,17 @@ private:
         TLimitCache limits;
         TRunPlanner planner(*fFile, fFormat.panels, fFormat.userStructs,
                             {fFormat.displayFormat, ".", fFormat.byteOrder}, &limits, fFormat.blocks);
-        fReadings.resize(fFormat.panels.size());
+        fProgram.emplace(fFormat.panels, fFormat.blocks, fFormat.userStructs);
+        fReadings.resize(fProgram->size());
         while (std::optional<TPanelPlan> reading = planner.next()) {
-            // Readings inside blocks belong to the blocks' panels: not kept.
-            if (reading->path || reading->leftover || reading->panel >= fReadings.size()) continue;
+            // A sized element's bytes left over are no panel's values.
+            if (reading->leftover || reading->panel >= fReadings.size()) continue;
             TPanelReadings& panel = fReadings[reading->panel];
+            if (reading->path) {
+                // Only block panels' readings have paths; the format's have none.
+                panel.paths.resize(panel.start.size());
+                panel.paths.push_back(reading->path);
+            }
             if (!panel.first) panel.first = *reading;
             panel.start.push_back(reading->start);
             panel.count.push_back(reading->skip ? 0 : reading->count);
@@ -350,6 +384,8 @@ private:
     std::string fPath;
     TFormat fFormat;
     std::shared_ptr<TFileSource> fFile;
+    // Every panel a run reads, the blocks' too, by its place in this table.
+    std::optional<TFormatProgram> fProgram;
     std::vector<TPanelReadings> fReadings;
     std::vector<std::string> fNotes;
     bool fLimitNotReached = false;
@@ -380,6 +416,8 @@ PYBIND11_MODULE(_core, m)
              py::arg("path"), py::arg("format"), py::arg("panels"), py::arg("structs"), py::arg("byte_order"))
         .def_property_readonly("size", &TCoreFile::size)
         .def_property_readonly("panel_count", &TCoreFile::panelCount)
+        .def("blocks", &TCoreFile::blocks)
+        .def("places", &TCoreFile::readingPlaces, py::arg("k"))
         .def_property_readonly("limit_not_reached", &TCoreFile::limitNotReached)
         .def_property_readonly("notes", &TCoreFile::notes)
         .def_property_readonly("byte_order", &TCoreFile::byteOrder)

@@ -361,3 +361,77 @@ def test_bit_fields_are_refused_and_the_rest_still_read(tmp_path):
         with pytest.raises(NotImplementedError):
             f.panel(1).values()
         np.testing.assert_array_equal(f.panel(2).values(), np.frombuffer(data[2:], dtype="<u2"))
+
+
+@pytest.mark.parametrize("seed", range(6))
+def test_records_read_in_both_byte_orders(tmp_path, seed):
+    # Each record says its order: a flag byte, then an Order panel, then
+    # values in that order; an entry of its own order keeps it.
+    rng = random.Random(500 + seed)
+    name = rng.choice(["Int16", "uInt32", "Double", "Int64"])
+    letter = TYPES[name]
+    size = struct.calcsize(letter)
+    data, numbers, pairs = b"", [], []
+    for _ in range(rng.randint(1, 25)):
+        big = rng.getrandbits(1)
+        mark = ">" if big else "<"
+        raw = rng.randbytes(2 * size + 6)
+        data += bytes([big]) + raw
+        numbers += [v[0] for v in struct.iter_unpack(mark + letter, raw[: 2 * size])]
+        pairs.append((struct.unpack(mark + "i", raw[2 * size : 2 * size + 4])[0], struct.unpack(">H", raw[-2:])[0]))
+    path = write(tmp_path, data)
+    panels = [("Repeat", "EOF"), ("uInt8", 1), ("Order", "=@2 == 1"), (name, 2), ("Pair", 1), ("End", "")]
+    with tessary.open(path, panels=panels, structs={"Pair": ["Int32 a", "uInt16be b"]}) as f:
+        values = f.panel(4).values()
+        assert all(same(v, e) for v, e in zip(values.tolist(), numbers)) and len(values) == len(numbers)
+        got = f.panel(5).values()
+        assert [(int(r["a"]), int(r["b"])) for r in got] == pairs
+
+
+BLOCKS = """# Tessary format
+[[block]]
+name = "Chunk"
+
+[[block.panel]]
+type = "uInt8"
+limit = 1
+
+[[block.panel]]
+type = "Int16"
+limit = "=@1"
+
+[[panel]]
+type = "uInt8"
+limit = 1
+
+[[panel]]
+type = "Chunk"
+limit = "EOF"
+"""
+
+
+def test_block_panels_give_their_values_across_the_elements(tmp_path):
+    rng = random.Random(38)
+    data, counts, values, paths = b"\x07", [], [], []
+    for element in range(40):
+        n = rng.randrange(5)
+        raw = rng.randbytes(2 * n)
+        data += bytes([n]) + raw
+        counts.append(n)
+        values += [v[0] for v in struct.iter_unpack("<h", raw)]
+        paths += ["panel 2 \u203a Chunk %d \u203a panel 2" % element] * n
+    path = write(tmp_path, data)
+    fmt = write(tmp_path, BLOCKS.encode(), "blocks.toml")
+    with tessary.open(path, format=fmt) as f:
+        assert [p.type for p in f.panels] == ["uInt8", "Chunk"]
+        chunk = f.blocks["Chunk"]
+        assert chunk.name == "Chunk" and [p.number for p in chunk.panels] == [1, 2]
+        assert chunk.panel(1).block == "Chunk" and f.panel(1).block is None
+        np.testing.assert_array_equal(chunk.panel(1).values(), counts)
+        np.testing.assert_array_equal(chunk.panel(2).values(), values)
+        assert list(chunk.panel(2).paths()) == paths
+        assert list(chunk.panel(2).paths(3, 5)) == paths[3:5]
+        assert chunk.panel(1).readings == 40
+        np.testing.assert_array_equal(f.panel(1).values(), [7])
+        with pytest.raises(IndexError):
+            chunk.panel(3)

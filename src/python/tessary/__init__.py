@@ -24,7 +24,9 @@ A panel read once, at one offset (not inside records), of a type numpy
 holds as it is in the file, comes back as a read-only view of the file
 mapped into memory: no copy, and a page costs memory only once touched. A
 panel inside records (Repeat ... End) comes back as the values of all its
-records one after another, copied; Panel.records() says each value's record.
+records one after another, copied; Panel.records() says each value's record,
+each in its own record's byte order. A block's panels (File.blocks) give
+the values of all its elements; Panel.paths() says where each was read.
 
 Bytes the file does not hold are never made up: a last element that the
 end of the file cuts short is not returned (the array stops at the last
@@ -42,7 +44,7 @@ from . import _core
 FormatError = _core.FormatError
 ReadError = _core.ReadError
 
-__all__ = ["open", "File", "Panel", "FormatError", "ReadError"]
+__all__ = ["open", "File", "Panel", "Block", "FormatError", "ReadError"]
 
 # numpy's letters of the primitive types, by Tessary's names; Extended has none.
 _NUMPY_TYPES = {
@@ -78,7 +80,9 @@ def _extended_values(raw, big):
 class Panel:
     """One panel of the format, as the run read it.
 
-    number: its place in the format, from 1, as tessary-dump's headers say.
+    number: its place in the format (or in its block), from 1, as
+    tessary-dump's headers say.
+    block: the name of the block whose panel it is, None for the format's.
     type, limit: its texts as the format gives them.
     kind: "number", "struct", "text", "skip", "unknown" (a type that names
     nothing) or "none" (read nowhere: Repeat, End, At, Order, a block, or a
@@ -92,11 +96,12 @@ class Panel:
     dtype: the numpy dtype of values(), None for Text and panels without values.
     """
 
-    def __init__(self, file, index):
+    def __init__(self, file, index, number=None, block=None):
         self._file = file
         self._index = index
         info = file._core.panel_info(index)
-        self.number = index + 1
+        self.number = index + 1 if number is None else number
+        self.block = block
         self.type = info["type"]
         self.limit = info["limit"]
         self.kind = info["kind"]
@@ -119,6 +124,7 @@ class Panel:
         self._raw_dtype = None
         self.dtype = None
         self._extended = []
+        self._mixed = False
         # What values() cannot give yet is said when they are asked for,
         # not at open: the other panels read as ever.
         self._unsupported = None
@@ -142,44 +148,47 @@ class Panel:
         return int(self._whole.sum())
 
     def _byte_order(self):
+        """The first reading's order; a panel after an Order panel inside
+        records may be read in both (self._mixed)."""
         big = self._big
-        if len(big) and (big != big[0]).any():
-            raise NotImplementedError("panel %d is read in both byte orders" % self.number)
+        self._mixed = bool(len(big) and (big != big[0]).any())
         return bool(big[0]) if len(big) else False
 
     def _make_dtypes(self):
         big = self._byte_order()
+        self._raw_dtype, self.dtype, self._extended = self._dtypes(big)
+        if self._mixed:
+            self._raw_other, _, self._extended_other = self._dtypes(not big)
+
+    def _dtypes(self, big):
+        """The raw dtype of one element in the byte order big, the dtype of
+        values(), and the Extended fields with their orders."""
         if self.kind == "number":
             name = self._info["type_name"]
             if name == "Extended":
-                self._raw_dtype = np.dtype(("u1", _EXTENDED_BYTES))
-                self.dtype = np.dtype(np.longdouble)
-                self._extended = [None]
-            else:
-                self._raw_dtype = self.dtype = np.dtype(_order_mark(big) + _NUMPY_TYPES[name])
-            return
-        names, raw, out, offsets = [], [], [], []
+                return np.dtype(("u1", _EXTENDED_BYTES)), np.dtype(np.longdouble), [(None, big)]
+            dtype = np.dtype(_order_mark(big) + _NUMPY_TYPES[name])
+            return dtype, dtype, []
+        names, raw, out, offsets, extended = [], [], [], [], []
         for i, (type_name, kind, width, own_order, name, byte, _bit, _bytes) in enumerate(self._info["entries"]):
             if kind in ("bits", "sbits"):
                 raise NotImplementedError("panel %d: bit fields are not read into arrays yet" % self.number)
             field = name or "e%d" % (i + 1)
             names.append(field)
             offsets.append(byte)
+            entry_big = own_order == "big" if own_order else big
             if kind == "text":
                 raw.append("S%d" % width)
                 out.append("S%d" % width)
             elif type_name == "Extended":
                 raw.append(("u1", _EXTENDED_BYTES))
                 out.append(np.longdouble)
-                self._extended.append((field, own_order == "big" if own_order else big))
+                extended.append((field, entry_big))
             else:
-                entry_big = own_order == "big" if own_order else big
                 raw.append(_order_mark(entry_big) + _NUMPY_TYPES[type_name])
                 out.append(raw[-1])
-        self._raw_dtype = np.dtype(
-            {"names": names, "formats": raw, "offsets": offsets, "itemsize": self.element_size}
-        )
-        self.dtype = self._raw_dtype if not self._extended else np.dtype({"names": names, "formats": out})
+        raw_dtype = np.dtype({"names": names, "formats": raw, "offsets": offsets, "itemsize": self.element_size})
+        return raw_dtype, raw_dtype if not extended else np.dtype({"names": names, "formats": out}), extended
 
     def _check_values(self):
         if self.kind in ("none", "skip", "unknown"):
@@ -204,14 +213,31 @@ class Panel:
             return self._texts(start, start + n)
         if self.readings == 1 and not self._extended:
             return self._file._view(self._raw_dtype, int(self._starts[0]) + start * self.element_size, n)
-        raw = np.frombuffer(self._gather(start, start + n), dtype=self._raw_dtype, count=n)
-        return self._converted(raw)
+        raw = self._gather(start, start + n)
+        values = self._converted(np.frombuffer(raw, dtype=self._raw_dtype, count=n), self._extended)
+        if not self._mixed:
+            return values
+        # Each value in its own reading's order: those of the other order
+        # read again from the same bytes.
+        other = self._converted(np.frombuffer(raw, dtype=self._raw_other, count=n), self._extended_other)
+        flipped = np.repeat(self._big != self._big[0], self._whole)[start : start + n]
+        values = np.array(values, dtype=self.dtype)
+        values[flipped] = other[flipped]
+        return values
 
     def records(self, start=0, stop=None):
         """The record (from 0) of each of values(start, stop); -1 outside records."""
         self._check_values()
         start, stop = self._range(start, stop)
         return np.repeat(self._records, self._whole)[start:max(stop, start)]
+
+    def paths(self, start=0, stop=None):
+        """Where each of values(start, stop) was read, as tessary-dump's
+        headers say it: "panel 2 › Chunk 0 › panel 3, record 1"."""
+        self._check_values()
+        start, stop = self._range(start, stop)
+        places = np.array(self._file._core.places(self._index), dtype=object)
+        return np.repeat(places, self._whole)[start:max(stop, start)]
 
     def _gather(self, start, stop):
         ends = np.cumsum(self._whole)
@@ -228,13 +254,13 @@ class Panel:
             counts[-1] -= int(ends[sel][-1]) - stop
         return self._file._core.gather(starts, counts, self.element_size)
 
-    def _converted(self, raw):
-        if not self._extended:
+    def _converted(self, raw, extended):
+        if not extended:
             return raw
         if self.kind == "number":
-            return _extended_values(raw, self._byte_order())
+            return _extended_values(raw, extended[0][1])
         out = np.empty(len(raw), dtype=self.dtype)
-        extended = dict(self._extended)
+        extended = dict(extended)
         for field in self.dtype.names:
             out[field] = _extended_values(raw[field], extended[field]) if field in extended else raw[field]
         return out
@@ -251,11 +277,32 @@ class Panel:
         return out
 
 
+class Block:
+    """A block of the format: its panels, read in every element of it.
+
+    name; panels (a list of Panel, numbered from 1 in the block), each
+    giving its values across all elements, paths() saying where each was.
+    """
+
+    def __init__(self, file, name, first, count):
+        self.name = name
+        self.panels = [Panel(file, first + k, k + 1, name) for k in range(count)]
+
+    def __repr__(self):
+        return "<tessary.Block %s: %d panels>" % (self.name, len(self.panels))
+
+    def panel(self, number):
+        """Panel number of the block (from 1)."""
+        if not 1 <= number <= len(self.panels):
+            raise IndexError("no panel %d in block %s: it has %d" % (number, self.name, len(self.panels)))
+        return self.panels[number - 1]
+
+
 class File:
     """A file read through a format: see tessary.open.
 
     path, size (its bytes when opened), byte_order ("little" or "big"),
-    panels (a list of Panel), limit_not_reached (the file ended before a
+    panels (a list of Panel), blocks (Block by name), limit_not_reached (the file ended before a
     limit was met, as tessary-dump warns), notes (what tessary-dump says of
     slips in the panels' texts).
     """
@@ -270,6 +317,7 @@ class File:
         self._fd = None
         self._map = None
         self.panels = [Panel(self, k) for k in range(core.panel_count)]
+        self.blocks = {name: Block(self, name, first, count) for name, first, count in core.blocks()}
 
     def __repr__(self):
         return "<tessary.File %r: %d panels, %d bytes>" % (self.path, len(self.panels), self.size)
