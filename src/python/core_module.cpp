@@ -198,6 +198,7 @@ public:
         const TReadingKind kind = kindOf(first);
         info["kind"] = kindName(kind);
         info["text_z"] = first.textZ;
+        info["bits_from_least"] = first.bitsFromLeast;
         if (const std::optional<TTypeIndex> type = typeOf(first)) info["type_name"] = kTypeTable[*type].name;
         if (kind == TReadingKind::Struct && first.structEntries) info["entries"] = entries(first);
         return info;
@@ -276,6 +277,26 @@ public:
             }
         }
         if (failure) raise(gReadError, *failure);
+        return out;
+    }
+
+    // The bit field of `width` bits from bit `bit` of each row of covering
+    // bytes, as the display reads it: unsigned, or two's complement.
+    [[nodiscard]] static py::array bitField(const py::array_t<std::uint8_t, py::array::c_style>& rows,
+                                            std::uint32_t bit, std::uint32_t width, bool fromLeast, bool isSigned)
+    {
+        if (rows.ndim() != 2 || width == 0 || width > 64 || (bit + width + 7) / 8 > rows.shape(1))
+            throw py::value_error("rows do not hold the bit field");
+        const auto n = static_cast<std::size_t>(rows.shape(0));
+        const auto stride = static_cast<std::size_t>(rows.shape(1));
+        py::array_t<std::uint64_t> out(static_cast<py::ssize_t>(n));
+        std::uint64_t* to = out.mutable_data();
+        const std::uint8_t* from = rows.data();
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint64_t bits = bitFieldBits(from + i * stride, bit, width, fromLeast);
+            to[i] = isSigned ? static_cast<std::uint64_t>(bitFieldSigned(bits, width)) : bits;
+        }
+        if (isSigned) return out.view("int64");
         return out;
     }
 
@@ -425,5 +446,7 @@ PYBIND11_MODULE(_core, m)
         .def("readings", &TCoreFile::readingArrays, py::arg("k"))
         .def("gather", &TCoreFile::gather, py::arg("starts"), py::arg("counts"), py::arg("size"))
         .def("read", &TCoreFile::read, py::arg("offset"), py::arg("count"))
+        .def_static("bit_field", &TCoreFile::bitField, py::arg("rows"), py::arg("bit"), py::arg("width"),
+                    py::arg("from_least"), py::arg("signed"))
         .def("find", &TCoreFile::find, py::arg("query"), py::arg("byte_order"), py::arg("jobs"));
 }

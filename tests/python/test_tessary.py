@@ -354,13 +354,60 @@ def test_panels_without_values_say_so(tmp_path):
             f.panel(4)
 
 
-def test_bit_fields_are_refused_and_the_rest_still_read(tmp_path):
-    data = bytes(range(12))
+def unpack_bits(raw, widths, least):
+    """Bit fields packed one after another into raw, from the most (or the
+    least) significant bit of each byte, as unsigned numbers."""
+    stream = []
+    for byte in raw:
+        stream += [(byte >> k) & 1 for k in (range(8) if least else range(7, -1, -1))]
+    values, at = [], 0
+    for width in widths:
+        bits = stream[at : at + width]
+        at += width
+        if least:
+            values.append(sum(bit << k for k, bit in enumerate(bits)))
+        else:
+            values.append(int("".join(map(str, bits)), 2))
+    return values
+
+
+def signed(value, width):
+    return value - (1 << width) if value >> (width - 1) else value
+
+
+@pytest.mark.parametrize("seed", range(8))
+def test_bit_fields_match_an_unpacking_of_the_bit_stream(tmp_path, seed):
+    # Fields of 1 to 64 bits that cross bytes, signed and not, then a whole
+    # byte; packed from either end of the bytes.
+    rng = random.Random(900 + seed)
+    least = bool(seed % 2)
+    widths = [rng.choice([1, 3, 5, 7, 8, 9, 13, 31, 33, 64]) for _ in range(rng.randint(1, 5))]
+    kinds = [rng.choice(["bits", "sbits"]) for _ in widths]
+    entries = ["%s:%d f%d" % (k, w, i) for i, (k, w) in enumerate(zip(kinds, widths))] + ["uInt8 tail"]
+    size = (sum(widths) + 7) // 8 + 1
+    count = rng.randint(1, 40)
+    data = rng.randbytes(size * count + rng.randrange(size))
     path = write(tmp_path, data)
-    with tessary.open(path, panels=[("B", 2), ("uInt16", "EOF")], structs={"B": ["bits:3", "bits:5"]}) as f:
-        with pytest.raises(NotImplementedError):
-            f.panel(1).values()
-        np.testing.assert_array_equal(f.panel(2).values(), np.frombuffer(data[2:], dtype="<u2"))
+    fmt = write(
+        tmp_path,
+        (
+            "# Tessary format\n[[struct]]\nname = \"B\"\n%sentries = [%s]\n\n"
+            "[[panel]]\ntype = \"B\"\nlimit = \"EOF\"\n"
+            % ('bit-order = "least"\n' if least else "", ", ".join('"%s"' % e for e in entries))
+        ).encode(),
+        "bits.toml",
+    )
+    with tessary.open(path, format=fmt) as f:
+        got = f.panel(1).values()
+        assert len(got) == count
+        for r in range(count):
+            raw = data[r * size : (r + 1) * size]
+            want = unpack_bits(raw[: size - 1], widths, least)
+            for i, (kind, width) in enumerate(zip(kinds, widths)):
+                value = signed(want[i], width) if kind == "sbits" else want[i]
+                assert int(got[r]["f%d" % i]) == value, (r, i, kind, width)
+                assert got.dtype["f%d" % i].kind == ("i" if kind == "sbits" else "u")
+            assert int(got[r]["tail"]) == raw[-1]
 
 
 @pytest.mark.parametrize("seed", range(6))

@@ -14,9 +14,10 @@ Values come back as numpy arrays:
   order ('<i4', '>f8', ...).
 * Extended (80-bit x87): np.longdouble, each value converted exactly
   (x86-64's long double is that format).
-* A struct of numbers and texts: a structured array, one field an entry,
-  named as the entry is or e1, e2, ... (numpy's 'S' fields drop trailing
-  NUL bytes of a Text entry).
+* A struct of numbers, texts and bit fields: a structured array, one field
+  an entry, named as the entry is or e1, e2, ... (numpy's 'S' fields drop
+  trailing NUL bytes of a Text entry; a bit field is the smallest integer
+  that holds it, signed for sbits).
 * Text, TextZ: an object array of bytes, one a reading that reads one (a
   Text of limit 0 reads none); a TextZ's NUL is not part of it.
 
@@ -60,6 +61,14 @@ _NUMPY_TYPES = {
     "Double": "f8",
 }
 _EXTENDED_BYTES = 10
+
+
+def _bit_field_dtype(width, signed):
+    """The smallest integer dtype that holds a bit field of width bits."""
+    for size in (8, 16, 32, 64):
+        if width <= size:
+            return np.dtype(("i" if signed else "u") + str(size // 8))
+    return np.dtype("i8" if signed else "u8")
 
 
 def _order_mark(big):
@@ -123,7 +132,7 @@ class Panel:
             self._whole = np.zeros(0, dtype=np.int64)
         self._raw_dtype = None
         self.dtype = None
-        self._extended = []
+        self._computed = []
         self._mixed = False
         # What values() cannot give yet is said when they are asked for,
         # not at open: the other panels read as ever.
@@ -156,39 +165,43 @@ class Panel:
 
     def _make_dtypes(self):
         big = self._byte_order()
-        self._raw_dtype, self.dtype, self._extended = self._dtypes(big)
+        self._raw_dtype, self.dtype, self._computed = self._dtypes(big)
         if self._mixed:
-            self._raw_other, _, self._extended_other = self._dtypes(not big)
+            self._raw_other, _, self._computed_other = self._dtypes(not big)
 
     def _dtypes(self, big):
         """The raw dtype of one element in the byte order big, the dtype of
-        values(), and the Extended fields with their orders."""
+        values(), and the fields computed from their raw bytes: Extended
+        ones with their order, bit fields with (bit, width, signed)."""
         if self.kind == "number":
             name = self._info["type_name"]
             if name == "Extended":
                 return np.dtype(("u1", _EXTENDED_BYTES)), np.dtype(np.longdouble), [(None, big)]
             dtype = np.dtype(_order_mark(big) + _NUMPY_TYPES[name])
             return dtype, dtype, []
-        names, raw, out, offsets, extended = [], [], [], [], []
-        for i, (type_name, kind, width, own_order, name, byte, _bit, _bytes) in enumerate(self._info["entries"]):
-            if kind in ("bits", "sbits"):
-                raise NotImplementedError("panel %d: bit fields are not read into arrays yet" % self.number)
+        names, raw, out, offsets, computed = [], [], [], [], []
+        for i, (type_name, kind, width, own_order, name, byte, bit, nbytes) in enumerate(self._info["entries"]):
             field = name or "e%d" % (i + 1)
             names.append(field)
             offsets.append(byte)
             entry_big = own_order == "big" if own_order else big
-            if kind == "text":
+            if kind in ("bits", "sbits"):
+                # Its covering bytes, worked out by the core as the display does.
+                raw.append(("u1", (nbytes,)))
+                out.append(_bit_field_dtype(width, kind == "sbits"))
+                computed.append((field, (bit, width, kind == "sbits")))
+            elif kind == "text":
                 raw.append("S%d" % width)
                 out.append("S%d" % width)
             elif type_name == "Extended":
                 raw.append(("u1", _EXTENDED_BYTES))
                 out.append(np.longdouble)
-                extended.append((field, entry_big))
+                computed.append((field, entry_big))
             else:
                 raw.append(_order_mark(entry_big) + _NUMPY_TYPES[type_name])
                 out.append(raw[-1])
         raw_dtype = np.dtype({"names": names, "formats": raw, "offsets": offsets, "itemsize": self.element_size})
-        return raw_dtype, raw_dtype if not extended else np.dtype({"names": names, "formats": out}), extended
+        return raw_dtype, raw_dtype if not computed else np.dtype({"names": names, "formats": out}), computed
 
     def _check_values(self):
         if self.kind in ("none", "skip", "unknown"):
@@ -211,15 +224,15 @@ class Panel:
         n = max(stop - start, 0)
         if self.kind == "text":
             return self._texts(start, start + n)
-        if self.readings == 1 and not self._extended:
+        if self.readings == 1 and not self._computed:
             return self._file._view(self._raw_dtype, int(self._starts[0]) + start * self.element_size, n)
         raw = self._gather(start, start + n)
-        values = self._converted(np.frombuffer(raw, dtype=self._raw_dtype, count=n), self._extended)
+        values = self._converted(np.frombuffer(raw, dtype=self._raw_dtype, count=n), self._computed)
         if not self._mixed:
             return values
         # Each value in its own reading's order: those of the other order
         # read again from the same bytes.
-        other = self._converted(np.frombuffer(raw, dtype=self._raw_other, count=n), self._extended_other)
+        other = self._converted(np.frombuffer(raw, dtype=self._raw_other, count=n), self._computed_other)
         flipped = np.repeat(self._big != self._big[0], self._whole)[start : start + n]
         values = np.array(values, dtype=self.dtype)
         values[flipped] = other[flipped]
@@ -254,15 +267,24 @@ class Panel:
             counts[-1] -= int(ends[sel][-1]) - stop
         return self._file._core.gather(starts, counts, self.element_size)
 
-    def _converted(self, raw, extended):
-        if not extended:
+    def _converted(self, raw, computed):
+        if not computed:
             return raw
         if self.kind == "number":
-            return _extended_values(raw, extended[0][1])
+            return _extended_values(raw, computed[0][1])
         out = np.empty(len(raw), dtype=self.dtype)
-        extended = dict(extended)
+        computed = dict(computed)
         for field in self.dtype.names:
-            out[field] = _extended_values(raw[field], extended[field]) if field in extended else raw[field]
+            how = computed.get(field)
+            if isinstance(how, tuple):
+                bit, width, signed = how
+                rows = np.ascontiguousarray(raw[field]).reshape(len(raw), -1)
+                values = _core.CoreFile.bit_field(rows, bit, width, self._info["bits_from_least"], signed)
+                out[field] = values.astype(out.dtype[field])
+            elif how is not None:
+                out[field] = _extended_values(raw[field], how)
+            else:
+                out[field] = raw[field]
         return out
 
     def _texts(self, start, stop):
