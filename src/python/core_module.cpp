@@ -165,7 +165,7 @@ public:
         if (!fFile) raise(gReadError, openFailure(path, error, cause));
         for (const TPanelNote& note : panelNotes(fFormat.panels, fFormat.userStructs, fFormat.blocks))
             fNotes.push_back(note.text);
-        plan();
+        startPlan();
     }
 
     [[nodiscard]] std::uint64_t size() const { return fFile->size(); }
@@ -178,12 +178,22 @@ public:
             out.append(py::make_tuple(fProgram->blockName(b), fProgram->first(b), fProgram->count(b)));
         return out;
     }
-    [[nodiscard]] bool limitNotReached() const { return fLimitNotReached; }
+    [[nodiscard]] bool limitNotReached()
+    {
+        planAll();
+        return fLimitNotReached;
+    }
+    // A panel's type and limit, as the format gives them: nothing planned.
+    [[nodiscard]] py::tuple panelTexts(std::size_t k) const
+    {
+        if (k >= fProgram->size()) throw py::index_error("no panel " + std::to_string(k + 1));
+        return py::make_tuple(fProgram->panel(k).dataType, fProgram->panel(k).limit);
+    }
     [[nodiscard]] const std::vector<std::string>& notes() const { return fNotes; }
     [[nodiscard]] std::string byteOrder() const { return std::string(byteOrderName(fFormat.byteOrder)); }
 
     // What panel k is and how it reads, for the Python side's Panel.
-    [[nodiscard]] py::dict panelInfo(std::size_t k) const
+    [[nodiscard]] py::dict panelInfo(std::size_t k)
     {
         const TPanelReadings& panel = readings(k);
         py::dict info;
@@ -206,7 +216,7 @@ public:
 
     // The readings of panel k as arrays: start, count, record, element size,
     // big-endian, TextZ terminated.
-    [[nodiscard]] py::tuple readingArrays(std::size_t k) const
+    [[nodiscard]] py::tuple readingArrays(std::size_t k)
     {
         const TPanelReadings& panel = readings(k);
         return py::make_tuple(asArray(panel.start), asArray(panel.count), asArray(panel.record),
@@ -215,7 +225,7 @@ public:
 
     // Where each reading of panel k is, as tessary-dump's headers name it:
     // "panel 2 › Chunk 0 › panel 3".
-    [[nodiscard]] std::vector<std::string> readingPlaces(std::size_t k) const
+    [[nodiscard]] std::vector<std::string> readingPlaces(std::size_t k)
     {
         const TPanelReadings& panel = readings(k);
         std::vector<std::string> places;
@@ -343,10 +353,23 @@ private:
         return out;
     }
 
-    [[nodiscard]] const TPanelReadings& readings(std::size_t k) const
+    // Panel k's readings, planned as far as they need: a panel of the
+    // format's own read once (outside records) is whole as soon as the run
+    // has passed it; any other once the run has ended.
+    [[nodiscard]] const TPanelReadings& readings(std::size_t k)
     {
         if (k >= fReadings.size()) throw py::index_error("no panel " + std::to_string(k + 1));
+        const bool once = k < fOnce.size() && fOnce[k];
+        while (fPlanner && (!once || fPassed <= k)) step();
+        // What the run read before it stopped at a limit stands.
+        if (fError && !(once && (k < fPassed || !fReadings[k].start.empty()))) raise(gFormatError, *fError);
         return fReadings[k];
+    }
+
+    void planAll()
+    {
+        while (fPlanner) step();
+        if (fError) raise(gFormatError, *fError);
     }
 
     // Each entry: type name, kind, width, own byte order, name, byte, bit, bytes.
@@ -372,34 +395,61 @@ private:
         return out;
     }
 
-    void plan()
+    void startPlan()
     {
-        TLimitCache limits;
-        TRunPlanner planner(*fFile, fFormat.panels, fFormat.userStructs,
-                            {fFormat.displayFormat, ".", fFormat.byteOrder}, &limits, fFormat.blocks);
         fProgram.emplace(fFormat.panels, fFormat.blocks, fFormat.userStructs);
         fReadings.resize(fProgram->size());
-        while (std::optional<TPanelPlan> reading = planner.next()) {
-            // A sized element's bytes left over are no panel's values.
-            if (reading->leftover || reading->panel >= fReadings.size()) continue;
-            TPanelReadings& panel = fReadings[reading->panel];
-            if (reading->path) {
-                // Only block panels' readings have paths; the format's have none.
-                panel.paths.resize(panel.start.size());
-                panel.paths.push_back(reading->path);
-            }
-            if (!panel.first) panel.first = *reading;
-            panel.start.push_back(reading->start);
-            panel.count.push_back(reading->skip ? 0 : reading->count);
-            panel.record.push_back(reading->record);
-            panel.elementSize.push_back(reading->skip ? reading->skipBytes : reading->elementSize);
-            panel.bigEndian.push_back(reading->byteOrder == TByteOrder::Big ? 1 : 0);
-            panel.terminated.push_back(reading->terminated ? 1 : 0);
+        // The format's own panels outside Repeat ... End: each read once.
+        const std::size_t own = fProgram->count(TFormatProgram::kMain);
+        fOnce.assign(own, 0);
+        const TFormatBlocks& structure = fProgram->structure();
+        bool matched = !structure.unmatched;
+        for (std::size_t k = 0, depth = 0; k < own && matched; ++k) {
+            if (structure.kinds[k] == TPanelKind::End && depth > 0) --depth;
+            fOnce[k] = depth == 0 && structure.kinds[k] != TPanelKind::Repeat && structure.kinds[k] != TPanelKind::End;
+            if (structure.kinds[k] == TPanelKind::Repeat) ++depth;
         }
-        if (planner.limitError())
-            raise(gFormatError,
-                  limitErrorText(*planner.limitError(), planner.program().panel(planner.limitError()->panel)));
-        fLimitNotReached = planner.limitNotReached();
+        fLimits = std::make_unique<TLimitCache>();
+        fPlanner = std::make_unique<TRunPlanner>(*fFile, fFormat.panels, fFormat.userStructs,
+                                                 TRunSettings{fFormat.displayFormat, ".", fFormat.byteOrder},
+                                                 fLimits.get(), fFormat.blocks);
+    }
+
+    // One reading more, or the end of the run.
+    void step()
+    {
+        std::optional<TPanelPlan> reading = fPlanner->next();
+        if (!reading) {
+            if (fPlanner->limitError())
+                fError =
+                    limitErrorText(*fPlanner->limitError(), fPlanner->program().panel(fPlanner->limitError()->panel));
+            fLimitNotReached = fPlanner->limitNotReached();
+            // Without a fault every panel is whole; with one, those before it.
+            if (!fError) fPassed = fOnce.size();
+            fPlanner.reset();
+            fLimits.reset();
+            return;
+        }
+        // The panel of the format's own stack that this reading is part of.
+        const TReadingPath* root = reading->path.get();
+        while (root && root->parent) root = root->parent.get();
+        const std::size_t own = root ? root->panel : reading->panel;
+        if (own < fOnce.size()) fPassed = std::max(fPassed, own + (fOnce[own] ? 1 : 0));
+        // A sized element's bytes left over are no panel's values.
+        if (reading->leftover || reading->panel >= fReadings.size()) return;
+        TPanelReadings& panel = fReadings[reading->panel];
+        if (reading->path) {
+            // Only block panels' readings have paths; the format's have none.
+            panel.paths.resize(panel.start.size());
+            panel.paths.push_back(reading->path);
+        }
+        if (!panel.first) panel.first = *reading;
+        panel.start.push_back(reading->start);
+        panel.count.push_back(reading->skip ? 0 : reading->count);
+        panel.record.push_back(reading->record);
+        panel.elementSize.push_back(reading->skip ? reading->skipBytes : reading->elementSize);
+        panel.bigEndian.push_back(reading->byteOrder == TByteOrder::Big ? 1 : 0);
+        panel.terminated.push_back(reading->terminated ? 1 : 0);
     }
 
     std::string fPath;
@@ -409,6 +459,13 @@ private:
     std::optional<TFormatProgram> fProgram;
     std::vector<TPanelReadings> fReadings;
     std::vector<std::string> fNotes;
+    // The run, planned as far as the panels asked for need; gone once it ended.
+    std::unique_ptr<TLimitCache> fLimits;
+    std::unique_ptr<TRunPlanner> fPlanner;
+    std::vector<char> fOnce;
+    // The format's own panels before this one are read whole.
+    std::size_t fPassed = 0;
+    std::optional<std::string> fError;
     bool fLimitNotReached = false;
 };
 
@@ -439,6 +496,7 @@ PYBIND11_MODULE(_core, m)
         .def_property_readonly("panel_count", &TCoreFile::panelCount)
         .def("blocks", &TCoreFile::blocks)
         .def("places", &TCoreFile::readingPlaces, py::arg("k"))
+        .def("panel_texts", &TCoreFile::panelTexts, py::arg("k"))
         .def_property_readonly("limit_not_reached", &TCoreFile::limitNotReached)
         .def_property_readonly("notes", &TCoreFile::notes)
         .def_property_readonly("byte_order", &TCoreFile::byteOrder)

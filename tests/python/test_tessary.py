@@ -290,10 +290,32 @@ def test_format_errors_say_what_tessary_dump_says(tmp_path):
     assert re.match(re.escape(str(bad)) + r":3:\d+: ", str(raised.value))
     assert str(raised.value) == dump_error("--format", str(bad), data)
     assert isinstance(raised.value, ValueError)
-    for panels in [[("Int8", "=@2")], [("uInt8", 2), ("Int8", "=@1.4")], [("Repeat", 2), ("Int8", 1)]]:
+    # A limit that names a panel after it, at once.
+    with pytest.raises(tessary.FormatError) as raised:
+        tessary.open(data, panels=[("Int8", "=@2")])
+    assert str(raised.value) == dump_error(data, "Int8:=@2")
+    # A limit without a value when a panel at or past it is asked.
+    for panels in [[("uInt8", 2), ("Int8", "=@1.4")], [("Repeat", 2), ("Int8", 1)]]:
+        f = tessary.open(data, panels=panels)
         with pytest.raises(tessary.FormatError) as raised:
-            tessary.open(data, panels=panels)
+            f.panel(len(panels)).values()
         assert str(raised.value) == dump_error(data, *("%s:%s" % p for p in panels))
+        with pytest.raises(tessary.FormatError):
+            f.limit_not_reached
+
+
+def test_panels_plan_only_as_far_as_they_need(tmp_path):
+    # The header is read before the run reaches the records' fault; the
+    # records' panels raise it, and the panel read before them stands.
+    data = write(tmp_path, struct.pack("<I", 7) + bytes(40))
+    panels = [("uInt32", 1), ("uInt8", 2), ("Repeat", "EOF"), ("uInt8", "=@1.9"), ("End", "")]
+    f = tessary.open(data, panels=panels)
+    np.testing.assert_array_equal(f.panel(1).values(), [7])
+    assert f.panel(2).offset == 4 and len(f.panel(2)) == 2
+    with pytest.raises(tessary.FormatError) as raised:
+        f.panel(4).values()
+    assert "panel 4" in str(raised.value)
+    np.testing.assert_array_equal(f.panel(2).values(), [0, 0])
 
 
 def test_format_file_is_read(tmp_path):

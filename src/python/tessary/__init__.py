@@ -108,40 +108,65 @@ class Panel:
     def __init__(self, file, index, number=None, block=None):
         self._file = file
         self._index = index
-        info = file._core.panel_info(index)
         self.number = index + 1 if number is None else number
         self.block = block
-        self.type = info["type"]
-        self.limit = info["limit"]
-        self.kind = info["kind"]
+        self.type, self.limit = file._core.panel_texts(index)
+        self._loaded = False
+
+    def _load(self):
+        """Plans the run as far as this panel needs (a panel of the format
+        read once: until the run has passed it; any other: all of it)."""
+        if self._loaded:
+            return
+        file, index = self._file, self._index
+        info = file._core.panel_info(index)
+        self._kind = info["kind"]
         self._info = info
         (self._starts, self._counts, self._records, self._sizes, self._big, self._terminated) = file._core.readings(index)
-        self.readings = len(self._starts)
-        self.count = int(self._counts.sum())
-        self.offset = int(self._starts[0]) if self.readings else None
-        self.element_size = int(self._sizes[0]) if self.readings else None
-        self.nbytes = int((self._counts.astype(np.uint64) * self._sizes).sum()) if self.readings else 0
-        self.in_records = bool((self._records >= 0).any())
+        self._loaded = True
+        self._readings = len(self._starts)
+        self._count = int(self._counts.sum())
+        self._offset = int(self._starts[0]) if self._readings else None
+        self._element_size = int(self._sizes[0]) if self._readings else None
+        self._nbytes = int((self._counts.astype(np.uint64) * self._sizes).sum()) if self._readings else 0
+        self._in_records = bool((self._records >= 0).any())
         # Whole elements of each reading: those the file holds every byte of.
         room = np.maximum(file.size - self._starts.astype(np.int64), 0)
-        if self.kind == "text":
+        if self._kind == "text":
             self._whole = ((self._counts > 0) & (self._sizes.astype(np.int64) <= room)).astype(np.int64)
-        elif self.readings:
+        elif self._readings:
             self._whole = np.minimum(self._counts, room // np.maximum(self._sizes.astype(np.int64), 1))
         else:
             self._whole = np.zeros(0, dtype=np.int64)
         self._raw_dtype = None
-        self.dtype = None
+        self._dtype = None
         self._computed = []
         self._mixed = False
         # What values() cannot give yet is said when they are asked for,
         # not at open: the other panels read as ever.
         self._unsupported = None
-        if self.kind in ("number", "struct") and self.readings:
+        if self._kind in ("number", "struct") and self._readings:
             try:
                 self._make_dtypes()
             except NotImplementedError as why:
                 self._unsupported = str(why)
+
+    def _planned(name):
+        def get(self):
+            self._load()
+            return getattr(self, "_" + name)
+
+        return property(get)
+
+    kind = _planned("kind")
+    readings = _planned("readings")
+    count = _planned("count")
+    offset = _planned("offset")
+    element_size = _planned("element_size")
+    nbytes = _planned("nbytes")
+    in_records = _planned("in_records")
+    dtype = _planned("dtype")
+    del _planned
 
     def __repr__(self):
         return "<tessary.Panel %d: %s %s, %s, %d elements from offset %s>" % (
@@ -154,6 +179,7 @@ class Panel:
         )
 
     def __len__(self):
+        self._load()
         return int(self._whole.sum())
 
     def _byte_order(self):
@@ -165,7 +191,7 @@ class Panel:
 
     def _make_dtypes(self):
         big = self._byte_order()
-        self._raw_dtype, self.dtype, self._computed = self._dtypes(big)
+        self._raw_dtype, self._dtype, self._computed = self._dtypes(big)
         if self._mixed:
             self._raw_other, _, self._computed_other = self._dtypes(not big)
 
@@ -204,6 +230,7 @@ class Panel:
         return raw_dtype, raw_dtype if not computed else np.dtype({"names": names, "formats": out}), computed
 
     def _check_values(self):
+        self._load()
         if self.kind in ("none", "skip", "unknown"):
             raise TypeError("panel %d (%s %s) holds no values" % (self.number, self.type, self.limit))
         if self._unsupported:
@@ -334,12 +361,16 @@ class File:
         self.path = path
         self.size = core.size
         self.byte_order = core.byte_order
-        self.limit_not_reached = core.limit_not_reached
         self.notes = list(core.notes)
         self._fd = None
         self._map = None
         self.panels = [Panel(self, k) for k in range(core.panel_count)]
         self.blocks = {name: Block(self, name, first, count) for name, first, count in core.blocks()}
+
+    @property
+    def limit_not_reached(self):
+        """The file ended before a limit was met (the whole run is planned)."""
+        return self._core.limit_not_reached
 
     def __repr__(self):
         return "<tessary.File %r: %d panels, %d bytes>" % (self.path, len(self.panels), self.size)
@@ -408,9 +439,13 @@ def open(path, format=None, panels=None, structs=None, byte_order=None):
     structs of their names.
     byte_order: "little" or "big", replacing the format's.
 
-    The whole run is planned here. Raises FormatError for a format that
-    cannot run ("FILE:LINE:COLUMN: message", "panel 2: limit ...") and
-    ReadError for a file that cannot be opened ("PATH: no such file").
+    Nothing is planned here: a panel plans the run as far as it needs when
+    first asked (a panel of the format read once, outside records: until
+    the run has passed it; any other: the whole run). Raises FormatError for
+    a format that cannot run ("FILE:LINE:COLUMN: message"), here, and for a
+    limit that has no value ("panel 2: limit ..."), when a panel at or past
+    it is asked; ReadError for a file that cannot be opened ("PATH: no such
+    file").
     Returns a File, also a context manager.
     """
     path = _os.fspath(path)
