@@ -27,6 +27,7 @@
 #include "app/find_bar.h"
 #include "app/find_bar_texts.h"
 #include "app/main_window.h"
+#include "app/settings_texts.h"
 #include "app/viewer_texts.h"
 #include "app/window_texts.h"
 #include "document/element_info.h"
@@ -127,6 +128,7 @@ void TAppWindow::buildMenus()
     fQuit = file->addAction(QStringLiteral("&Quit"), this, &QWidget::close);
     fQuit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
 
+    QMenu* edit = menuBar()->addMenu(QString::fromLatin1(settings_texts::kEdit));
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     auto* formats = new QActionGroup(this);
     const char* names[] = {"&Base 10", "&Hex", "B&inary"};
@@ -188,6 +190,7 @@ void TAppWindow::buildMenus()
     });
     buildFind(view);
     buildBlocks();
+    buildSettingsMenus(file, edit, view);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->addAction(QStringLiteral("&Keyboard Shortcuts"), this, &TAppWindow::showShortcuts);
@@ -205,6 +208,7 @@ void TAppWindow::start(const QString& formatPath, const QString& dataPath)
 void TAppWindow::loadData(const QString& path)
 {
     fForm->loadFile(path);
+    rememberData(path);
     scheduleTitle();
 }
 
@@ -220,6 +224,7 @@ bool TAppWindow::openFormat(const QString& path)
     fForm->applyFormat(*read.format);
     fSavedFormat = *read.format;
     updateTitle();
+    fSettings.recentFormats().add({path, {}});
     return true;
 }
 
@@ -377,6 +382,7 @@ void TAppWindow::viewChanged(TViewChange change)
     // The index goes on while a go-to waits: the wait says how far.
     if (change == TViewChange::Indexed && fAwaited && !fAwaited->match) showAwaited();
     updateInspectorDock();
+    updateEditActions();
     const TFormat& format = fForm->document().format();
     fDisplay[std::min<std::size_t>(displayFormatIndex(format.displayFormat), 2)]->setChecked(true);
     (format.byteOrder == TByteOrder::Big ? fBigEndian : fLittleEndian)->setChecked(true);

@@ -1,0 +1,59 @@
+#include "app/window_settings.h"
+
+#include <QAction>
+#include <QLayout>
+#include <QMainWindow>
+#include <QSettings>
+#include <QSplitter>
+
+namespace tessary {
+
+namespace {
+
+const QString kGeometry = QStringLiteral("window/geometry");
+const QString kDocks = QStringLiteral("window/state");
+const QString kSplitter = QStringLiteral("window/splitter");
+
+}  // namespace
+
+// The names are fixed rather than the application's: the file is the same
+// whichever binary (the program, its tests) asks.
+TWindowSettings::TWindowSettings()
+    : fStore(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tessary"),
+                                         QStringLiteral("Tessary")))
+    , fRecentFiles(*fStore, QStringLiteral("recent/files"))
+    , fRecentFormats(*fStore, QStringLiteral("recent/formats"))
+{}
+
+TWindowSettings::~TWindowSettings() = default;
+
+void TWindowSettings::rememberToggle(QAction* action, const QString& key) { fToggles.append({action, key}); }
+
+void TWindowSettings::saveWindow(const QMainWindow& window, const QSplitter& splitter) const
+{
+    fStore->setValue(kGeometry, window.saveGeometry());
+    fStore->setValue(kDocks, window.saveState());
+    fStore->setValue(kSplitter, splitter.saveState());
+    for (const TToggle& toggle : fToggles)
+        if (toggle.action) fStore->setValue(toggle.key, toggle.action->isChecked());
+    fStore->sync();
+}
+
+void TWindowSettings::restoreWindow(QMainWindow& window, QSplitter& splitter) const
+{
+    // Nothing remembered yet: the designed sizes stay.
+    if (fStore->contains(kGeometry)) window.restoreGeometry(fStore->value(kGeometry).toByteArray());
+    if (fStore->contains(kDocks)) window.restoreState(fStore->value(kDocks).toByteArray());
+    // The splitter's sizes are of the window restored: its layouts go first,
+    // or a window not yet shown squeezes them into its designed size.
+    for (QWidget* widget = splitter.parentWidget(); widget; widget = widget->parentWidget()) {
+        if (widget->layout()) widget->layout()->activate();
+        if (widget == &window) break;
+    }
+    if (fStore->contains(kSplitter)) splitter.restoreState(fStore->value(kSplitter).toByteArray());
+    for (const TToggle& toggle : fToggles)
+        if (toggle.action && toggle.action->isCheckable() && fStore->contains(toggle.key))
+            toggle.action->setChecked(fStore->value(toggle.key).toBool());
+}
+
+}  // namespace tessary
