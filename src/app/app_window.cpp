@@ -208,7 +208,7 @@ void TAppWindow::start(const QString& formatPath, const QString& dataPath)
 void TAppWindow::loadData(const QString& path)
 {
     fForm->loadFile(path);
-    rememberData(path);
+    rememberData();
     scheduleTitle();
 }
 
@@ -374,6 +374,7 @@ void TAppWindow::viewChanged(TViewChange change)
     const bool open = fForm->document().fileStream() != nullptr;
     for (QAction* action : {fGoTo, fPlot, fInspect, fExportValues}) action->setEnabled(open);
     // A new run or another file: the last match means nothing there.
+    if (change == TViewChange::Ran && fForm->document().path() != fRememberedPath) rememberData();
     if (change == TViewChange::Ran || change == TViewChange::Closed) {
         fLastMatch.reset();
         fAwaited.reset();
@@ -536,9 +537,10 @@ void TAppWindow::showShortcuts()
                                             "Arrows, Page Up/Down\tMove the cursor (on the display)\n"
                                             "Ctrl+Home, Ctrl+End\tThe first, the last element\n"
                                             "Shift+move, Shift+click\tSelect elements\n"
-                                            "Ctrl+A\tSelect the cursor's panel\n"
-                                            "Ctrl+C\tCopy the values selected\n"
-                                            "Ctrl+Shift+C\tCopy the cursor's offset\n"
+                                            "Ctrl+A\tSelect the cursor's panel (Edit > Select All)\n"
+                                            "Ctrl+C\tCopy the values selected (Edit > Copy)\n"
+                                            "Ctrl+Shift+C\tCopy the cursor's offset (Edit > Copy Offset)\n"
+                                            "\tIn a text field Ctrl+A and Ctrl+C act on its text\n"
                                             "Ctrl+F\tFind\n"
                                             "F3, Shift+F3\tFind next, previous\n"
                                             "Ctrl+Q\tQuit"));

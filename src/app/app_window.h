@@ -171,7 +171,12 @@ private:
     void buildSettingsMenus(QMenu* file, QMenu* edit, QMenu* view);
     void fillRecentMenu(QMenu* menu, bool formats);
     void updateEditActions();
-    void rememberData(const QString& path);
+    void rememberNamedToggles();
+    // Puts the open file first in Open Recent, with the format file open.
+    void rememberData();
+    // The file last put there: a run of another file (loaded from the
+    // path field too) puts that one.
+    std::string fRememberedPath;
     TWindowSettings fSettings;
     QMenu* fRecentFilesMenu = nullptr;
     QMenu* fRecentFormatsMenu = nullptr;

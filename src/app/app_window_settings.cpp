@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QSettings>
+#include <utility>
 
 #include "app/app_window.h"
 #include "app/main_window.h"
@@ -120,12 +121,13 @@ void TAppWindow::openRecentFormat(const QString& path)
     openFormat(path);
 }
 
-void TAppWindow::rememberData(const QString& path)
+void TAppWindow::rememberData()
 {
     // Only a file that opened; with the format file it was opened with.
     const TDocument& document = fForm->document();
-    if (!document.fileStream() || document.path() != QFile::encodeName(path).toStdString()) return;
-    fSettings.recentFiles().add({path, fFormatPath});
+    if (!document.fileStream()) return;
+    fRememberedPath = document.path();
+    fSettings.recentFiles().add({QFile::decodeName(QByteArray::fromStdString(document.path())), fFormatPath});
 }
 
 void TAppWindow::updateEditActions()
@@ -137,8 +139,19 @@ void TAppWindow::updateEditActions()
     fSelectAll->setEnabled(open);
 }
 
+// The View toggles known by name are remembered even where nobody
+// registered them.
+void TAppWindow::rememberNamedToggles()
+{
+    const std::pair<const char*, const char*> named[] = {{"actionOffsets", "view/offsets"}};
+    for (const auto& [name, key] : named)
+        if (auto* action = findChild<QAction*>(QString::fromLatin1(name)); action && action->isCheckable())
+            fSettings.rememberToggle(action, QString::fromLatin1(key));
+}
+
 void TAppWindow::saveSettings()
 {
+    rememberNamedToggles();
     fSettings.saveWindow(*this, *fForm->Splitter1());
     QSettings& store = fSettings.store();
     const TFormat& format = fForm->document().format();
@@ -149,6 +162,7 @@ void TAppWindow::saveSettings()
 
 void TAppWindow::restoreSettings()
 {
+    rememberNamedToggles();
     fSettings.restoreWindow(*this, *fForm->Splitter1());
     const QSettings& store = fSettings.store();
     TViewer& viewer = fForm->viewer();

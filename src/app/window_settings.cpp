@@ -1,7 +1,6 @@
 #include "app/window_settings.h"
 
 #include <QAction>
-#include <QLayout>
 #include <QMainWindow>
 #include <QSettings>
 #include <QSplitter>
@@ -27,7 +26,12 @@ TWindowSettings::TWindowSettings()
 
 TWindowSettings::~TWindowSettings() = default;
 
-void TWindowSettings::rememberToggle(QAction* action, const QString& key) { fToggles.append({action, key}); }
+void TWindowSettings::rememberToggle(QAction* action, const QString& key)
+{
+    for (const TToggle& toggle : fToggles)
+        if (toggle.action == action || toggle.key == key) return;
+    fToggles.append({action, key});
+}
 
 void TWindowSettings::saveWindow(const QMainWindow& window, const QSplitter& splitter) const
 {
@@ -44,12 +48,6 @@ void TWindowSettings::restoreWindow(QMainWindow& window, QSplitter& splitter) co
     // Nothing remembered yet: the designed sizes stay.
     if (fStore->contains(kGeometry)) window.restoreGeometry(fStore->value(kGeometry).toByteArray());
     if (fStore->contains(kDocks)) window.restoreState(fStore->value(kDocks).toByteArray());
-    // The splitter's sizes are of the window restored: its layouts go first,
-    // or a window not yet shown squeezes them into its designed size.
-    for (QWidget* widget = splitter.parentWidget(); widget; widget = widget->parentWidget()) {
-        if (widget->layout()) widget->layout()->activate();
-        if (widget == &window) break;
-    }
     if (fStore->contains(kSplitter)) splitter.restoreState(fStore->value(kSplitter).toByteArray());
     for (const TToggle& toggle : fToggles)
         if (toggle.action && toggle.action->isCheckable() && fStore->contains(toggle.key))

@@ -29,7 +29,8 @@ public:
     [[nodiscard]] TRecentFiles& recentFiles() { return fRecentFiles; }
     [[nodiscard]] TRecentFiles& recentFormats() { return fRecentFormats; }
 
-    // A checkable action whose state is remembered under key ("view/offsets").
+    // A checkable action whose state is remembered under key ("view/offsets"),
+    // registered before restoreWindow; a second call for it changes nothing.
     void rememberToggle(QAction* action, const QString& key);
 
     // The window's geometry, its docks and toolbars (by objectName), the

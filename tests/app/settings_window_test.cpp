@@ -4,8 +4,10 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
 #include <filesystem>
@@ -39,9 +41,10 @@ protected:
         for (const std::string& path : fCreated) std::filesystem::remove(path);
     }
 
-    // A window as the program makes one: the lead's toggle registered, the
-    // settings restored, then shown.
-    std::unique_ptr<TAppWindow> makeWindow(bool restore = true)
+    // A window as the program makes one: a toggle of the View menu made
+    // (registered, or known by its name only), the settings restored, then
+    // shown.
+    std::unique_ptr<TAppWindow> makeWindow(bool registered = true)
     {
         auto window = std::make_unique<TAppWindow>();
         window->form()->ShowMessage = [this](const QString& text) { fMessages.push_back(text); };
@@ -49,8 +52,8 @@ protected:
         auto* offsets = new QAction(QStringLiteral("Offsets"), window.get());
         offsets->setObjectName(QStringLiteral("actionOffsets"));
         offsets->setCheckable(true);
-        window->settings().rememberToggle(offsets, QStringLiteral("view/offsets"));
-        if (restore) window->restoreSettings();
+        if (registered) window->settings().rememberToggle(offsets, QStringLiteral("view/offsets"));
+        window->restoreSettings();
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return window;
@@ -84,7 +87,9 @@ TEST_F(SettingsWindow, ASecondWindowRestoresWhatTheFirstLeftAndOpensNothing)
     QList<int> splitter;
     {
         auto first = makeWindow();
-        first->loadData(plain);  // with no format file
+        // Typed into the path field, with no format file.
+        first->form()->EditFile()->setText(plain);
+        first->form()->Button1()->click();
         ASSERT_TRUE(first->openFormat(formatB));
         ASSERT_TRUE(first->openFormat(formatA));
         first->loadData(typed);
@@ -101,7 +106,7 @@ TEST_F(SettingsWindow, ASecondWindowRestoresWhatTheFirstLeftAndOpensNothing)
         splitter = first->form()->Splitter1()->sizes();
         ASSERT_TRUE(first->close());
     }
-    auto second = makeWindow();
+    auto second = makeWindow(false);
     QCoreApplication::processEvents();
     EXPECT_EQ(second->size(), QSize(1000, 720));
     EXPECT_EQ(second->form()->Splitter1()->sizes(), splitter);
