@@ -3,11 +3,14 @@
 // its screen row; off, every run starts at line 0. Deep in records, the
 // place waits for the index.
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <functional>
 
 #include <gtest/gtest.h>
 
+#include "editor/interp_panel.h"
+#include "editor/panel_stack.h"
 #include "layout/display_cursor.h"
 #include "support/app_window_fixture.h"
 #include "view/display_scroll_bar.h"
@@ -33,6 +36,12 @@ protected:
     {
         QTest::keyClick(form()->ScrollBarDisplay(), k, modifiers);
     }
+    // The second panel's limit, run as update format does.
+    void editLimit(const QString& limit)
+    {
+        form()->panelStack()->stPanels()[1]->editLimit()->setText(limit);
+        form()->parseFile();
+    }
     void resizeBy(int dx, int dy)
     {
         const std::uint64_t runs = form()->runCount();
@@ -49,15 +58,19 @@ TEST_F(KeepPlace, TheElementKeepsItsScreenRowOnlyWithTheOptionOn)
         std::function<void()> run;
         bool linesMove;  // the element's line changes: the view must follow it
     } const cases[] = {
-        {"narrower", [&] { resizeBy(-150, 0); }, true}, {"wider and lower", [&] { resizeBy(150, -60); }, true},
-        {"Ctrl+2", [&] { key(Qt::Key_2); }, true},      {"Ctrl+E", [&] { key(Qt::Key_E); }, false},
+        {"narrower", [&] { resizeBy(-150, 0); }, true},
+        {"wider and lower", [&] { resizeBy(150, -60); }, true},
+        {"Ctrl+2", [&] { key(Qt::Key_2); }, true},
+        {"Ctrl+E", [&] { key(Qt::Key_E); }, false},
         {"Ctrl+1", [&] { key(Qt::Key_1); }, true},
+        {"an edit that keeps the element", [&] { editLimit("30000"); }, false},
     };
     for (const bool on : {true, false}) {
         for (const bool withCursor : {true, false}) {
             setKeepPlace(on);
             // A run keeps the cursor: closed, the file comes back without one.
             form()->viewer().close();
+            form()->panelStack()->stPanels()[1]->editLimit()->setText(QStringLiteral("EOF"));
             load(data.path());
             ASSERT_FALSE(viewer().cursor());
             for (const auto& c : cases) {
@@ -87,6 +100,24 @@ TEST_F(KeepPlace, TheElementKeepsItsScreenRowOnlyWithTheOptionOn)
             }
         }
     }
+}
+
+TEST_F(KeepPlace, ACursorScrolledAwayGivesWayToTheTopLine)
+{
+    test::TTempFile data(countingBytes(40'000));
+    setKeepPlace(true);
+    load(data.path());
+    const std::optional<TElementPlace> cursor = elementOnLine(form()->sections(), 10, 0, +1);
+    ASSERT_TRUE(cursor);
+    form()->showElement(*cursor);
+    form()->scrollToLine(300);
+    const std::optional<TElementPlace> top = elementOnLine(form()->sections(), 300, 0, +1);
+    ASSERT_TRUE(top);
+    form()->focusDisplay();
+    key(Qt::Key_2);
+    EXPECT_EQ(row(*top), 0);
+    EXPECT_NE(viewer().topLine(), 300) << "the lines moved with Hex";
+    EXPECT_EQ(viewer().cursor(), cursor);
 }
 
 TEST_F(KeepPlace, AnotherFileStartsAtTheTop)
