@@ -107,6 +107,7 @@ TAppWindow::~TAppWindow()
     // QWidget's destructor hides the docks once this window's own parts are
     // gone: their signals must not reach it then.
     if (fInspectorDock) QObject::disconnect(fInspectorDock, nullptr, this, nullptr);
+    QObject::disconnect(qApp, nullptr, this, nullptr);
 }
 
 void TAppWindow::buildMenus()

@@ -1,7 +1,9 @@
 // What the window remembers between starts, the menus of the files opened
 // lately, the Edit menu and Keep My Place.
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
 #include <utility>
@@ -28,6 +30,13 @@ const QString kByteOrder = QStringLiteral("view/byteOrder");
     return at >= 0 && at + 1 < actions.size() ? actions[at + 1] : nullptr;
 }
 
+// The text field of window that has the focus, if one has.
+[[nodiscard]] QLineEdit* focusedField(const QWidget* window)
+{
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    return field && field->window() == window ? field : nullptr;
+}
+
 }  // namespace
 
 void TAppWindow::buildSettingsMenus(QMenu* file, QMenu* edit, QMenu* view)
@@ -45,14 +54,29 @@ void TAppWindow::buildSettingsMenus(QMenu* file, QMenu* edit, QMenu* view)
     // The display's own keys, in a menu: the same commands. menusTake leaves
     // Ctrl+C and Ctrl+A to a text field that has the focus.
     fEditMenu = edit;
-    fCopy = edit->addAction(text(settings_texts::kCopy), this, [this] { fForm->copyValues(); });
+    // Chosen from the menu while a text field has the focus, Copy and Select
+    // All act on the field, as its keys do.
+    fCopy = edit->addAction(text(settings_texts::kCopy), this, [this] {
+        if (QLineEdit* field = focusedField(this)) field->copy();
+        else fForm->copyValues();
+    });
     fCopy->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
     fCopyOffset = edit->addAction(text(settings_texts::kCopyOffset), this, [this] { fForm->copyCursorOffset(); });
     fCopyOffset->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+C")));
-    fSelectAll = edit->addAction(text(settings_texts::kSelectAll), this, [this] { fForm->selectCursorReading(); });
+    fSelectAll = edit->addAction(text(settings_texts::kSelectAll), this, [this] {
+        if (QLineEdit* field = focusedField(this)) field->selectAll();
+        else fForm->selectCursorReading();
+    });
     fSelectAll->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
     edit->addSeparator();
     edit->addAction(fFind);
+    connect(edit, &QMenu::aboutToShow, this, &TAppWindow::updateEditActions);
+    // A field's selection is what its Copy has to act on.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (auto* field = qobject_cast<QLineEdit*>(now); field && field->window() == this)
+            connect(field, &QLineEdit::selectionChanged, this, &TAppWindow::updateEditActions, Qt::UniqueConnection);
+        updateEditActions();
+    });
 
     view->addSeparator();
     fKeepPlace = view->addAction(text(settings_texts::kKeepPlace));
@@ -134,8 +158,13 @@ void TAppWindow::updateEditActions()
 {
     const TViewer& viewer = fForm->viewer();
     const bool open = fForm->document().fileStream() != nullptr;
-    fCopy->setEnabled(open && viewer.cursor().has_value());
     fCopyOffset->setEnabled(open && viewer.cursorOffset().has_value());
+    if (const QLineEdit* field = focusedField(this)) {
+        fCopy->setEnabled(field->hasSelectedText() && field->echoMode() == QLineEdit::Normal);
+        fSelectAll->setEnabled(!field->text().isEmpty());
+        return;
+    }
+    fCopy->setEnabled(open && viewer.cursor().has_value());
     fSelectAll->setEnabled(open);
 }
 

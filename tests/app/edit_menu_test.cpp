@@ -111,6 +111,7 @@ TEST_F(EditMenu, InATextFieldTheKeysStayTheFields)
 {
     loadBytes();
     form()->showElement({1, 40});
+    form()->focusDisplay();
     ASSERT_TRUE(fWindow->actionCopy()->isEnabled());
     QLineEdit* fields[] = {form()->EditFile(), form()->panelStack()->stPanels()[1]->editData(),
                            form()->panelStack()->stPanels()[1]->editLimit()};
@@ -126,7 +127,27 @@ TEST_F(EditMenu, InATextFieldTheKeysStayTheFields)
         EXPECT_EQ(QApplication::clipboard()->text(), text);
         EXPECT_FALSE(viewer().hasSelection()) << "the display's panel is not selected";
         EXPECT_EQ(viewer().cursor(), (TElementPlace{1, 40}));
+
+        // From the menu, with the field's focus: the same, and what there is
+        // to act on is the field's.
+        field->deselect();
+        fWindow->editMenu()->popup({0, 0});
+        EXPECT_FALSE(fWindow->actionCopy()->isEnabled()) << "nothing selected in the field";
+        EXPECT_TRUE(fWindow->actionSelectAll()->isEnabled());
+        fWindow->editMenu()->hide();
+        field->setFocus();
+        fWindow->actionSelectAll()->trigger();
+        EXPECT_EQ(field->selectedText(), text);
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        fWindow->actionCopy()->trigger();
+        EXPECT_EQ(QApplication::clipboard()->text(), text);
+        EXPECT_FALSE(viewer().hasSelection());
     }
+    // Back on the display, the menu's commands are the display's again.
+    form()->focusDisplay();
+    EXPECT_TRUE(fWindow->actionCopy()->isEnabled());
+    fWindow->actionCopy()->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("44"));
 }
 
 }  // namespace
