@@ -30,6 +30,9 @@ const QString kByteOrder = QStringLiteral("view/byteOrder");
     return at >= 0 && at + 1 < actions.size() ? actions[at + 1] : nullptr;
 }
 
+// A file's name as a menu shows it: an & in it is no shortcut mark.
+[[nodiscard]] QString menuText(QString name) { return name.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 // The text field of window that has the focus, if one has.
 [[nodiscard]] QLineEdit* focusedField(const QWidget* window)
 {
@@ -95,8 +98,9 @@ void TAppWindow::fillRecentMenu(QMenu* menu, bool formats)
     for (const TRecentFile& entry : entries) {
         // &1 to &9, then &0, as desktop menus number them.
         ++number;
-        QString caption = QStringLiteral("&%1 %2").arg(number % 10).arg(QFileInfo(entry.path).fileName());
-        if (!entry.format.isEmpty()) caption += QStringLiteral(" [%1]").arg(QFileInfo(entry.format).fileName());
+        QString caption = QStringLiteral("&%1 %2").arg(number % 10).arg(menuText(QFileInfo(entry.path).fileName()));
+        if (!entry.format.isEmpty())
+            caption += QStringLiteral(" [%1]").arg(menuText(QFileInfo(entry.format).fileName()));
         QAction* action = menu->addAction(caption);
         action->setToolTip(entry.format.isEmpty() ? entry.path : entry.path + QLatin1Char('\n') + entry.format);
         action->setStatusTip(entry.path);
