@@ -11,7 +11,6 @@
 #include "app/app_window.h"
 #include "app/main_window.h"
 #include "app/settings_texts.h"
-#include "app/splitter.h"
 
 namespace tessary {
 
@@ -185,7 +184,7 @@ void TAppWindow::rememberNamedToggles()
 void TAppWindow::saveSettings()
 {
     rememberNamedToggles();
-    fSettings.saveWindow(*this, *fForm->Splitter1());
+    fSettings.saveWindow(*this, fForm->splitterState());
     QSettings& store = fSettings.store();
     const TFormat& format = fForm->document().format();
     store.setValue(kDisplayFormat, static_cast<int>(displayFormatIndex(format.displayFormat)));
@@ -196,7 +195,8 @@ void TAppWindow::saveSettings()
 void TAppWindow::restoreSettings()
 {
     rememberNamedToggles();
-    fSettings.restoreWindow(*this, *fForm->Splitter1());
+    if (const QByteArray splitter = fSettings.restoreWindow(*this); !splitter.isEmpty())
+        fForm->restoreSplitterState(splitter);
     const QSettings& store = fSettings.store();
     TViewer& viewer = fForm->viewer();
     if (store.contains(kDisplayFormat)) {

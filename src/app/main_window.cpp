@@ -319,6 +319,14 @@ void TForm1::showRunMessage(const QString& text)
 
 void TForm1::Splitter1Moved() { parseFile(); }
 
+QByteArray TForm1::splitterState() const { return fSplitter1->saveState(); }
+
+// The display's width changes with it: laid out again as after a drag.
+void TForm1::restoreSplitterState(const QByteArray& state)
+{
+    if (fSplitter1->restoreState(state)) Splitter1Moved();
+}
+
 void TForm1::Button1Click()
 {
     const QByteArray path = QFile::encodeName(fEditFile->text());

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QSettings>
-#include <QSplitter>
 
 namespace tessary {
 
@@ -33,25 +32,25 @@ void TWindowSettings::rememberToggle(QAction* action, const QString& key)
     fToggles.append({action, key});
 }
 
-void TWindowSettings::saveWindow(const QMainWindow& window, const QSplitter& splitter) const
+void TWindowSettings::saveWindow(const QMainWindow& window, const QByteArray& splitter) const
 {
     fStore->setValue(kGeometry, window.saveGeometry());
     fStore->setValue(kDocks, window.saveState());
-    fStore->setValue(kSplitter, splitter.saveState());
+    fStore->setValue(kSplitter, splitter);
     for (const TToggle& toggle : fToggles)
         if (toggle.action) fStore->setValue(toggle.key, toggle.action->isChecked());
     fStore->sync();
 }
 
-void TWindowSettings::restoreWindow(QMainWindow& window, QSplitter& splitter) const
+QByteArray TWindowSettings::restoreWindow(QMainWindow& window) const
 {
     // Nothing remembered yet: the designed sizes stay.
     if (fStore->contains(kGeometry)) window.restoreGeometry(fStore->value(kGeometry).toByteArray());
     if (fStore->contains(kDocks)) window.restoreState(fStore->value(kDocks).toByteArray());
-    if (fStore->contains(kSplitter)) splitter.restoreState(fStore->value(kSplitter).toByteArray());
     for (const TToggle& toggle : fToggles)
         if (toggle.action && toggle.action->isCheckable() && fStore->contains(toggle.key))
             toggle.action->setChecked(fStore->value(toggle.key).toBool());
+    return fStore->value(kSplitter).toByteArray();
 }
 
 }  // namespace tessary

@@ -4,6 +4,7 @@
 // docks, the splitter, the view's choices, the checkable toggles registered
 // here, and the files opened lately.
 
+#include <QByteArray>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -14,7 +15,6 @@
 class QAction;
 class QMainWindow;
 class QSettings;
-class QSplitter;
 
 namespace tessary {
 
@@ -34,9 +34,10 @@ public:
     void rememberToggle(QAction* action, const QString& key);
 
     // The window's geometry, its docks and toolbars (by objectName), the
-    // splitter and the toggles.
-    void saveWindow(const QMainWindow& window, const QSplitter& splitter) const;
-    void restoreWindow(QMainWindow& window, QSplitter& splitter) const;
+    // client area's splitter and the toggles; restoring answers the
+    // splitter's state (empty when none is remembered).
+    void saveWindow(const QMainWindow& window, const QByteArray& splitter) const;
+    [[nodiscard]] QByteArray restoreWindow(QMainWindow& window) const;
 
 private:
     struct TToggle {
