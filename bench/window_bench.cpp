@@ -84,6 +84,26 @@ void BM_ScrollStep(benchmark::State& state)
     }
 }
 
+// A resize step with Keep My Place on, scrolled to the middle of the file
+// with the cursor on screen: the run puts the cursor's element back on its
+// row, at the cost of the plain step whatever the file's size.
+void BM_KeepPlaceResizeStep(benchmark::State& state)
+{
+    const tessary::bench::TBenchFile file(static_cast<std::uint64_t>(state.range(0)));
+    auto form = windowOn(file.path());
+    form->Button1Click();
+    form->viewer().setKeepPlace(true);
+    tessary::TMyScrollBar* bar = form->ScrollBarDisplay();
+    bar->setPosition(bar->Max() / 2);
+    form->viewer().moveCursor(tessary::TCursorMove::Down, false, 1);
+    int step = 0;
+    for (auto _ : state) {
+        form->resize(630 + (step++ % 2) * 40, 424);
+        QApplication::processEvents();
+    }
+    if (form->viewer().topLine() == 0) state.SkipWithError("the place was not kept");
+}
+
 // The same events on screen-sized windows, each followed by the paint that
 // puts the result on the screen.
 void BM_ScreenLoadAndFirstPaint(benchmark::State& state)
@@ -289,6 +309,7 @@ void screenSizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_LoadAndFirstPaint)->Arg(kMiB)->Arg(kTiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResizeStep)->Arg(kMiB)->Arg(kTiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScrollStep)->Arg(kMiB)->Arg(kTiB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeepPlaceResizeStep)->Arg(kMiB)->Arg(kTiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScreenLoadAndFirstPaint)->Apply(screenSizes)->Unit(benchmark::kMicrosecond);
 // The CPU time of the whole process: the toolkit paints on threads of its own.
 BENCHMARK(BM_ScreenResizeStep)->Apply(screenSizes)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);

@@ -27,6 +27,7 @@
 #include "app/find_bar.h"
 #include "app/find_bar_texts.h"
 #include "app/main_window.h"
+#include "app/settings_texts.h"
 #include "app/viewer_texts.h"
 #include "app/window_texts.h"
 #include "document/element_info.h"
@@ -106,6 +107,7 @@ TAppWindow::~TAppWindow()
     // QWidget's destructor hides the docks once this window's own parts are
     // gone: their signals must not reach it then.
     if (fInspectorDock) QObject::disconnect(fInspectorDock, nullptr, this, nullptr);
+    QObject::disconnect(qApp, nullptr, this, nullptr);
 }
 
 void TAppWindow::buildMenus()
@@ -127,6 +129,7 @@ void TAppWindow::buildMenus()
     fQuit = file->addAction(QStringLiteral("&Quit"), this, &QWidget::close);
     fQuit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
 
+    QMenu* edit = menuBar()->addMenu(QString::fromLatin1(settings_texts::kEdit));
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     auto* formats = new QActionGroup(this);
     const char* names[] = {"&Base 10", "&Hex", "B&inary"};
@@ -192,6 +195,7 @@ void TAppWindow::buildMenus()
     });
     buildFind(view);
     buildBlocks();
+    buildSettingsMenus(file, edit, view);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->addAction(QStringLiteral("&Keyboard Shortcuts"), this, &TAppWindow::showShortcuts);
@@ -209,6 +213,7 @@ void TAppWindow::start(const QString& formatPath, const QString& dataPath)
 void TAppWindow::loadData(const QString& path)
 {
     fForm->loadFile(path);
+    rememberData();
     scheduleTitle();
 }
 
@@ -224,6 +229,7 @@ bool TAppWindow::openFormat(const QString& path)
     fForm->applyFormat(*read.format);
     fSavedFormat = *read.format;
     updateTitle();
+    fSettings.recentFormats().add({path, {}});
     return true;
 }
 
@@ -373,6 +379,7 @@ void TAppWindow::viewChanged(TViewChange change)
     const bool open = fForm->document().fileStream() != nullptr;
     for (QAction* action : {fGoTo, fPlot, fInspect, fExportValues}) action->setEnabled(open);
     // A new run or another file: the last match means nothing there.
+    if (change == TViewChange::Ran && fForm->document().path() != fRememberedPath) rememberData();
     if (change == TViewChange::Ran || change == TViewChange::Closed) {
         fLastMatch.reset();
         fAwaited.reset();
@@ -381,6 +388,7 @@ void TAppWindow::viewChanged(TViewChange change)
     // The index goes on while a go-to waits: the wait says how far.
     if (change == TViewChange::Indexed && fAwaited && !fAwaited->match) showAwaited();
     updateInspectorDock();
+    updateEditActions();
     const TFormat& format = fForm->document().format();
     fDisplay[std::min<std::size_t>(displayFormatIndex(format.displayFormat), 2)]->setChecked(true);
     (format.byteOrder == TByteOrder::Big ? fBigEndian : fLittleEndian)->setChecked(true);
@@ -535,9 +543,10 @@ void TAppWindow::showShortcuts()
                                             "Arrows, Page Up/Down\tMove the cursor (on the display)\n"
                                             "Ctrl+Home, Ctrl+End\tThe first, the last element\n"
                                             "Shift+move, Shift+click\tSelect elements\n"
-                                            "Ctrl+A\tSelect the cursor's panel\n"
-                                            "Ctrl+C\tCopy the values selected\n"
-                                            "Ctrl+Shift+C\tCopy the cursor's offset\n"
+                                            "Ctrl+A\tSelect the cursor's panel (Edit > Select All)\n"
+                                            "Ctrl+C\tCopy the values selected (Edit > Copy)\n"
+                                            "Ctrl+Shift+C\tCopy the cursor's offset (Edit > Copy Offset)\n"
+                                            "\tIn a text field Ctrl+A and Ctrl+C act on its text\n"
                                             "Ctrl+F\tFind\n"
                                             "F3, Shift+F3\tFind next, previous\n"
                                             "Ctrl+Q\tQuit"));

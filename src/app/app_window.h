@@ -12,6 +12,7 @@
 
 #include "app/values_export.h"
 #include "app/viewer.h"
+#include "app/window_settings.h"
 #include "find/find_search.h"
 #include "run/format.h"
 
@@ -114,6 +115,22 @@ public:
     std::function<bool(const QString& text)> askCancelExport;
     [[nodiscard]] bool exporting() const { return fExporting; }
 
+    // What the window remembers (app_window_settings.cpp): restored before
+    // it is first shown, saved as it closes. The files opened are listed,
+    // never opened by themselves.
+    [[nodiscard]] TWindowSettings& settings() { return fSettings; }
+    void restoreSettings();
+    void saveSettings();
+    void openRecentFile(const TRecentFile& entry);
+    void openRecentFormat(const QString& path);
+    [[nodiscard]] QMenu* recentFilesMenu() const { return fRecentFilesMenu; }
+    [[nodiscard]] QMenu* recentFormatsMenu() const { return fRecentFormatsMenu; }
+    [[nodiscard]] QMenu* editMenu() const { return fEditMenu; }
+    [[nodiscard]] QAction* actionCopy() const { return fCopy; }
+    [[nodiscard]] QAction* actionCopyOffset() const { return fCopyOffset; }
+    [[nodiscard]] QAction* actionSelectAll() const { return fSelectAll; }
+    [[nodiscard]] QAction* actionKeepPlace() const { return fKeepPlace; }
+
     [[nodiscard]] QAction* actionOpenFile() const { return fOpenFile; }
     [[nodiscard]] QAction* actionOpenFormat() const { return fOpenFormat; }
     [[nodiscard]] QAction* actionSaveFormat() const { return fSaveFormat; }
@@ -151,6 +168,24 @@ private:
     void exportValuesAsked();
     bool closeDuringExport(QCloseEvent* event);
     void buildMenus();
+    // Open Recent, Recent Formats, the Edit menu and Keep My Place.
+    void buildSettingsMenus(QMenu* file, QMenu* edit, QMenu* view);
+    void fillRecentMenu(QMenu* menu, bool formats);
+    void updateEditActions();
+    void rememberNamedToggles();
+    // Puts the open file first in Open Recent, with the format file open.
+    void rememberData();
+    // The file last put there: a run of another file (loaded from the
+    // path field too) puts that one.
+    std::string fRememberedPath;
+    TWindowSettings fSettings;
+    QMenu* fRecentFilesMenu = nullptr;
+    QMenu* fRecentFormatsMenu = nullptr;
+    QMenu* fEditMenu = nullptr;
+    QAction* fCopy = nullptr;
+    QAction* fCopyOffset = nullptr;
+    QAction* fSelectAll = nullptr;
+    QAction* fKeepPlace = nullptr;
     void buildFind(QMenu* view);
     // The Blocks menu and the path bar of the levels shown.
     void buildBlocks();

@@ -67,6 +67,8 @@ bool TAppWindow::menusTake(const QKeyEvent& key) const
     const QKeySequence pressed(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
     const QList<QAction*> actions = menuBar()->findChildren<QAction*>();
     return std::any_of(actions.begin(), actions.end(), [&](const QAction* action) {
+        // Copy and Select All of a text field stay the field's.
+        if (action == fCopy || action == fSelectAll) return false;
         return action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == pressed;
     });
 }

@@ -28,7 +28,10 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QString::fromLatin1(tessary::window_texts::kTitle));
     QApplication::setApplicationVersion(
         QString::fromUtf8(tessary::kVersion.data(), static_cast<qsizetype>(tessary::kVersion.size())));
+    QApplication::setOrganizationName(QString::fromLatin1(tessary::window_texts::kTitle));
     tessary::TAppWindow window;
+    // What the last session left, before the command line's files.
+    window.restoreSettings();
     window.show();
     window.start(commandLine.formatPath, commandLine.dataPath);
     return application.exec();

@@ -328,6 +328,14 @@ void TForm1::showRunMessage(const QString& text)
 
 void TForm1::Splitter1Moved() { parseFile(); }
 
+QByteArray TForm1::splitterState() const { return fSplitter1->saveState(); }
+
+// The display's width changes with it: laid out again as after a drag.
+void TForm1::restoreSplitterState(const QByteArray& state)
+{
+    if (fSplitter1->restoreState(state)) Splitter1Moved();
+}
+
 void TForm1::Button1Click()
 {
     const QByteArray path = QFile::encodeName(fEditFile->text());
@@ -392,9 +400,21 @@ void TForm1::presentRun()
     // A message a resize's run left for later is the last run's no more.
     if (!fInResize) fDeferredMessage.clear();
     presentRunEnd();
-    fScrollBarDisplay->setPosition(0);
-    showScrollRange();
+    showTopLine([this] {
+        fScrollBarDisplay->setPosition(0);
+        showScrollRange();
+    });
     redrawDisplay();
+}
+
+// The bar at the viewer's top line (0, or a place kept), moved by the
+// program after change: no scroll of the user's, which would end the place.
+void TForm1::showTopLine(const std::function<void()>& change)
+{
+    const auto follow = std::exchange(fScrollBarDisplay->onChange, nullptr);
+    if (change) change();
+    fScrollBarDisplay->setPosition(fViewer.topLine());
+    fScrollBarDisplay->onChange = follow;
 }
 
 // How the run ended: the panel whose limit stopped it is marked (the mark of
@@ -469,7 +489,10 @@ void TForm1::presentIndexed()
     const std::int64_t shownBefore = fShownLines;
     showScrollRange();
     if (!fViewer.indexing()) presentRunEnd();
-    if (fShownLines != shownBefore && shownBefore < fViewer.topLine() + fDisplayLinesCount) redrawDisplay();
+    // A place kept until the index reached it.
+    const bool moved = fScrollBarDisplay->Position() != fViewer.topLine();
+    if (moved) showTopLine();
+    if (moved || (fShownLines != shownBefore && shownBefore < fViewer.topLine() + fDisplayLinesCount)) redrawDisplay();
 }
 
 void TForm1::showScrollRange()

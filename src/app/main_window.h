@@ -3,6 +3,7 @@
 // with the format editor, the struct editor and the choice of display format.
 // It renders what the viewer holds and forwards its handlers to the viewer.
 
+#include <QByteArray>
 #include <QPoint>
 #include <QWidget>
 #include <functional>
@@ -142,6 +143,14 @@ public:
     // Copies the selection (or the cursor's element) in form to the
     // clipboard; a copy of more than the cap says so in a note.
     void copyValues(TViewer::TCopyForm form = TViewer::TCopyForm::Shown);
+    // Where the splitter stands, as the window's settings keep it.
+    [[nodiscard]] QByteArray splitterState() const;
+    void restoreSplitterState(const QByteArray& state);
+    // Ctrl+Shift+C and Ctrl+A of the display, also the Edit menu's: the
+    // cursor's offset copied; the cursor's panel selected (the cursor put on
+    // the first element shown when there is none).
+    void copyCursorOffset();
+    void selectCursorReading();
     // How much of a struct's entries and bytes the inspector shows on this screen.
     [[nodiscard]] TDescribeLimits inspectorLimits() const;
 
@@ -171,6 +180,7 @@ private:
     void presentIndexed();
     void scrollTo(std::int64_t line);
     void showScrollRange();
+    void showTopLine(const std::function<void()>& change = {});
     void showDisplayFormat();
     // The display's tooltip (the inspector) and context menu, by mouse or key.
     bool displayEvent(QObject* watched, QEvent* event);

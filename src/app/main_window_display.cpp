@@ -92,18 +92,12 @@ bool TForm1::displayKey(const QKeyEvent& key)
         break;
     case Qt::Key_C:
         if (!ctrl) return false;
-        if (shift) {
-            const std::string offset = fViewer.cursorOffsetText();
-            if (!offset.empty()) QApplication::clipboard()->setText(toQString(offset));
-        } else {
-            copyValues();
-        }
+        if (shift) copyCursorOffset();
+        else copyValues();
         return true;
     case Qt::Key_A:
         if (!ctrl || shift) return false;
-        if (onCursorMove) onCursorMove();
-        if (!fViewer.cursor()) fViewer.moveCursor(TCursorMove::Left, false, fDisplayLinesCount);
-        fViewer.selectReading();
+        selectCursorReading();
         return true;
     default: return false;
     }
@@ -123,6 +117,20 @@ void TForm1::copyValues(TViewer::TCopyForm form)
     if (copied.copied < copied.total && onNote)
         onNote(QString::fromLatin1(window_texts::kCopyCapped)
                    .arg(toQString(groupedDigits(copied.copied)), toQString(groupedDigits(copied.total))));
+}
+
+void TForm1::copyCursorOffset()
+{
+    const std::string offset = fViewer.cursorOffsetText();
+    if (!offset.empty()) QApplication::clipboard()->setText(toQString(offset));
+}
+
+void TForm1::selectCursorReading()
+{
+    if (!document().fileStream()) return;
+    if (onCursorMove) onCursorMove();
+    if (!fViewer.cursor()) fViewer.moveCursor(TCursorMove::Left, false, fDisplayLinesCount);
+    fViewer.selectReading();
 }
 
 void TForm1::followCursor()

@@ -88,6 +88,7 @@ void TViewer::close()
     fCursor.reset();
     fAnchor.reset();
     fKeptCursor.reset();
+    fKeptTop.reset();
     fRanInputs.reset();
     // Nothing of the file stays laid out: the window shows a closed file
     // exactly as it shows one never opened.
@@ -116,6 +117,7 @@ TRunStatus TViewer::run()
         // The readings it plans belong to the run before.
         fIndexer.reset();
         std::optional<TKeptCursor> kept = cursorToKeep();
+        std::optional<TKeptTop> keptTop = placeToKeep();
         const TRunPlan& plan = fDocument.replan();
         fPanelNotes =
             tessary::panelNotes(fDocument.format().panels, fDocument.format().userStructs, fDocument.format().blocks);
@@ -127,6 +129,8 @@ TRunStatus TViewer::run()
         if (kept && !(fRanInputs && fRanInputs->samePlan(inputs))) kept->sameReadings = false;
         fRanInputs = std::move(inputs);
         keepCursorAfterRun(std::move(kept));
+        fKeptTop = std::move(keptTop);
+        if (fKeptTop && restoreKeptTop()) fKeptTop.reset();
         report(TViewChange::Ran);
         // The first screen is painted before the rest of the records is
         // planned. Posted from the indexer's thread, run here; the indexer
@@ -137,7 +141,10 @@ TRunStatus TViewer::run()
             if (fIndexer) report(TViewChange::Indexed);
         }
         // No index will reach a cursor past the readings shown.
-        if (!fIndexer && !fRunPending) fKeptCursor.reset();
+        if (!fIndexer && !fRunPending) {
+            fKeptCursor.reset();
+            fKeptTop.reset();
+        }
     }
     if (std::exchange(fTakePending, false) && fPort.post) fPort.post([this] { takeIndexed(); });
     return TRunStatus::Done;
@@ -178,6 +185,9 @@ void TViewer::takeIndexed()
         fKeptCursor.reset();
         report(TViewChange::Cursor);
     }
+    // The client area moves its scroll bar to the top line as it hears of
+    // the index.
+    if (fKeptTop && (restoreKeptTop() || finished)) fKeptTop.reset();
     // The end of the index may bring the run's message: runs asked for
     // while its box is up follow it, as they follow a run's own.
     if (finished) holdingRuns([this] { report(TViewChange::Indexed); });
@@ -214,6 +224,8 @@ void TViewer::formatEdited() { report(TViewChange::FormatEdited); }
 
 void TViewer::setTopLine(std::int64_t line)
 {
+    // The user's scroll is the place from now on.
+    fKeptTop.reset();
     fTopLine = line;
     report(TViewChange::Scrolled);
 }

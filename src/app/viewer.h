@@ -23,7 +23,7 @@
 namespace tessary {
 
 enum class TViewChange {
-    Ran,           // a run has made a new plan and layout, the top line is 0
+    Ran,           // a run has made a new plan and layout, the top line is 0 or the place kept
     Scrolled,      // the top line moved
     Settings,      // the display format or the byte order changed (a run follows)
     FormatEdited,  // the panels or the structs were edited (no run of its own)
@@ -108,6 +108,13 @@ public:
     // The panels as the editor has them; the structs edited in place.
     void setPanels(std::vector<TPanelFormat> panels);
     void formatEdited();
+
+    // Keep my place: a run puts the cursor's element (while in view, else
+    // the top line's first) back on the screen row it was on; off, every
+    // run starts at line 0. A reading not yet laid out waits for the index.
+    void setKeepPlace(bool keep) { fKeepPlace = keep; }
+    [[nodiscard]] bool keepPlace() const { return fKeepPlace; }
+    [[nodiscard]] bool placeWaiting() const { return fKeptTop.has_value(); }
 
     // The display line shown at the top.
     void setTopLine(std::int64_t line);
@@ -218,6 +225,15 @@ private:
     // Puts a waiting cursor back once the readings laid out reach it;
     // true when it is back or given up.
     bool restoreKeptCursor();
+    // The element whose screen row a run keeps, and that row.
+    struct TKeptTop {
+        TKeptPlace element;
+        std::int64_t row = 0;
+    };
+    [[nodiscard]] std::optional<TKeptTop> placeToKeep() const;
+    // Sets the top line that puts the kept element back on its row; false
+    // while its reading is not laid out yet.
+    bool restoreKeptTop();
     // The readings a run planned from: another file, format, struct or byte
     // order may plan others.
     struct TPlanInputs {
@@ -242,6 +258,9 @@ private:
     std::optional<TElementPlace> fAnchor;
     // A cursor a run kept past the readings laid out so far.
     std::optional<TKeptCursor> fKeptCursor;
+    bool fKeepPlace = false;
+    // A place a run kept past the readings laid out so far.
+    std::optional<TKeptTop> fKeptTop;
     // What the last run planned from.
     std::optional<TPlanInputs> fRanInputs;
     // After the document: stopped before the file goes.

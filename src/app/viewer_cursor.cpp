@@ -75,6 +75,7 @@ bool TViewer::placeCursor(TElementPlace place, bool extend)
 {
     if (!fDocument.fileStream() || !holdsElement(fLayout, place)) return false;
     fKeptCursor.reset();
+    fKeptTop.reset();
     if (!extend) fAnchor.reset();
     else if (!fAnchor) fAnchor = fCursor.value_or(place);
     fCursor = place;
