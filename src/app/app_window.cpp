@@ -159,9 +159,11 @@ void TAppWindow::buildMenus()
         fForm->viewer().setByteOrder(big ? TByteOrder::Little : TByteOrder::Big);
     });
     fToggleByteOrder->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
-    fOffsets = view->addAction(QStringLiteral("&Offsets"), this, [this](bool on) { fForm->setOffsetsShown(on); });
+    fOffsets = view->addAction(QStringLiteral("&Offsets"));
     fOffsets->setObjectName(QStringLiteral("actionOffsets"));
     fOffsets->setCheckable(true);
+    // Toggled, not triggered: the remembered setting is restored by setChecked.
+    connect(fOffsets, &QAction::toggled, this, [this](bool on) { fForm->setOffsetsShown(on); });
     fOffsets->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+L")));
     view->addSeparator();
     fGoTo = view->addAction(QStringLiteral("&Go to Offset..."), this, &TAppWindow::goToOffsetDialog);

@@ -172,7 +172,6 @@ private:
     void buildSettingsMenus(QMenu* file, QMenu* edit, QMenu* view);
     void fillRecentMenu(QMenu* menu, bool formats);
     void updateEditActions();
-    void rememberNamedToggles();
     // Puts the open file first in Open Recent, with the format file open.
     void rememberData();
     // The file last put there: a run of another file (loaded from the

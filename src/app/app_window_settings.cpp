@@ -86,6 +86,7 @@ void TAppWindow::buildSettingsMenus(QMenu* file, QMenu* edit, QMenu* view)
     fKeepPlace->setCheckable(true);
     connect(fKeepPlace, &QAction::toggled, this, [this](bool on) { fForm->viewer().setKeepPlace(on); });
     fSettings.rememberToggle(fKeepPlace, QStringLiteral("view/keepPlace"));
+    fSettings.rememberToggle(fOffsets, QStringLiteral("view/offsets"));
 }
 
 void TAppWindow::fillRecentMenu(QMenu* menu, bool formats)
@@ -171,19 +172,8 @@ void TAppWindow::updateEditActions()
     fSelectAll->setEnabled(open);
 }
 
-// The View toggles known by name are remembered even where nobody
-// registered them.
-void TAppWindow::rememberNamedToggles()
-{
-    const std::pair<const char*, const char*> named[] = {{"actionOffsets", "view/offsets"}};
-    for (const auto& [name, key] : named)
-        if (auto* action = findChild<QAction*>(QString::fromLatin1(name)); action && action->isCheckable())
-            fSettings.rememberToggle(action, QString::fromLatin1(key));
-}
-
 void TAppWindow::saveSettings()
 {
-    rememberNamedToggles();
     fSettings.saveWindow(*this, fForm->splitterState());
     QSettings& store = fSettings.store();
     const TFormat& format = fForm->document().format();
@@ -194,7 +184,6 @@ void TAppWindow::saveSettings()
 
 void TAppWindow::restoreSettings()
 {
-    rememberNamedToggles();
     if (const QByteArray splitter = fSettings.restoreWindow(*this); !splitter.isEmpty())
         fForm->restoreSplitterState(splitter);
     const QSettings& store = fSettings.store();

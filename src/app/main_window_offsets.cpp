@@ -14,8 +14,7 @@ void TForm1::setOffsetsShown(bool shown)
 {
     if (shown == offsetsShown()) return;
     fOffsetColumn->setVisible(shown);
-    // The values' width changed: laid out again for it, from line 0 as
-    // every run.
+    // The values' width changed: laid out again for it, as after a resize.
     sizeOffsetColumn();
     fPanelDisplay->layout()->activate();
     if (runCount() > 0) parseFile();

@@ -41,26 +41,16 @@ protected:
         for (const std::string& path : fCreated) std::filesystem::remove(path);
     }
 
-    // A window as the program makes one: a toggle of the View menu made
-    // (registered, or known by its name only), the settings restored, then
-    // shown.
-    std::unique_ptr<TAppWindow> makeWindow(bool registered = true)
+    // A window as the program makes one: the settings restored, then shown.
+    std::unique_ptr<TAppWindow> makeWindow()
     {
         auto window = std::make_unique<TAppWindow>();
         window->form()->ShowMessage = [this](const QString& text) { fMessages.push_back(text); };
         window->askUnsaved = [](const QString&) { return TFormatAnswer::Discard; };
-        auto* offsets = new QAction(QStringLiteral("Offsets"), window.get());
-        offsets->setObjectName(QStringLiteral("actionOffsets"));
-        offsets->setCheckable(true);
-        if (registered) window->settings().rememberToggle(offsets, QStringLiteral("view/offsets"));
         window->restoreSettings();
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return window;
-    }
-    static QAction* offsets(const TAppWindow& window)
-    {
-        return window.findChild<QAction*>(QStringLiteral("actionOffsets"));
     }
     std::string file(const std::string& bytes)
     {
@@ -98,7 +88,7 @@ TEST_F(SettingsWindow, ASecondWindowRestoresWhatTheFirstLeftAndOpensNothing)
         first->actionDisplay(dfHex)->trigger();
         first->actionBigEndian()->trigger();
         first->actionKeepPlace()->setChecked(true);
-        offsets(*first)->setChecked(true);
+        first->actionOffsets()->trigger();
         first->actionShowInspector()->trigger();
         ASSERT_TRUE(first->inspectorDock()->isVisible());
         // The dock takes its room once the layout is done.
@@ -106,7 +96,7 @@ TEST_F(SettingsWindow, ASecondWindowRestoresWhatTheFirstLeftAndOpensNothing)
         splitter = first->form()->Splitter1()->sizes();
         ASSERT_TRUE(first->close());
     }
-    auto second = makeWindow(false);
+    auto second = makeWindow();
     QCoreApplication::processEvents();
     EXPECT_EQ(second->size(), QSize(1000, 720));
     EXPECT_EQ(second->form()->Splitter1()->sizes(), splitter);
@@ -116,7 +106,8 @@ TEST_F(SettingsWindow, ASecondWindowRestoresWhatTheFirstLeftAndOpensNothing)
     EXPECT_TRUE(second->actionBigEndian()->isChecked());
     EXPECT_TRUE(second->actionKeepPlace()->isChecked());
     EXPECT_TRUE(second->form()->viewer().keepPlace());
-    EXPECT_TRUE(offsets(*second)->isChecked());
+    EXPECT_TRUE(second->actionOffsets()->isChecked());
+    EXPECT_TRUE(second->form()->offsetsShown());
     EXPECT_TRUE(second->inspectorDock()->isVisible());
     // The view remembered is not an edit of the default format.
     EXPECT_FALSE(second->formatModified());
