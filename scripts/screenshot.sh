@@ -1,27 +1,32 @@
 #!/bin/sh
-# Takes screenshots of the viewer under a virtual X server:
+# Takes screenshots of the viewer under a virtual X server with openbox:
 #   scripts/screenshot.sh [build-dir] [output.png]
-# It loads a small sample of its own making, hovers over a value for the
-# inspector (output.png), then opens the View menu (menus.png beside it).
+# It opens the PNG example with its format, shows the offsets and labels
+# and the structure tree, puts the cursor on a value (output.png), then
+# opens the View menu (menus.png beside it). Remembered settings of the
+# user's are neither read nor changed: a config folder of its own is used.
 set -e
 build_dir=${1:-build-release}
 out=${2:-docs/screenshot.png}
 menus="$(dirname "$out")/menus.png"
-sample=$(mktemp /tmp/tessary-sample-XXXXXX)
-trap 'rm -f "$sample"' EXIT
-# A little-endian 32-bit count followed by 300 bytes counting upwards.
-printf '\054\001\000\000' > "$sample"
-i=0
-while [ $i -lt 300 ]; do printf "\\$(printf '%03o' $((i % 256)))" >> "$sample"; i=$((i + 1)); done
+config=$(mktemp -d /tmp/tessary-screenshot-XXXXXX)
+trap 'rm -rf "$config"' EXIT
 mkdir -p "$(dirname "$out")"
-xvfb-run -a -s "-screen 0 1024x768x24" sh -c "
-  \"$build_dir/src/tessary\" \"$sample\" &
+XDG_CONFIG_HOME="$config" xvfb-run -a -s "-screen 0 1280x900x24" sh -c "
+  openbox 2>/dev/null &
+  sleep 1
+  \"$build_dir/src/tessary\" --format examples/png-chunks.toml examples/png-chunks.png &
   pid=\$!
   sleep 3
-  xdotool mousemove 97 142 click 1; sleep 0.5; xdotool mousemove 99 143; sleep 2.5
-  import -window root -crop 632x466+0+0 \"$out\"
-  xdotool mousemove 58 8 click 1; sleep 1
-  import -window root -crop 632x466+0+0 \"$menus\"
+  wid=\$(xdotool search --sync --onlyvisible --name Tessary | head -1)
+  xdotool windowactivate --sync \$wid windowmove --sync \$wid 0 0 windowsize --sync \$wid 1100 640
+  sleep 1
+  xdotool key ctrl+shift+l; sleep 1
+  xdotool key ctrl+shift+t; sleep 1
+  xdotool mousemove \${CURSOR_X:-330} \${CURSOR_Y:-190} click 1; sleep 1.5
+  import -window root -crop 1100x664+0+0 \"$out\"
+  xdotool mousemove \${VIEW_X:-97} 32 click 1; sleep 1
+  import -window root -crop 1100x664+0+0 \"$menus\"
   kill \$pid
 "
 echo "wrote $out and $menus"
