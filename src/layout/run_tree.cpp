@@ -226,8 +226,10 @@ std::int64_t TRunTree::childCount(const TTreeNode& node) const
     case TTreeRowKind::Record:
     case TTreeRowKind::BlockElement: return static_cast<std::int64_t>(node.stack.size());
     case TTreeRowKind::Panel: {
-        const std::int64_t items = groupSize(node);
-        fCounted[&node] = items;
+        // Asked again and again of a row shown open; counted again once the index grows.
+        const auto counted = fCounted.find(&node);
+        const std::int64_t items = counted != fCounted.end() ? counted->second : groupSize(node);
+        if (counted == fCounted.end()) fCounted.emplace(&node, items);
         const std::int64_t span = spanFor(items);
         return (items + span - 1) / span;
     }

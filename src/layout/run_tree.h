@@ -78,6 +78,7 @@ public:
     TRunTree& operator=(const TRunTree&) = delete;
 
     [[nodiscard]] const TTreeNode* root() const { return fRoot.get(); }
+    // Of the root or a node child made (counts are kept by node).
     [[nodiscard]] std::int64_t childCount(const TTreeNode& node) const;
     // The row'th child, made once and held while the tree lives.
     [[nodiscard]] const TTreeNode* child(const TTreeNode& node, std::size_t row) const;
