@@ -81,8 +81,10 @@ bool TStructureModel::hasChildren(const QModelIndex& parent) const
 {
     if (!fTree) return false;
     if (!parent.isValid()) return !fTree->root()->stack.empty();
-    // Asked of every row shown: its texts say, without making its node.
-    return parent.column() == 0 && rowOf(parent).hasChildren;
+    // Asked of every row laid out, shown or not: no node made, no text.
+    if (parent.column() != 0) return false;
+    const auto* node = static_cast<const TTreeNode*>(parent.internalPointer());
+    return fTree->hasChildren(*node, static_cast<std::size_t>(parent.row()));
 }
 
 QVariant TStructureModel::data(const QModelIndex& index, int role) const

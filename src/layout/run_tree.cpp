@@ -154,7 +154,8 @@ TTreeNode TRunTree::item(const TTreeNode& group, std::int64_t index) const
     case TPanelKind::Repeat:
         node.kind = TTreeRowKind::Record;
         node.prefix = extended(group.prefix, {group.panel, index});
-        node.stack = stackPanels(group.panel + 1, structure.partner[group.panel]);
+        if (structure.partner[group.panel] != TFormatBlocks::kNone)
+            node.stack = stackPanels(group.panel + 1, structure.partner[group.panel]);
         break;
     case TPanelKind::Block: {
         node.kind = TTreeRowKind::BlockElement;
@@ -255,6 +256,31 @@ TTreeRow TRunTree::row(const TTreeNode& parent, std::size_t row) const
     const auto held = fNodes.find({&parent, row});
     if (held != fNodes.end()) return this->row(*held->second);
     return this->row(describe(parent, row));
+}
+
+bool TRunTree::hasChildren(const TTreeNode& parent, std::size_t row) const
+{
+    switch (parent.kind) {
+    case TTreeRowKind::Panel:
+    case TTreeRowKind::Range: {
+        const bool items = parent.kind == TTreeRowKind::Panel || parent.span == 1;
+        if (!items) return true;  // a range holds ranges or items, never none
+        if (isGroupPanel(parent.panel)) {
+            // A record or an element shows its stack's panels.
+            const TFormatBlocks& structure = fProgram.structure();
+            if (structure.kinds[parent.panel] == TPanelKind::Repeat)
+                return structure.partner[parent.panel] != TFormatBlocks::kNone &&
+                       !stackPanels(parent.panel + 1, structure.partner[parent.panel]).empty();
+            return fProgram.count(fProgram.blockRead(parent.panel)) > 0;
+        }
+        // An element of a struct with entries.
+        const TPanelPlan& plan = readingPlan(parent.reading);
+        return plan.structEntries && !plan.structEntries->empty();
+    }
+    case TTreeRowKind::Element:
+    case TTreeRowKind::Entry: return false;
+    default: return this->row(parent, row).hasChildren;
+    }
 }
 
 void TRunTree::fillExtent(TTreeRow& row, std::span<const TTreeStep> prefix) const

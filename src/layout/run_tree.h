@@ -85,6 +85,9 @@ public:
     // What the row'th child of parent shows; it is made for the asking, not held.
     [[nodiscard]] TTreeRow row(const TTreeNode& parent, std::size_t row) const;
     [[nodiscard]] TTreeRow row(const TTreeNode& node) const;
+    // Whether the row'th child of parent has rows under it: asked of every
+    // row a view lays out, it looks nothing up where the format tells.
+    [[nodiscard]] bool hasChildren(const TTreeNode& parent, std::size_t row) const;
     // "panel 3, record 5 › Chunk 2 › panel 4[17].name": the row's place as
     // reading paths write it.
     [[nodiscard]] std::string path(const TTreeNode& node) const;

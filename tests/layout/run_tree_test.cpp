@@ -66,6 +66,7 @@ public:
             fRows.push_back(row);
             SCOPED_TRACE(fTree.path(child));
             EXPECT_EQ(shown.hasChildren, fTree.childCount(child) > 0);
+            EXPECT_EQ(fTree.hasChildren(node, row), shown.hasChildren);
             check(child, shown);
             visit(child);
             fRows.pop_back();
