@@ -123,6 +123,19 @@ TEST_F(StructureWindow, ARowChosenMovesTheCursorAndTheCursorChoosesItsRow)
     view().setCurrentIndex(rowNamed({"panel 2", "record 1", "panel 4", "[0]", "entry 2"}));
     dock().copyCurrent();
     EXPECT_EQ(QApplication::clipboard()->text(), "panel 4, record 1[0].2 = 7");
+    // Typing a name finds its row; Enter on it moves the display there too.
+    view().setCurrentIndex(rowNamed({"panel 2"}));
+    view().keyboardSearch(QStringLiteral("panel 6"));
+    EXPECT_EQ(view().currentIndex(), rowNamed({"panel 6"}));
+    EXPECT_EQ(viewer().cursor(), (TElementPlace{7, 0}));
+    view().setCurrentIndex(rowNamed({"panel 6", "[39]"}));
+    const std::int64_t line = elementBox(viewer().layout().sections(), {7, 39}).line;
+    ASSERT_GT(line, 0);
+    form()->scrollToLine(0);
+    QTest::keyClick(&view(), Qt::Key_Return);
+    EXPECT_EQ(viewer().cursor(), (TElementPlace{7, 39}));
+    EXPECT_GT(viewer().topLine(), 0);
+    EXPECT_LE(viewer().topLine(), line);
     // A new run starts the tree again, at the cursor it kept; a closed file empties it.
     const TRunTree* before = model().tree();
     form()->applyFormat(form()->document().format());
@@ -163,6 +176,29 @@ TEST_F(StructureWindow, GoToRecordMovesToTheRecordsFirstElementOrSaysWhatIsMissi
             EXPECT_EQ(viewer().cursor(), (TElementPlace{0, 0}));
         }
     }
+}
+
+// Records the index plans after the first ones come into the tree as rows.
+TEST_F(StructureWindow, RowsComeAsTheIndexGrows)
+{
+    constexpr std::uint64_t kRecords = 10'000'000;
+    test::TTempFile file;
+    ASSERT_EQ(::ftruncate(file.fd(), static_cast<off_t>(8 * kRecords)), 0);
+    load(file.path());
+    fWindow->actionShowStructure()->trigger();
+    TFormat format;
+    format.panels = {{"Repeat", "EOF"}, {"uInt32", "1"}, {"uInt32", "1"}, {"End", ""}};
+    form()->applyFormat(format);
+    ASSERT_TRUE(viewer().indexing());
+    const QModelIndex repeat = model().index(0, 0);
+    view().expand(repeat);
+    const int first = model().rowCount(repeat);
+    EXPECT_GT(first, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer().indexing(), 120'000);
+    QTRY_COMPARE(model().data(model().index(0, TStructureModel::ColumnValue)).toString(),
+                 QStringLiteral("10,000,000 records"));
+    EXPECT_EQ(model().rowCount(model().index(0, 0)), 10);  // ranges of a million
+    EXPECT_GT(model().rowCount(model().index(0, 0)), first - 1);
 }
 
 // Rows are made as they are shown: a run of 10^8 records (a sparse file)
