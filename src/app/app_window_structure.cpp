@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "app/app_window.h"
 #include "app/main_window.h"
@@ -24,6 +25,19 @@ void TAppWindow::buildStructure(QMenu* view)
     fShowStructure->setText(QStringLiteral("S&tructure"));
     fShowStructure->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+T")));
     view->addAction(fShowStructure);
+    // The dock is made wide enough for every column with a few values,
+    // and takes its room beside the client area rather than from it.
+    const int clientWidth = fForm->width();
+    connect(fStructureDock, &QDockWidget::visibilityChanged, this, [this, clientWidth](bool visible) {
+        if (!visible || fStructureDock->isFloating() || isMaximized() || isFullScreen()) return;
+        const int want = 50 * fStructureDock->fontMetrics().horizontalAdvance(QLatin1Char('M'));
+        QTimer::singleShot(0, this, [this, want, clientWidth] {
+            // The window's own room (separators, margins), the client area's and the dock's.
+            const int needed = width() - fForm->width() - fStructureDock->width() + clientWidth + want;
+            if (needed > width()) resize(needed, height());
+            QTimer::singleShot(0, this, [this, want] { resizeDocks({fStructureDock}, {want}, Qt::Horizontal); });
+        });
+    });
     askRecord = [this] {
         bool ok = false;
         const QString text =

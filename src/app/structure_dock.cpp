@@ -36,6 +36,13 @@ TStructureDock::TStructureDock(TForm1& form, QWidget* parent)
     fView->setSelectionMode(QAbstractItemView::SingleSelection);
     fView->setAllColumnsShowFocus(true);
     fView->header()->setStretchLastSection(true);
+    // Room for a few levels of names and the widest offsets; no column is
+    // measured from its rows, which would ask for every row laid out.
+    const int em = fView->fontMetrics().horizontalAdvance(QLatin1Char('M'));
+    const int widths[] = {20 * em, 6 * em, 9 * em, 5 * em};
+    for (int c = 0; c < 4; ++c) fView->header()->resizeSection(c, widths[c]);
+    // Ranges of ranges go deep: a narrow step keeps the names in view.
+    fView->setIndentation(em + em / 4);
     fView->setContextMenuPolicy(Qt::CustomContextMenu);
     setWidget(fView);
 
