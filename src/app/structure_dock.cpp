@@ -85,7 +85,7 @@ void TStructureDock::viewChanged(TViewChange change)
         // Record finds records in it while the dock is hidden too.
         fGrowth->stop();
         fStaleGrowth = false;
-        fModel->reset(change == TViewChange::Ran ? &fForm.viewer().layout() : nullptr);
+        fModel->reset(change == TViewChange::Ran ? &fForm.viewer().layout() : nullptr, fForm.document().path());
         if (!isHidden()) followCursor();
         break;
     case TViewChange::Indexed:

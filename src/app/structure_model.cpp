@@ -12,8 +12,15 @@ TStructureModel::TStructureModel(QObject* parent)
 
 TStructureModel::~TStructureModel() = default;
 
-void TStructureModel::reset(const TDisplayLayout* layout)
+void TStructureModel::reset(const TDisplayLayout* layout, const std::string& path)
 {
+    if (fTree && layout && path == fPath && fTree->samePlan(*layout)) {
+        // Texts may have changed (the display format); the rows have not.
+        fRows.clear();
+        indexGrew();
+        return;
+    }
+    fPath = path;
     beginResetModel();
     fRows.clear();
     fTree = layout && layout->runSource() ? std::make_unique<TRunTree>(*layout) : nullptr;

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "layout/display_cursor.h"
 #include "layout/run_tree.h"
@@ -23,8 +24,10 @@ public:
     explicit TStructureModel(QObject* parent = nullptr);
     ~TStructureModel() override;
 
-    // A new run (its layout), or none once the file is closed: the tree starts again.
-    void reset(const TDisplayLayout* layout);
+    // A new run (its layout) of the file at path, or none once the file is
+    // closed: the tree starts again, unless the run plans what the last one
+    // did (a resize, another display format), when its rows stay.
+    void reset(const TDisplayLayout* layout, const std::string& path = {});
     // The index grew: records and elements may have come.
     void indexGrew();
     // None without a run.
@@ -50,6 +53,7 @@ private:
     [[nodiscard]] const TTreeRow& rowOf(const QModelIndex& index) const;
 
     std::unique_ptr<TRunTree> fTree;
+    std::string fPath;
     mutable QHash<QPair<const void*, int>, TTreeRow> fRows;
 };
 

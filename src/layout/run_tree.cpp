@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "interp/interp_texts.h"
 #include "interp/interpreters.h"
 #include "interp/missing_bytes.h"
 #include "interp/number_text.h"
@@ -40,7 +41,7 @@ std::string entryValue(const TPanelPlan& plan, const std::shared_ptr<const TByte
     const TInterpContext context = plan.context();
     std::string text;
     if (plan.entryShapes) {
-        if (!bytesDelivered(*file, offset, plan.elementSize)) return "?";
+        if (!bytesDelivered(*file, offset, plan.elementSize)) return std::string(interp_texts::kMissing);
         TReadCursor cursor(file, offset);
         shapedEntryReadText(cursor, context, entry, text);
         return text;
@@ -49,7 +50,7 @@ std::string entryValue(const TPanelPlan& plan, const std::shared_ptr<const TByte
     std::uint64_t at = offset;
     for (std::size_t i = 0; i < entry; ++i) at += typeSizes[types[i]];
     const TInterpreter& interpreter = typeInterpreters[types[entry]];
-    if (!bytesDelivered(*file, at, typeSizes[types[entry]])) return "?";
+    if (!bytesDelivered(*file, at, typeSizes[types[entry]])) return std::string(interp_texts::kMissing);
     TReadCursor cursor(file, at);
     interpreter.readText(cursor, context, text);
     return text;
@@ -60,6 +61,8 @@ std::string entryValue(const TPanelPlan& plan, const std::shared_ptr<const TByte
 TRunTree::TRunTree(const TDisplayLayout& layout)
     : fLayout(layout)
     , fFormat(layout.runSource() ? layout.runSource()->format : TFormat{})
+    , fSettings(layout.runSource() ? layout.runSource()->settings : TRunSettings{})
+    , fFileSize(layout.planSource() ? layout.planSource()->size() : 0)
     , fProgram(fFormat.panels, fFormat.blocks, fFormat.userStructs)
     , fSearch(layout)
     , fRoot(std::make_unique<TTreeNode>())
@@ -501,14 +504,32 @@ std::vector<std::size_t> TRunTree::rowsTo(TElementPlace place) const
     return rows;
 }
 
+bool TRunTree::samePlan(const TDisplayLayout& layout) const
+{
+    const TRunSource* source = layout.runSource();
+    if (&layout != &fLayout || !source || !layout.planSource() || layout.planSource()->size() != fFileSize)
+        return false;
+    const TFormat& format = source->format;
+    return format.panels == fFormat.panels && format.blocks == fFormat.blocks &&
+           format.userStructs == fFormat.userStructs && format.byteOrder == fFormat.byteOrder &&
+           source->settings.byteOrder == fSettings.byteOrder &&
+           source->settings.decimalSeparator == fSettings.decimalSeparator;
+}
+
 bool TRunTree::indexGrew()
 {
     fSearch.indexGrew();
     bool regrouped = false;
     for (auto& [node, counted] : fCounted) {
-        const std::int64_t now = groupSize(*node);
+        const std::int64_t now = std::max(counted, groupSize(*node));
         if (spanFor(now) != spanFor(counted)) regrouped = true;
         counted = now;
+    }
+    // The nodes under a group of another width name other items: all go,
+    // the view starts again from the root.
+    if (regrouped) {
+        fCounted.clear();
+        fNodes.clear();
     }
     return regrouped;
 }

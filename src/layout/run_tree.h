@@ -116,8 +116,12 @@ public:
     // Nodes made so far, and rows described: what showing the tree cost.
     [[nodiscard]] std::size_t nodesMade() const { return fNodes.size(); }
     [[nodiscard]] std::uint64_t rowsMade() const { return fRowsMade; }
-    // The index grew: counts are asked again. True when a group's ranges
-    // changed their width, so that rows shown open name other items now.
+    // Whether layout's run plans the same readings as the one the tree was
+    // made for (another width or display format only), over a file of the same size.
+    [[nodiscard]] bool samePlan(const TDisplayLayout& layout) const;
+    // The index grew: counts are asked again; they never shrink, so that a
+    // run of the same plan, indexed again, keeps the rows shown. True when a group's ranges
+    // changed their width: every node made goes (the view must start again).
     bool indexGrew();
 
 private:
@@ -146,6 +150,8 @@ private:
 
     const TDisplayLayout& fLayout;
     TFormat fFormat;
+    TRunSettings fSettings;
+    std::uint64_t fFileSize = 0;
     TFormatProgram fProgram;
     TRunTreeSearch fSearch;
     std::unique_ptr<TTreeNode> fRoot;

@@ -136,9 +136,17 @@ TEST_F(StructureWindow, ARowChosenMovesTheCursorAndTheCursorChoosesItsRow)
     EXPECT_EQ(viewer().cursor(), (TElementPlace{7, 39}));
     EXPECT_GT(viewer().topLine(), 0);
     EXPECT_LE(viewer().topLine(), line);
-    // A new run starts the tree again, at the cursor it kept; a closed file empties it.
+    // A run of the same plan keeps the tree and its rows open, with new texts.
     const TRunTree* before = model().tree();
-    form()->applyFormat(form()->document().format());
+    view().setCurrentIndex(rowNamed({"panel 2", "record 2", "panel 3", "[0]"}));
+    viewer().setDisplayFormat(dfHex);
+    EXPECT_EQ(model().tree(), before);
+    EXPECT_EQ(model().data(view().currentIndex().siblingAtColumn(TStructureModel::ColumnValue)).toString(), "0C");
+    EXPECT_TRUE(view().isExpanded(rowNamed({"panel 2", "record 2"})));
+    // Another format starts it again, at the cursor the run kept; a closed file empties it.
+    TFormat other = form()->document().format();
+    other.panels.back().limit = "3";
+    form()->applyFormat(other);
     EXPECT_NE(model().tree(), before);
     ASSERT_TRUE(viewer().cursor());
     EXPECT_EQ(model().placeOf(view().currentIndex()), viewer().cursor());
@@ -198,6 +206,9 @@ TEST_F(StructureWindow, RowsComeAsTheIndexGrows)
     QTRY_COMPARE(model().data(model().index(0, TStructureModel::ColumnValue)).toString(),
                  QStringLiteral("10,000,000 records"));
     EXPECT_EQ(model().rowCount(model().index(0, 0)), 10);  // ranges of a million
+    const QModelIndex last = model().index(9, 0, model().index(0, 0));
+    EXPECT_EQ(model().data(last).toString(), QString::fromUtf8("[9000000 \u2026 9999999]"));
+    EXPECT_EQ(model().data(last.siblingAtColumn(TStructureModel::ColumnOffset)).toString(), "0x44AA200");
     EXPECT_GT(model().rowCount(model().index(0, 0)), first - 1);
 }
 
@@ -214,9 +225,10 @@ TEST_F(StructureWindow, ARunOfAHundredMillionRecordsMakesFewRows)
     form()->applyFormat(format);
     fWindow->actionShowStructure()->trigger();
     view().resize(400, 300);
+    view().expand(model().index(0, 0));
+    QTest::qWait(300);  // the index grows meanwhile, and the tree with it
     const QModelIndex repeat = model().index(0, 0);
     view().expand(repeat);
-    QTest::qWait(300);  // the index grows meanwhile, and the tree with it
     view().expand(model().index(0, 0, repeat));
     view().scrollToBottom();
     QApplication::processEvents();
@@ -224,10 +236,14 @@ TEST_F(StructureWindow, ARunOfAHundredMillionRecordsMakesFewRows)
     EXPECT_GT(model().rowCount(repeat), 0);
     EXPECT_LT(tree.rowsMade(), 2000u);
     EXPECT_LT(tree.nodesMade(), 50u);
-    // The cursor far in the run finds its row without walking the run.
+    // Each row shown plans at most the stretches between two checkpoints
+    // around its readings again; the cursor far in the run finds its row so too.
+    const std::size_t stride = viewer().layout().checkpointStride();
+    EXPECT_LT(tree.search().readingsWalked(), 64 * stride);
+    const std::uint64_t walked = tree.search().readingsWalked();
     form()->showElement({viewer().layout().size() - 1, 0});
     EXPECT_TRUE(view().currentIndex().isValid());
-    EXPECT_LT(tree.search().readingsWalked(), 8 * viewer().layout().checkpointStride() + 10'000);
+    EXPECT_LT(tree.search().readingsWalked() - walked, 8 * stride);
 }
 
 }  // namespace
