@@ -144,7 +144,7 @@ std::pair<std::size_t, std::size_t> TRunTree::readingsUnder(std::span<const TTre
 std::int64_t TRunTree::groupSize(const TTreeNode& node) const
 {
     if (isGroupPanel(node.panel)) return itemCount(node.prefix, node.panel);
-    return node.reading == TTreeNode::kNone ? 0 : fSearch.readingAt(node.reading).count;
+    return laidOut(node.reading) ? fSearch.readingAt(node.reading).count : 0;
 }
 
 TTreeNode TRunTree::item(const TTreeNode& group, std::int64_t index) const
@@ -239,6 +239,7 @@ std::int64_t TRunTree::childCount(const TTreeNode& node) const
     }
     case TTreeRowKind::Range: return (node.end - node.begin + node.span - 1) / node.span;
     case TTreeRowKind::Element: {
+        if (!laidOut(node.reading)) return 0;
         const TPanelPlan& plan = readingPlan(node.reading);
         return plan.structEntries ? static_cast<std::int64_t>(plan.structEntries->size()) : 0;
     }
@@ -277,6 +278,7 @@ bool TRunTree::hasChildren(const TTreeNode& parent, std::size_t row) const
             return fProgram.count(fProgram.blockRead(parent.panel)) > 0;
         }
         // An element of a struct with entries.
+        if (!laidOut(parent.reading)) return false;
         const TPanelPlan& plan = readingPlan(parent.reading);
         return plan.structEntries && !plan.structEntries->empty();
     }
@@ -311,7 +313,7 @@ TTreeRow TRunTree::row(const TTreeNode& node) const
             if (items > 0)
                 row.value = groupedDigits(static_cast<std::uint64_t>(items)) +
                             (records ? (items == 1 ? " record" : " records") : (items == 1 ? " element" : " elements"));
-        } else if (node.reading != TTreeNode::kNone) {
+        } else if (laidOut(node.reading)) {
             const TTreeReading& reading = fSearch.readingAt(node.reading);
             setExtent(row, reading, reading);
             row.hasChildren = reading.count > 0;
@@ -326,7 +328,7 @@ TTreeRow TRunTree::row(const TTreeNode& node) const
             const std::size_t first = fSearch.lowerBound(extended(node.prefix, {node.panel, node.begin}));
             const std::size_t end = fSearch.lowerBound(extended(node.prefix, {node.panel, node.end}));
             if (first < end) setExtent(row, fSearch.readingAt(first), fSearch.readingAt(end - 1));
-        } else {
+        } else if (laidOut(node.reading)) {
             const TTreeReading& reading = fSearch.readingAt(node.reading);
             row.offset = hexText(reading.start + static_cast<std::uint64_t>(node.begin) * reading.elementSize);
             row.size = std::to_string(static_cast<std::uint64_t>(node.end - node.begin) * reading.elementSize);
@@ -342,8 +344,9 @@ TTreeRow TRunTree::row(const TTreeNode& node) const
         row.hasChildren = !node.stack.empty();
         break;
     case TTreeRowKind::Element: {
-        const TTreeReading& reading = fSearch.readingAt(node.reading);
         row.name = "[" + std::to_string(node.element) + "]";
+        if (!laidOut(node.reading)) break;
+        const TTreeReading& reading = fSearch.readingAt(node.reading);
         row.type = fProgram.panel(node.panel).dataType;
         row.offset = hexText(reading.start + static_cast<std::uint64_t>(node.element) * reading.elementSize);
         row.size = std::to_string(reading.elementSize);
@@ -353,6 +356,7 @@ TTreeRow TRunTree::row(const TTreeNode& node) const
         break;
     }
     case TTreeRowKind::Entry: {
+        if (!laidOut(node.reading)) break;
         const TPanelPlan& plan = readingPlan(node.reading);
         const auto entry = static_cast<std::size_t>(node.index);
         const std::vector<TTypeIndex>& types = *plan.structEntries;
@@ -426,8 +430,10 @@ std::string TRunTree::path(const TTreeNode& node) const
         return (group ? path(*group) : std::string()) + "[" + std::to_string(node.element) + "]";
     }
     case TTreeRowKind::Entry: {
-        const TPanelPlan& plan = readingPlan(node.reading);
         const auto entry = static_cast<std::size_t>(node.index);
+        if (!laidOut(node.reading))
+            return (node.parent ? path(*node.parent) : std::string()) + "." + std::to_string(entry + 1);
+        const TPanelPlan& plan = readingPlan(node.reading);
         const std::string name = plan.entryShapes && !(*plan.entryShapes)[entry].name.empty()
                                      ? (*plan.entryShapes)[entry].name
                                      : std::to_string(entry + 1);
@@ -443,17 +449,20 @@ std::optional<TElementPlace> TRunTree::place(const TTreeNode& node) const
     switch (node.kind) {
     case TTreeRowKind::Root: return std::nullopt;
     case TTreeRowKind::Element:
-    case TTreeRowKind::Entry: return TElementPlace{node.reading, node.element};
+    case TTreeRowKind::Entry:
+        if (!laidOut(node.reading)) return std::nullopt;
+        return TElementPlace{node.reading, node.element};
     case TTreeRowKind::Panel:
         if (!isGroupPanel(node.panel)) {
-            if (node.reading == TTreeNode::kNone || fSearch.readingAt(node.reading).count == 0) return std::nullopt;
+            if (!laidOut(node.reading) || fSearch.readingAt(node.reading).count == 0) return std::nullopt;
             return TElementPlace{node.reading, 0};
         }
         first = fSearch.lowerBound(extended(node.prefix, {node.panel, TTreeStep::kReading}));
         end = fSearch.lowerBound(extended(node.prefix, {node.panel, TTreeStep::kAfterAll}));
         break;
     case TTreeRowKind::Range:
-        if (!isGroupPanel(node.panel)) return TElementPlace{node.reading, node.begin};
+        if (!isGroupPanel(node.panel))
+            return laidOut(node.reading) ? std::optional(TElementPlace{node.reading, node.begin}) : std::nullopt;
         first = fSearch.lowerBound(extended(node.prefix, {node.panel, node.begin}));
         end = fSearch.lowerBound(extended(node.prefix, {node.panel, node.end}));
         break;

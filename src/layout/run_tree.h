@@ -146,6 +146,8 @@ private:
     [[nodiscard]] static std::int64_t spanFor(std::int64_t items);
     void fillExtent(TTreeRow& row, std::span<const TTreeStep> prefix) const;
     [[nodiscard]] const TPanelPlan& readingPlan(std::size_t k) const { return fLayout.reading(k); }
+    // A run of the same plan indexed again has not yet reached every reading the rows name.
+    [[nodiscard]] bool laidOut(std::size_t k) const { return k != TTreeNode::kNone && k < fLayout.size(); }
     [[nodiscard]] bool isGroupPanel(std::size_t panel) const;
 
     const TDisplayLayout& fLayout;

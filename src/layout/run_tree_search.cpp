@@ -147,12 +147,16 @@ std::size_t TRunTreeSearch::lowerBound(std::span<const TTreeStep> key) const
 std::span<const TTreeStep> TRunTreeSearch::keyAt(std::size_t k) const
 {
     const TStretch& stretch = stretchHolding(k);
+    // Past the readings a changed file still delivers, or not yet indexed.
+    if (k < stretch.from || k - stretch.from >= stretch.readings.size()) return {};
     return stretch.key(k - stretch.from);
 }
 
 const TTreeReading& TRunTreeSearch::readingAt(std::size_t k) const
 {
+    static const TTreeReading kNoReading;
     const TStretch& stretch = stretchHolding(k);
+    if (k < stretch.from || k - stretch.from >= stretch.readings.size()) return kNoReading;
     return stretch.readings[k - stretch.from];
 }
 

@@ -244,6 +244,15 @@ TEST_F(StructureWindow, ARunOfAHundredMillionRecordsMakesFewRows)
     form()->showElement({viewer().layout().size() - 1, 0});
     EXPECT_TRUE(view().currentIndex().isValid());
     EXPECT_LT(tree.search().readingsWalked() - walked, 8 * stride);
+    // A resize runs the same plan again, indexed from the start: the rows
+    // shown stay, those past the new index empty until it reaches them.
+    const std::size_t indexed = viewer().layout().size();
+    fWindow->resize(fWindow->width() + 40, fWindow->height());
+    QApplication::processEvents();
+    ASSERT_LT(viewer().layout().size(), indexed);
+    EXPECT_EQ(model().tree(), &tree);
+    view().viewport()->repaint();
+    EXPECT_TRUE(view().currentIndex().isValid());
 }
 
 }  // namespace
