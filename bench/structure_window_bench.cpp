@@ -44,6 +44,10 @@ struct TRecordsWindow {
         tessary::TFormat format;
         format.panels = {{"Repeat", "EOF"}, {"uInt32", "1"}, {"uInt32", "1"}, {"End", ""}};
         window.form()->applyFormat(format);
+        // The dock shown once: the window makes room for it (a run of the
+        // same plan at the new width), then the index is made whole.
+        window.structureDock()->show();
+        QTest::qWait(200);
         while (window.form()->viewer().indexing()) QTest::qWait(50);
     }
 
@@ -82,6 +86,7 @@ void BM_StructureFirstPage(benchmark::State& state)
     for (auto _ : state) {
         // A dock opened anew on the run: the tree starts from nothing.
         w.dock().hide();
+        w.model().reset(nullptr);
         w.dock().viewChanged(tessary::TViewChange::Ran);
         w.dock().show();
         w.openFirstRecords();
