@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
+#include <QMenu>
 #include <QTest>
 #include <QTreeView>
 #include <unistd.h>
@@ -123,6 +124,16 @@ TEST_F(StructureWindow, ARowChosenMovesTheCursorAndTheCursorChoosesItsRow)
     view().setCurrentIndex(rowNamed({"panel 2", "record 1", "panel 4", "[0]", "entry 2"}));
     dock().copyCurrent();
     EXPECT_EQ(QApplication::clipboard()->text(), "panel 4, record 1[0].2 = 7");
+    // And so does the row's context menu, on the row under the pointer.
+    const QModelIndex record = rowNamed({"panel 2", "record 0"});
+    view().scrollTo(record);
+    emit view().customContextMenuRequested(view().visualRect(record).center());
+    auto* menu = view().findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_FALSE(menu->actions().isEmpty());
+    menu->actions().first()->trigger();
+    menu->close();
+    EXPECT_EQ(QApplication::clipboard()->text(), "panel 2 \u203A record 0");
     // Typing a name finds its row; Enter on it moves the display there too.
     view().setCurrentIndex(rowNamed({"panel 2"}));
     view().keyboardSearch(QStringLiteral("panel 6"));
