@@ -168,6 +168,8 @@ void TAppWindow::buildMenus()
     view->addSeparator();
     fGoTo = view->addAction(QStringLiteral("&Go to Offset..."), this, &TAppWindow::goToOffsetDialog);
     fGoTo->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
+    fGoToRecord = view->addAction(QStringLiteral("Go to &Record..."), this, &TAppWindow::goToRecordDialog);
+    fGoToRecord->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+G")));
     fPlot = view->addAction(QStringLiteral("&Plot Panel"), this, &TAppWindow::plotCurrentPanel);
     fPlot->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
     fInspect = view->addAction(QStringLiteral("&Inspect Element..."), this, &TAppWindow::inspectElement);
@@ -195,6 +197,7 @@ void TAppWindow::buildMenus()
         if (visible) fitInspectorDock();
         updateInspectorDock();
     });
+    buildStructure(view);
     buildFind(view);
     buildBlocks();
     buildSettingsMenus(file, edit, view);
@@ -380,6 +383,7 @@ void TAppWindow::viewChanged(TViewChange change)
     fStatus->setText(statusText());
     const bool open = fForm->document().fileStream() != nullptr;
     for (QAction* action : {fGoTo, fPlot, fInspect, fExportValues}) action->setEnabled(open);
+    structureChanged(change);
     // A new run or another file: the last match means nothing there.
     if (change == TViewChange::Ran && fForm->document().path() != fRememberedPath) rememberData();
     if (change == TViewChange::Ran || change == TViewChange::Closed) {
@@ -524,34 +528,40 @@ void TAppWindow::dropEvent(QDropEvent* event)
 
 void TAppWindow::showShortcuts()
 {
-    QMessageBox::information(this, QStringLiteral("Keyboard Shortcuts"),
-                             QStringLiteral("Ctrl+O\tOpen a file\n"
-                                            "Return\tLoad the path typed (in the path field)\n"
-                                            "Return\tUpdate format (in a panel's Type or Limit)\n"
-                                            "Ctrl+Shift+O\tOpen a format\n"
-                                            "Ctrl+S\tSave the format\n"
-                                            "Ctrl+Shift+S\tSave the format as\n"
-                                            "Ctrl+Shift+E\tExport the values as CSV or JSON Lines\n"
-                                            "Ctrl+1, 2, 3\tBase 10, Hex, Binary\n"
-                                            "Ctrl+E\tToggle the byte order\n"
-                                            "Ctrl+Shift+L\tShow or hide the offsets and labels\n"
-                                            "Ctrl+G\tGo to an offset\n"
-                                            "Ctrl+Shift+P\tPlot a panel\n"
-                                            "Ctrl+Shift+B\tA new block, its panels shown\n"
-                                            "Alt+Left, Esc in the panels\tFrom a block's panels one level out\n"
-                                            "Ctrl+I\tInspect the element under the pointer, or the first shown\n"
-                                            "Ctrl+Shift+I\tShow or hide the cursor's inspector\n"
-                                            "Menu, Shift+F10\tThe element's menu (on the display)\n"
-                                            "Arrows, Page Up/Down\tMove the cursor (on the display)\n"
-                                            "Ctrl+Home, Ctrl+End\tThe first, the last element\n"
-                                            "Shift+move, Shift+click\tSelect elements\n"
-                                            "Ctrl+A\tSelect the cursor's panel (Edit > Select All)\n"
-                                            "Ctrl+C\tCopy the values selected (Edit > Copy)\n"
-                                            "Ctrl+Shift+C\tCopy the cursor's offset (Edit > Copy Offset)\n"
-                                            "\tIn a text field Ctrl+A and Ctrl+C act on its text\n"
-                                            "Ctrl+F\tFind\n"
-                                            "F3, Shift+F3\tFind next, previous\n"
-                                            "Ctrl+Q\tQuit"));
+    QMessageBox::information(this, QStringLiteral("Keyboard Shortcuts"), shortcutsText());
+}
+
+QString TAppWindow::shortcutsText()
+{
+    return QStringLiteral("Ctrl+O\tOpen a file\n"
+                          "Return\tLoad the path typed (in the path field)\n"
+                          "Return\tUpdate format (in a panel's Type or Limit)\n"
+                          "Ctrl+Shift+O\tOpen a format\n"
+                          "Ctrl+S\tSave the format\n"
+                          "Ctrl+Shift+S\tSave the format as\n"
+                          "Ctrl+Shift+E\tExport the values as CSV or JSON Lines\n"
+                          "Ctrl+1, 2, 3\tBase 10, Hex, Binary\n"
+                          "Ctrl+E\tToggle the byte order\n"
+                          "Ctrl+Shift+L\tShow or hide the offsets and labels\n"
+                          "Ctrl+G\tGo to an offset\n"
+                          "Ctrl+Shift+G\tGo to a record, or a path of records and blocks\n"
+                          "Ctrl+Shift+T\tShow or hide the structure tree\n"
+                          "Ctrl+Shift+P\tPlot a panel\n"
+                          "Ctrl+Shift+B\tA new block, its panels shown\n"
+                          "Alt+Left, Esc in the panels\tFrom a block's panels one level out\n"
+                          "Ctrl+I\tInspect the element under the pointer, or the first shown\n"
+                          "Ctrl+Shift+I\tShow or hide the cursor's inspector\n"
+                          "Menu, Shift+F10\tThe element's menu (on the display)\n"
+                          "Arrows, Page Up/Down\tMove the cursor (on the display)\n"
+                          "Ctrl+Home, Ctrl+End\tThe first, the last element\n"
+                          "Shift+move, Shift+click\tSelect elements\n"
+                          "Ctrl+A\tSelect the cursor's panel (Edit > Select All)\n"
+                          "Ctrl+C\tCopy the values selected (Edit > Copy)\n"
+                          "Ctrl+Shift+C\tCopy the cursor's offset (Edit > Copy Offset)\n"
+                          "\tIn a text field Ctrl+A and Ctrl+C act on its text\n"
+                          "Ctrl+F\tFind\n"
+                          "F3, Shift+F3\tFind next, previous\n"
+                          "Ctrl+Q\tQuit");
 }
 
 void TAppWindow::showAbout()

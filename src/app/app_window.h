@@ -30,6 +30,7 @@ class QToolButton;
 namespace tessary {
 
 class TFindBar;
+class TStructureDock;
 class TForm1;
 struct TFindJob;
 struct TFindHit;
@@ -77,6 +78,9 @@ public:
     // Scrolls so that the line holding the byte at offset is the first
     // shown; says so when no element holds it.
     void goToOffset(std::uint64_t offset);
+    // View > Go to Record: a record number or a path; see record_address.h.
+    void goToRecordDialog();
+    void goToRecord(const QString& text);
     void plotPanel(std::size_t panel);
     // The cursor's panel; without a cursor, the first with numbers from the top line.
     void plotCurrentPanel();
@@ -97,6 +101,7 @@ public:
     // result means cancelled.
     std::function<QString(const QString& caption, const QString& filter, bool save)> chooseFile;
     std::function<QString()> askOffset;
+    std::function<QString()> askRecord;
     // A block's new name, current shown first; none when the user cancels.
     std::function<std::optional<QString>(const QString& current)> askBlockName;
     // What File > Export Values exports and where; tests replace it.
@@ -146,6 +151,11 @@ public:
     [[nodiscard]] QAction* actionLittleEndian() const { return fLittleEndian; }
     [[nodiscard]] QAction* actionToggleByteOrder() const { return fToggleByteOrder; }
     [[nodiscard]] QAction* actionGoTo() const { return fGoTo; }
+    [[nodiscard]] QAction* actionGoToRecord() const { return fGoToRecord; }
+    [[nodiscard]] QAction* actionShowStructure() const { return fShowStructure; }
+    [[nodiscard]] TStructureDock* structureDock() const { return fStructureDock; }
+    // What Help > Keyboard Shortcuts lists.
+    [[nodiscard]] static QString shortcutsText();
     [[nodiscard]] QAction* actionPlot() const { return fPlot; }
     [[nodiscard]] QAction* actionInspect() const { return fInspect; }
     [[nodiscard]] QLabel* statusLabel() const { return fStatus; }
@@ -246,6 +256,12 @@ private:
     QAction* fBigEndian;
     QAction* fToggleByteOrder;
     QAction* fGoTo;
+    QAction* fGoToRecord = nullptr;
+    // View > Structure: the run's tree.
+    void buildStructure(QMenu* view);
+    void structureChanged(TViewChange change);
+    TStructureDock* fStructureDock = nullptr;
+    QAction* fShowStructure = nullptr;
     QAction* fPlot;
     QAction* fInspect;
     QMenu* fContextMenu = nullptr;

@@ -110,6 +110,10 @@ public:
     // The checkpoints held, and the readings between two of them.
     [[nodiscard]] std::size_t checkpointCount() const { return fCheckpoints.size(); }
     [[nodiscard]] std::size_t checkpointStride() const { return fStride; }
+    [[nodiscard]] std::span<const TIndexCheckpoint> checkpoints() const { return fCheckpoints; }
+    // The first plan's readings, held whole, and the file the run plans from.
+    [[nodiscard]] std::size_t headSize() const { return fHead.readings.size(); }
+    [[nodiscard]] const std::shared_ptr<const TByteSource>& planSource() const { return fPlanSource; }
     // Readings past the first plan laid out again since the build: what the
     // display's paths cost in pieces.
     [[nodiscard]] std::uint64_t readingsLaidOut() const { return fLaidOut; }

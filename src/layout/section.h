@@ -63,6 +63,8 @@ public:
     [[nodiscard]] const std::string& caption() const { return fCaption; }
     // The width reserved for element e, 0 <= e < elementCount.
     [[nodiscard]] std::int32_t elementWidthAt(std::int64_t e) const { return elementWidth(e); }
+    // Element e's text as painted, 0 <= e < elementCount.
+    [[nodiscard]] std::string elementTextAt(std::int64_t e) const { return elementText(e); }
 
     // The width the lines must fit.
     std::int32_t Width;

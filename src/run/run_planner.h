@@ -56,6 +56,9 @@ public:
     // of the same file, format and settings. Not after a limit error.
     [[nodiscard]] TPlannerState state() const;
     void restore(const TPlannerState& state);
+    // The records and elements open around the last reading, outer first:
+    // where it stands in the run's tree, without copying a state.
+    [[nodiscard]] std::span<const TPlannerState::TFrame> frames() const { return fFrames; }
 
 private:
     using TFrame = TPlannerState::TFrame;

@@ -1,0 +1,81 @@
+// View > Structure and Go to Record: the run's tree beside the display,
+// and a record or block element found by the same lookups.
+#include <QAction>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "app/app_window.h"
+#include "app/main_window.h"
+#include "app/structure_dock.h"
+#include "app/structure_model.h"
+#include "layout/record_address.h"
+#include "view/qt_text.h"
+
+namespace tessary {
+
+void TAppWindow::buildStructure(QMenu* view)
+{
+    fStructureDock = new TStructureDock(*fForm, this);
+    fStructureDock->hide();
+    addDockWidget(Qt::LeftDockWidgetArea, fStructureDock);
+    fShowStructure = fStructureDock->toggleViewAction();
+    fShowStructure->setText(QStringLiteral("S&tructure"));
+    fShowStructure->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+T")));
+    view->addAction(fShowStructure);
+    // The dock is made wide enough for every column with a few values,
+    // and takes its room beside the client area rather than from it.
+    const int clientWidth = fForm->width();
+    connect(fStructureDock, &QDockWidget::visibilityChanged, this, [this, clientWidth](bool visible) {
+        if (!visible || fStructureDock->isFloating() || isMaximized() || isFullScreen()) return;
+        const int want = 50 * fStructureDock->fontMetrics().horizontalAdvance(QLatin1Char('M'));
+        QTimer::singleShot(0, this, [this, want, clientWidth] {
+            // The window's own room (separators, margins), the client area's and the dock's.
+            const int needed = width() - fForm->width() - fStructureDock->width() + clientWidth + want;
+            if (needed > width()) resize(needed, height());
+            QTimer::singleShot(0, this, [this, want] { resizeDocks({fStructureDock}, {want}, Qt::Horizontal); });
+        });
+    });
+    askRecord = [this] {
+        bool ok = false;
+        const QString text =
+            QInputDialog::getText(this, QStringLiteral("Go to Record"),
+                                  QStringLiteral("Record number, or a path (panel 3, record 5 \u203A Chunk 2):"),
+                                  QLineEdit::Normal, QString(), &ok);
+        return ok ? text : QString();
+    };
+}
+
+void TAppWindow::structureChanged(TViewChange change)
+{
+    fStructureDock->viewChanged(change);
+    const TFormatProgram program = fForm->viewer().runProgram();
+    fGoToRecord->setEnabled(fForm->document().fileStream() && (program.structure().hasRecords || program.hasBlocks()));
+}
+
+void TAppWindow::goToRecordDialog()
+{
+    const QString text = askRecord();
+    if (!text.isEmpty()) goToRecord(text);
+}
+
+void TAppWindow::goToRecord(const QString& text)
+{
+    if (!fForm->document().fileStream()) {
+        showMessage(QStringLiteral("No file is open."));
+        return;
+    }
+    fStructureDock->takeGrowth();
+    const TRunTree* tree = fStructureDock->model()->tree();
+    if (!tree) return;
+    const TRecordGoal goal = findRecord(*tree, text.toStdString(), fForm->viewer().indexing());
+    if (!goal.place) {
+        showMessage(toQString(goal.error));
+        return;
+    }
+    fStructureDock->showPlace(*goal.place);
+}
+
+}  // namespace tessary
