@@ -6,11 +6,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
+#include <QTreeView>
 #include <utility>
 
 #include "app/app_window.h"
 #include "app/main_window.h"
 #include "app/settings_texts.h"
+#include "app/structure_dock.h"
 
 namespace tessary {
 
@@ -39,6 +41,12 @@ const QString kByteOrder = QStringLiteral("view/byteOrder");
     return field && field->window() == window ? field : nullptr;
 }
 
+// Whether the structure tree has the focus: Copy is its row's then.
+[[nodiscard]] bool treeFocused(const TStructureDock* dock)
+{
+    return dock && QApplication::focusWidget() == dock->treeView();
+}
+
 }  // namespace
 
 void TAppWindow::buildSettingsMenus(QMenu* file, QMenu* edit, QMenu* view)
@@ -60,6 +68,7 @@ void TAppWindow::buildSettingsMenus(QMenu* file, QMenu* edit, QMenu* view)
     // All act on the field, as its keys do.
     fCopy = edit->addAction(text(settings_texts::kCopy), this, [this] {
         if (QLineEdit* field = focusedField(this)) field->copy();
+        else if (treeFocused(fStructureDock)) fStructureDock->copyCurrent();
         else fForm->copyValues();
     });
     fCopy->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
@@ -73,6 +82,8 @@ void TAppWindow::buildSettingsMenus(QMenu* file, QMenu* edit, QMenu* view)
     edit->addSeparator();
     edit->addAction(fFind);
     connect(edit, &QMenu::aboutToShow, this, &TAppWindow::updateEditActions);
+    connect(fStructureDock->treeView()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TAppWindow::updateEditActions);
     // A field's selection is what its Copy has to act on.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (auto* field = qobject_cast<QLineEdit*>(now); field && field->window() == this)
@@ -166,6 +177,11 @@ void TAppWindow::updateEditActions()
     if (const QLineEdit* field = focusedField(this)) {
         fCopy->setEnabled(field->hasSelectedText() && field->echoMode() == QLineEdit::Normal);
         fSelectAll->setEnabled(!field->text().isEmpty());
+        return;
+    }
+    if (treeFocused(fStructureDock)) {
+        fCopy->setEnabled(fStructureDock->treeView()->currentIndex().isValid());
+        fSelectAll->setEnabled(open);
         return;
     }
     fCopy->setEnabled(open && viewer.cursor().has_value());

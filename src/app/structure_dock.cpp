@@ -46,11 +46,10 @@ TStructureDock::TStructureDock(TForm1& form, QWidget* parent)
     fView->setContextMenuPolicy(Qt::CustomContextMenu);
     setWidget(fView);
 
+    // Ctrl+C is the window's Edit > Copy, which copies the row while the
+    // tree has the focus: a key of the tree's own would make it ambiguous.
     auto* copy = new QAction(QStringLiteral("&Copy"), fView);
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetShortcut);
     connect(copy, &QAction::triggered, this, &TStructureDock::copyCurrent);
-    fView->addAction(copy);
     connect(fView, &QWidget::customContextMenuRequested, this, [this, copy](QPoint point) {
         if (!fView->indexAt(point).isValid()) return;
         fView->setCurrentIndex(fView->indexAt(point));

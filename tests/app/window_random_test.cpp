@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include "app/app_window.h"
 #include "app/main_window.h"
 #include "app/splitter.h"
+#include "app/structure_dock.h"
 #include "editor/panel_stack.h"
 #include "editor/struct_editor.h"
 #include "layout/display_plan.h"
@@ -128,7 +130,7 @@ protected:
         TPanelStack* stack = fForm->panelStack();
         TStructEditor* editor = fForm->Panel4();
         const auto& panels = stack->stPanels();
-        switch (fRandom() % 24) {
+        switch (fRandom() % 26) {
         case 0: {
             const std::string paths[] = {fData.path(), fEmpty.path(), "/nonexistent/x", fLocked.path(), "/tmp"};
             load(paths[fRandom() % std::size(paths)]);
@@ -251,6 +253,21 @@ protected:
         }
         case 22: QTest::keyClick(fWindow.get(), Qt::Key_Left, Qt::AltModifier); break;
         case 23: fForm->setOffsetsShown(!fForm->offsetsShown()); break;
+        case 24: fWindow->structureDock()->toggleViewAction()->trigger(); break;
+        case 25: {
+            // A row of the tree chosen, opened first now and then: the cursor follows.
+            QTreeView* tree = fWindow->structureDock()->treeView();
+            QAbstractItemModel* model = tree->model();
+            QModelIndex row = model->index(static_cast<int>(fRandom() % std::max(model->rowCount(), 1)), 0);
+            for (int depth = 0; row.isValid() && depth < 3 && fRandom() % 2; ++depth) {
+                tree->expand(row);
+                const int children = model->rowCount(row);
+                if (children == 0) break;
+                row = model->index(static_cast<int>(fRandom() % children), 0, row);
+            }
+            if (row.isValid()) tree->setCurrentIndex(row);
+            break;
+        }
         default: QApplication::processEvents(); break;
         }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
