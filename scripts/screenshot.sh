@@ -19,14 +19,15 @@ XDG_CONFIG_HOME="$config" xvfb-run -a -s "-screen 0 1280x900x24" sh -c "
   pid=\$!
   sleep 3
   wid=\$(xdotool search --sync --onlyvisible --name Tessary | head -1)
-  xdotool windowactivate --sync \$wid windowmove --sync \$wid 0 0 windowsize --sync \$wid 1100 640
+  xdotool windowactivate --sync \$wid windowmove --sync \$wid 0 0
   sleep 1
   xdotool key ctrl+shift+l; sleep 1
   xdotool key ctrl+shift+t; sleep 1
-  xdotool mousemove \${CURSOR_X:-330} \${CURSOR_Y:-190} click 1; sleep 1.5
-  import -window root -crop 1100x664+0+0 \"$out\"
-  xdotool mousemove \${VIEW_X:-97} 32 click 1; sleep 1
-  import -window root -crop 1100x664+0+0 \"$menus\"
+  xdotool windowsize --sync \$wid 1240 660; sleep 1.5
+  xdotool mousemove \${CURSOR_X:-684} \${CURSOR_Y:-312} click 1; sleep 1.5
+  import -window root -crop 1240x660+0+0 \"$out\"
+  xdotool mousemove \${VIEW_X:-97} 8 click 1; sleep 1
+  import -window root -crop 1240x660+0+0 \"$menus\"
   kill \$pid
 "
 echo "wrote $out and $menus"
