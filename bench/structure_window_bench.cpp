@@ -18,6 +18,7 @@
 #include "app/structure_dock.h"
 #include "app/structure_model.h"
 #include "bench_file.h"
+#include "gui_bench_main.h"
 
 namespace {
 
@@ -139,14 +140,4 @@ BENCHMARK(BM_GoToRecordDeep)->MeasureProcessCPUTime()->Unit(benchmark::kMillisec
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    QApplication application(argc, argv);
-    tessary::limitPaintThreads();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tessary::bench::runWindowBenchmarks(argc, argv); }

@@ -14,6 +14,7 @@
 #include "app/paint_threads.h"
 #include "bench_file.h"
 #include "editor/panel_stack.h"
+#include "gui_bench_main.h"
 #include "view/display_scroll_bar.h"
 
 namespace {
@@ -324,16 +325,4 @@ BENCHMARK(BM_UpdateFormat)->Arg(600)->Arg(1500)->Arg(3000)->Arg(6000)->Unit(benc
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The offscreen platform's notes would drown the figures.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    QApplication application(argc, argv);
-    // As the viewer does: the resize steps measure the process's CPU.
-    tessary::limitPaintThreads();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tessary::bench::runWindowBenchmarks(argc, argv); }

@@ -22,6 +22,7 @@
 #include "editor/panel_stack.h"
 #include "layout/geometry.h"
 #include "support/app_window_fixture.h"
+#include "support/counting_bytes.h"
 #include "view/display_scroll_bar.h"
 #include "view/display_view.h"
 
@@ -30,13 +31,8 @@ namespace {
 
 using namespace geometry;
 
-// Byte i is i % 256; the default format reads a uInt32, then every byte.
-std::string countingBytes(std::size_t size)
-{
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i % 256);
-    return bytes;
-}
+// The default format reads a uInt32 of them, then every byte.
+using test::countingBytes;
 
 class CursorWindow : public test::TAppWindowTest {
 protected:

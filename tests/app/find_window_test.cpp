@@ -17,19 +17,14 @@
 
 #include "app/find_bar.h"
 #include "support/app_window_fixture.h"
+#include "support/counting_bytes.h"
 #include "view/display_scroll_bar.h"
 #include "view/display_view.h"
 
 namespace tessary {
 namespace {
 
-// Byte i is i % 256.
-std::string countingBytes(std::size_t size)
-{
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i % 256);
-    return bytes;
-}
+using test::countingBytes;
 
 class FindWindow : public test::TAppWindowTest {
 protected:
