@@ -4,8 +4,11 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "app/app_window.h"
 #include "app/main_window.h"
@@ -34,7 +37,9 @@ void TAppWindow::buildStructure(QMenu* view)
         QTimer::singleShot(0, this, [this, want, clientWidth] {
             // The window's own room (separators, margins), the client area's and the dock's.
             const int needed = width() - fForm->width() - fStructureDock->width() + clientWidth + want;
-            if (needed > width()) resize(needed, height());
+            // Never past the screen: there the dock takes its room from the client area.
+            const int most = screen() ? screen()->availableGeometry().width() : needed;
+            if (needed > width()) resize(std::min(needed, std::max(most, width())), height());
             QTimer::singleShot(0, this, [this, want] { resizeDocks({fStructureDock}, {want}, Qt::Horizontal); });
         });
     });
@@ -51,6 +56,9 @@ void TAppWindow::buildStructure(QMenu* view)
 void TAppWindow::structureChanged(TViewChange change)
 {
     fStructureDock->viewChanged(change);
+    // Records and blocks come and go with runs, not with scrolls: the table
+    // of panels is not made again at every step.
+    if (change == TViewChange::Scrolled || change == TViewChange::Cursor || change == TViewChange::Indexed) return;
     const TFormatProgram program = fForm->viewer().runProgram();
     fGoToRecord->setEnabled(fForm->document().fileStream() && (program.structure().hasRecords || program.hasBlocks()));
 }
