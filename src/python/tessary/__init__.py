@@ -351,9 +351,9 @@ class File:
     """A file read through a format: see tessary.open.
 
     path, size (its bytes when opened), byte_order ("little" or "big"),
-    panels (a list of Panel), blocks (Block by name), limit_not_reached (the file ended before a
-    limit was met, as tessary-dump warns), notes (what tessary-dump says of
-    slips in the panels' texts).
+    panels (a list of Panel), blocks (Block by name), limit_not_reached
+    (the file ended before a limit was met, as tessary-dump warns), notes
+    (what tessary-dump says of slips in the panels' texts).
     """
 
     def __init__(self, core, path):
