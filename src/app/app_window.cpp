@@ -389,8 +389,10 @@ void TAppWindow::viewChanged(TViewChange change)
     if (change == TViewChange::Ran || change == TViewChange::Closed) {
         fLastMatch.reset();
         fAwaited.reset();
+        fAwaitedRecord.reset();
     }
     if (change == TViewChange::Indexed) reachAwaited();
+    if (change == TViewChange::Indexed) reachAwaitedRecord();
     // The index goes on while a go-to waits: the wait says how far.
     if (change == TViewChange::Indexed && fAwaited && !fAwaited->match) showAwaited();
     updateInspectorDock();
@@ -425,6 +427,11 @@ void TAppWindow::showAwaited()
 
 void TAppWindow::cancelAwaited()
 {
+    if (fAwaitedRecord) {
+        statusBar()->showMessage(
+            QString::fromUtf8(window_texts::kAwaitRecordCancelled).arg(*std::exchange(fAwaitedRecord, std::nullopt)),
+            kNoteMilliseconds);
+    }
     if (!fAwaited) return;
     const TAwaitedOffset awaited = *fAwaited;
     fAwaited.reset();

@@ -279,8 +279,12 @@ private:
         bool match = false;
     };
     std::optional<TAwaitedOffset> fAwaited;
+    // A Go to Record past the records indexed so far, as typed.
+    std::optional<QString> fAwaitedRecord;
     void reachAwaited();
     void showAwaited();
+    void reachAwaitedRecord();
+    void showAwaitedRecord();
     // Esc, a move of the cursor or another go-to: the wait ends where it is.
     void cancelAwaited();
     // Puts the cursor on the element that holds a match at offset, with the

@@ -44,7 +44,7 @@ void TAppWindow::installKeys()
     // shortcut sees them; an unclaimed key goes on to the menus.
     auto* menuKeys = new TEventHook(this, [this](QObject* watched, QEvent* event) {
         // Esc ends a go-to's wait for the index first, wherever the focus is.
-        if (event->type() == QEvent::KeyPress && fAwaited) {
+        if (event->type() == QEvent::KeyPress && (fAwaited || fAwaitedRecord)) {
             const auto* key = static_cast<QKeyEvent*>(event);
             const auto* widget = qobject_cast<QWidget*>(watched);
             if (key->key() == Qt::Key_Escape && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && widget &&

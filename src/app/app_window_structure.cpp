@@ -9,11 +9,14 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/app_window.h"
 #include "app/main_window.h"
 #include "app/structure_dock.h"
 #include "app/structure_model.h"
+#include "app/viewer_texts.h"
+#include "app/window_texts.h"
 #include "layout/record_address.h"
 #include "view/qt_text.h"
 
@@ -63,6 +66,28 @@ void TAppWindow::structureChanged(TViewChange change)
     fGoToRecord->setEnabled(fForm->document().fileStream() && (program.structure().hasRecords || program.hasBlocks()));
 }
 
+// Goes to the record awaited once the index has it, or says why not once
+// the index is complete.
+void TAppWindow::reachAwaitedRecord()
+{
+    if (!fAwaitedRecord) return;
+    fStructureDock->takeGrowth();
+    const TRunTree* tree = fStructureDock->model()->tree();
+    if (tree && fForm->viewer().indexing() && findRecord(*tree, fAwaitedRecord->toStdString(), true).later) {
+        showAwaitedRecord();
+        return;
+    }
+    goToRecord(*std::exchange(fAwaitedRecord, std::nullopt));
+}
+
+void TAppWindow::showAwaitedRecord()
+{
+    const QString text = QString::fromUtf8(window_texts::kAwaitingRecord).arg(*fAwaitedRecord);
+    const std::string indexing = fForm->viewer().indexingText();
+    statusBar()->showMessage(indexing.empty() ? text
+                                              : text + QString::fromUtf8(viewer_texts::kDash) + toQString(indexing));
+}
+
 void TAppWindow::goToRecordDialog()
 {
     const QString text = askRecord();
@@ -71,6 +96,9 @@ void TAppWindow::goToRecordDialog()
 
 void TAppWindow::goToRecord(const QString& text)
 {
+    // A go-to waiting for the index gives way to this one.
+    if (fAwaitedRecord) statusBar()->clearMessage();
+    fAwaitedRecord.reset();
     if (!fForm->document().fileStream()) {
         showMessage(QStringLiteral("No file is open."));
         return;
@@ -79,6 +107,12 @@ void TAppWindow::goToRecord(const QString& text)
     const TRunTree* tree = fStructureDock->model()->tree();
     if (!tree) return;
     const TRecordGoal goal = findRecord(*tree, text.toStdString(), fForm->viewer().indexing());
+    if (!goal.place && goal.later) {
+        // Records are still being indexed: it may be among the later ones.
+        fAwaitedRecord = text;
+        showAwaitedRecord();
+        return;
+    }
     if (!goal.place) {
         showMessage(toQString(goal.error));
         return;

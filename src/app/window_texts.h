@@ -23,6 +23,9 @@ inline constexpr const char* kAwaitingOffset =
     "Offset %1 is not indexed yet; going there once it is (Esc cancels)\u2026";
 // The wait ended by Esc or a move of the cursor. %1: the offset.
 inline constexpr const char* kAwaitCancelled = "Go to offset %1 cancelled.";
+// Go to Record past the records indexed so far. %1: what was typed.
+inline constexpr const char* kAwaitingRecord = "%1 is not indexed yet; going there once it is (Esc cancels)\u2026";
+inline constexpr const char* kAwaitRecordCancelled = "Go to record %1 cancelled.";
 
 // File > Export Values.
 inline constexpr const char* kExportTitle = "Export Values";

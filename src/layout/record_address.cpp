@@ -78,7 +78,7 @@ public:
         const std::vector<std::string_view> steps = stepsOf(text);
         if (steps.size() == 1 && numberOf(steps[0])) return firstGroup(*numberOf(steps[0]));
         for (std::size_t i = 0; i < steps.size(); ++i)
-            if (!step(steps[i])) return {std::nullopt, fError};
+            if (!step(steps[i])) return {std::nullopt, fError, fLater};
         return finish();
     }
 
@@ -90,7 +90,7 @@ private:
             if (structure.kinds[q] == TPanelKind::Repeat || structure.kinds[q] == TPanelKind::Block) {
                 fPending = q;
                 fNamed = panelName(q);
-                if (!item(index)) return {std::nullopt, fError};
+                if (!item(index)) return {std::nullopt, fError, fLater};
                 return finish();
             }
         return {std::nullopt, "The format has no records and no blocks."};
@@ -185,6 +185,7 @@ private:
             std::string text = asked.empty() ? "There is no " + what + " of " + panelName(q)
                                              : "There is no " + asked + ", record " + std::to_string(index);
             text += ": " + panelName(q) + " has " + itemsText(have, records) + (fIndexing ? " so far." : ".");
+            fLater = fIndexing && index >= have;
             return fail(text);
         }
         fPrefix = std::move(key);
@@ -225,6 +226,7 @@ private:
     std::size_t fPanel = 0;
     std::string fNamed;
     std::string fError;
+    bool fLater = false;
 };
 
 }  // namespace

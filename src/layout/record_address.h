@@ -24,6 +24,8 @@ struct TRecordGoal {
     std::optional<TElementPlace> place;
     // Why there is none: the text names no record, or one the run does not have.
     std::string error;
+    // The run may yet have it: records are still being indexed and it lies past them.
+    bool later = false;
 };
 
 // indexing: the run's records are still being indexed, so more may come.

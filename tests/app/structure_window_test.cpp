@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDockWidget>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTest>
 #include <QTreeView>
 #include <unistd.h>
@@ -194,6 +195,45 @@ TEST_F(StructureWindow, GoToRecordMovesToTheRecordsFirstElementOrSaysWhatIsMissi
             EXPECT_EQ(fMessages[0], QString::fromUtf8(c.message));
             EXPECT_EQ(viewer().cursor(), (TElementPlace{0, 0}));
         }
+    }
+}
+
+// A record past those indexed so far is gone to once the index has it;
+// Esc ends the wait where the cursor is.
+TEST_F(StructureWindow, GoToRecordPastTheIndexWaitsForIt)
+{
+    constexpr std::uint64_t kRecords = 10'000'000;
+    test::TTempFile file;
+    ASSERT_EQ(::ftruncate(file.fd(), static_cast<off_t>(8 * kRecords)), 0);
+    load(file.path());
+    TFormat format;
+    format.panels = {{"Repeat", "EOF"}, {"uInt32", "1"}, {"uInt32", "1"}, {"End", ""}};
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "awaited");
+        form()->applyFormat(format);
+        ASSERT_TRUE(viewer().indexing());
+        form()->showElement({0, 0});
+        fMessages.clear();
+        fRecordText = QStringLiteral("9999998");
+        fWindow->actionGoToRecord()->trigger();
+        EXPECT_TRUE(fMessages.empty());
+        EXPECT_TRUE(fWindow->statusBar()->currentMessage().startsWith(QStringLiteral("9999998 is not indexed yet")))
+            << fWindow->statusBar()->currentMessage().toStdString();
+        if (cancel) {
+            QTest::keyClick(fWindow.get(), Qt::Key_Escape);
+            EXPECT_EQ(fWindow->statusBar()->currentMessage(), QStringLiteral("Go to record 9999998 cancelled."));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer().indexing(), 120'000);
+        QApplication::processEvents();
+        const std::optional<TElementPlace> cursor = viewer().cursor();
+        if (cancel) {
+            EXPECT_FALSE(cursor && form()->sections().reading(cursor->section).record == 9'999'998);
+            continue;
+        }
+        ASSERT_TRUE(cursor.has_value());
+        EXPECT_EQ(form()->sections().reading(cursor->section).record, 9'999'998);
+        EXPECT_EQ(form()->sections().reading(cursor->section).panel, 1u);
+        EXPECT_TRUE(fMessages.empty());
     }
 }
 
