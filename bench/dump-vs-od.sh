@@ -11,10 +11,7 @@ cd "$(dirname "$0")/.."
 . bench/timing.sh
 dump=${1:-build-bench/src/tessary-dump}
 runs=${2:-3}
-if [ ! -x "$dump" ]; then
-  echo "dump-vs-od: $dump is missing; build it first (make bench)" >&2
-  exit 1
-fi
+built dump-vs-od "$dump"
 export LC_ALL=C
 cores=$(getconf _NPROCESSORS_ONLN)
 mib=32

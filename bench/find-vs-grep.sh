@@ -10,10 +10,7 @@ cd "$(dirname "$0")/.."
 . bench/timing.sh
 dump=${1:-build-bench/src/tessary-dump}
 runs=${2:-5}
-if [ ! -x "$dump" ]; then
-  echo "find-vs-grep: $dump is missing; build it first (make bench)" >&2
-  exit 1
-fi
+built find-vs-grep "$dump"
 export LC_ALL=C
 cores=$(getconf _NPROCESSORS_ONLN)
 mib=256

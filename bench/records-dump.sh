@@ -12,10 +12,7 @@ cd "$(dirname "$0")/.."
 . bench/timing.sh
 dump=${1:-build-bench/src/tessary-dump}
 runs=${2:-3}
-if [ ! -x "$dump" ]; then
-  echo "records-dump: $dump is missing; build it first (make bench)" >&2
-  exit 1
-fi
+built records-dump "$dump"
 export LC_ALL=C
 cores=$(getconf _NPROCESSORS_ONLN)
 dir=$(mktemp -d "${TMPDIR:-/tmp}/tessary-records-dump-XXXXXX")

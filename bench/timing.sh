@@ -17,3 +17,11 @@ millis() {
 
 # ratio A B [DIGITS]: A / B, B at least 1, with DIGITS decimals (1 unless given).
 ratio() { awk -v a="$1" -v b="$2" -v d="${3:-1}" 'BEGIN { if (b < 1) b = 1; printf "%." d "f", a / b }'; }
+
+# built NAME PROGRAM: stops NAME, saying why, unless PROGRAM is built.
+built() {
+  if [ ! -x "$2" ]; then
+    echo "$1: $2 is missing; build it first (make bench)" >&2
+    exit 1
+  fi
+}

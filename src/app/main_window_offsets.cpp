@@ -26,8 +26,9 @@ bool TForm1::offsetsShown() const { return !fOffsetColumn->isHidden(); }
 void TForm1::sizeOffsetColumn()
 {
     if (!offsetsShown()) return;
+    // Asked by a run once it has planned: the size it planned with.
     const TDocument& doc = document();
-    const std::uint64_t size = doc.sizeChangedOnDisk().value_or(doc.plannedSize());
+    const std::uint64_t size = doc.plannedSize();
     const TFormat& format = doc.format();
     const TFormatProgram program(format.panels, format.blocks, format.userStructs);
     fOffsetColumn->setFont(fImageDisplay->font());
@@ -47,8 +48,7 @@ void TForm1::showOffsets()
     const std::int64_t top = fViewer.topLine();
     // The line cut off at the bottom too.
     const std::vector<TLineMargin> margins = lineMargins(fViewer.layout(), program, top, fDisplayLinesCount + 1);
-    const TDocument& doc = document();
-    const int digits = offsetColumnDigits(doc.plannedSize());
+    const int digits = fOffsetColumn->digits();
     std::vector<TOffsetColumn::TLine> lines;
     lines.reserve(margins.size());
     std::size_t placeOf = SIZE_MAX;

@@ -431,9 +431,7 @@ std::optional<TShortRead> writeSections(const TRunPlan& plan, std::span<const TP
     part.offsetDigits = offsetDigits(plan.panels);
     part.recordColumn = program ? program->structure().hasRecords : formatBlocks(format).hasRecords;
     part.program = program;
-    for (const TPanelPlan& panel : plan.panels)
-        if (panel.entryShapes)
-            for (const TEntryShape& shape : *panel.entryShapes) part.nameColumn |= !shape.name.empty();
+    part.nameColumn = namesEntries(plan.panels);
     std::vector<char> headed;
     part.headed = &headed;
     return writeSectionsPart(plan.panels, format, file, out, settings, part);

@@ -53,6 +53,15 @@ TInterpContext TPanelPlan::context() const
     return context;
 }
 
+bool namesEntries(std::span<const TPanelPlan> readings)
+{
+    for (const TPanelPlan& plan : readings)
+        if (plan.entryShapes)
+            for (const TEntryShape& shape : *plan.entryShapes)
+                if (!shape.name.empty()) return true;
+    return false;
+}
+
 TRunPlan planRun(const TByteSource& file, std::span<const TPanelFormat> format, const TUserStructs& userStructs,
                  const TRunSettings& settings, TLimitCache* cache, std::size_t maxReadings,
                  std::span<const TBlockFormat> blocks)

@@ -149,6 +149,9 @@ private:
     std::vector<std::optional<TEntry>> fByPanel;
 };
 
+// Whether a struct of the readings names any of its entries.
+[[nodiscard]] bool namesEntries(std::span<const TPanelPlan> readings);
+
 // Plans format over file. Expressions are parsed anew unless a cache is
 // given. At most maxReadings readings are planned (then the plan is cut).
 [[nodiscard]] TRunPlan planRun(const TByteSource& file, std::span<const TPanelFormat> format,

@@ -81,14 +81,7 @@ TRunPlanner::TRunPlanner(const TByteSource& file, std::span<const TPanelFormat> 
     }
 }
 
-bool TRunPlanner::namesEntries() const
-{
-    for (const TPanelPlan& plan : fTemplates)
-        if (plan.entryShapes)
-            for (const TEntryShape& shape : *plan.entryShapes)
-                if (!shape.name.empty()) return true;
-    return false;
-}
+bool TRunPlanner::namesEntries() const { return tessary::namesEntries(fTemplates); }
 
 void TRunPlanner::stop(TLimitError error, bool structure)
 {

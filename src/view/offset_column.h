@@ -27,6 +27,7 @@ public:
     // Room for offsets of digits hex digits and labels of labelChars; the
     // width follows, and with it the display's.
     void setWidths(int digits, int labelChars);
+    [[nodiscard]] int digits() const { return fDigits; }
     void showLines(std::vector<TLine> lines);
     [[nodiscard]] const std::vector<TLine>& lines() const { return fLines; }
     // The label as painted: cut in the middle when wider than its room.

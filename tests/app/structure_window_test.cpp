@@ -44,6 +44,21 @@ protected:
         form()->applyFormat(format);
     }
 
+    // A sparse file of `count` records of two uInt32s (zeros), loaded; the
+    // format that reads them comes with recordsOfTwoWords.
+    void loadZeroRecords(std::uint64_t count)
+    {
+        fData = std::make_unique<test::TTempFile>();
+        ASSERT_EQ(::ftruncate(fData->fd(), static_cast<off_t>(8 * count)), 0);
+        load(fData->path());
+    }
+    static TFormat recordsOfTwoWords()
+    {
+        TFormat format;
+        format.panels = {{"Repeat", "EOF"}, {"uInt32", "1"}, {"uInt32", "1"}, {"End", ""}};
+        return format;
+    }
+
     [[nodiscard]] TStructureDock& dock() const { return *fWindow->structureDock(); }
     [[nodiscard]] QTreeView& view() const { return *dock().treeView(); }
     [[nodiscard]] TStructureModel& model() const { return *dock().model(); }
@@ -203,11 +218,9 @@ TEST_F(StructureWindow, GoToRecordMovesToTheRecordsFirstElementOrSaysWhatIsMissi
 TEST_F(StructureWindow, GoToRecordPastTheIndexWaitsForIt)
 {
     constexpr std::uint64_t kRecords = 10'000'000;
-    test::TTempFile file;
-    ASSERT_EQ(::ftruncate(file.fd(), static_cast<off_t>(8 * kRecords)), 0);
-    load(file.path());
-    TFormat format;
-    format.panels = {{"Repeat", "EOF"}, {"uInt32", "1"}, {"uInt32", "1"}, {"End", ""}};
+    loadZeroRecords(kRecords);
+    if (HasFatalFailure()) return;
+    const TFormat format = recordsOfTwoWords();
     for (const bool cancel : {false, true}) {
         SCOPED_TRACE(cancel ? "cancelled" : "awaited");
         form()->applyFormat(format);
@@ -241,12 +254,10 @@ TEST_F(StructureWindow, GoToRecordPastTheIndexWaitsForIt)
 TEST_F(StructureWindow, RowsComeAsTheIndexGrows)
 {
     constexpr std::uint64_t kRecords = 10'000'000;
-    test::TTempFile file;
-    ASSERT_EQ(::ftruncate(file.fd(), static_cast<off_t>(8 * kRecords)), 0);
-    load(file.path());
+    loadZeroRecords(kRecords);
+    if (HasFatalFailure()) return;
     fWindow->actionShowStructure()->trigger();
-    TFormat format;
-    format.panels = {{"Repeat", "EOF"}, {"uInt32", "1"}, {"uInt32", "1"}, {"End", ""}};
+    const TFormat format = recordsOfTwoWords();
     form()->applyFormat(format);
     ASSERT_TRUE(viewer().indexing());
     const QModelIndex repeat = model().index(0, 0);
@@ -268,11 +279,9 @@ TEST_F(StructureWindow, RowsComeAsTheIndexGrows)
 TEST_F(StructureWindow, ARunOfAHundredMillionRecordsMakesFewRows)
 {
     constexpr std::uint64_t kRecords = 100'000'000;
-    test::TTempFile file;
-    ASSERT_EQ(::ftruncate(file.fd(), static_cast<off_t>(8 * kRecords)), 0);
-    load(file.path());
-    TFormat format;
-    format.panels = {{"Repeat", "EOF"}, {"uInt32", "1"}, {"uInt32", "1"}, {"End", ""}};
+    loadZeroRecords(kRecords);
+    if (HasFatalFailure()) return;
+    const TFormat format = recordsOfTwoWords();
     form()->applyFormat(format);
     fWindow->actionShowStructure()->trigger();
     view().resize(400, 300);

@@ -169,9 +169,7 @@ TEST(DumpStream, BlocksWrittenInBatchesAreTheWholePlanWritten)
         part.recordColumn = program.structure().hasRecords;
         part.program = &program;
         part.progressAtOffsets = true;
-        for (const TPanelPlan& panel : plan.panels)
-            if (panel.entryShapes)
-                for (const TEntryShape& shape : *panel.entryShapes) part.nameColumn |= !shape.name.empty();
+        part.nameColumn = namesEntries(plan.panels);
         std::vector<char> headed;
         part.headed = &headed;
         const std::optional<TShortRead> wholeRead =
