@@ -77,6 +77,7 @@ void TAppWindow::reachAwaitedRecord()
         showAwaitedRecord();
         return;
     }
+    statusBar()->clearMessage();
     goToRecord(*std::exchange(fAwaitedRecord, std::nullopt));
 }
 

@@ -32,7 +32,7 @@ void TForm1::sizeOffsetColumn()
     const TFormat& format = doc.format();
     const TFormatProgram program(format.panels, format.blocks, format.userStructs);
     fOffsetColumn->setFont(fImageDisplay->font());
-    fOffsetColumn->setWidths(offsetColumnDigits(size), labelColumnChars(program));
+    fOffsetColumn->setWidths(offsetColumnDigits(size), labelColumnChars(program, size));
     // The run reads the display's width: the new one, now.
     fPanelDisplay->layout()->activate();
 }

@@ -49,14 +49,19 @@ std::string offsetColumnText(std::uint64_t offset, int digits)
     return text;
 }
 
-int labelColumnChars(const TFormatProgram& program)
+int labelColumnChars(const TFormatProgram& program, std::uint64_t fileSize)
 {
-    int digits = 1;
-    for (std::size_t n = std::max<std::size_t>(program.size(), 1); n >= 10; n /= 10) ++digits;
-    // "Chunk 12 › #4" fits, and "#3 r1234567".
+    const auto decimalDigits = [](std::uint64_t n) {
+        int digits = 1;
+        for (; n >= 10; n /= 10) ++digits;
+        return digits;
+    };
+    const int panel = 1 + decimalDigits(std::max<std::size_t>(program.size(), 1));  // "#12"
+    // "Chunk 12 › #4" fits; longer paths are cut.
     if (program.hasBlocks()) return 14;
-    if (program.structure().hasRecords) return 1 + digits + 9;
-    return 1 + digits;
+    // Records read bytes: there are no more of them than the file has.
+    if (program.structure().hasRecords) return panel + 2 + decimalDigits(fileSize);  // "#12 r123"
+    return panel;
 }
 
 }  // namespace tessary

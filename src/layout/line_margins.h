@@ -30,7 +30,8 @@ struct TLineMargin {
 // "00001A3F" of offset, padded with zeros to digits.
 [[nodiscard]] std::string offsetColumnText(std::uint64_t offset, int digits);
 // Characters the labels of a format's readings take, about: a panel's
-// number, with a record's, or a block's path. Longer ones are cut.
-[[nodiscard]] int labelColumnChars(const TFormatProgram& program);
+// number, with a record's (as many digits as the file's size has), or a
+// block's path. Longer ones are cut.
+[[nodiscard]] int labelColumnChars(const TFormatProgram& program, std::uint64_t fileSize);
 
 }  // namespace tessary

@@ -247,6 +247,9 @@ TEST_F(StructureWindow, GoToRecordPastTheIndexWaitsForIt)
         EXPECT_EQ(form()->sections().reading(cursor->section).record, 9'999'998);
         EXPECT_EQ(form()->sections().reading(cursor->section).panel, 1u);
         EXPECT_TRUE(fMessages.empty());
+        // The wait is over: the status bar says so no more.
+        EXPECT_TRUE(fWindow->statusBar()->currentMessage().isEmpty())
+            << fWindow->statusBar()->currentMessage().toStdString();
     }
 }
 

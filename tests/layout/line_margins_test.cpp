@@ -112,6 +112,10 @@ TEST(LineMargins, ReadingsPlannedAgainFromTheIndexSayWhatTheWholePlanSays)
         const auto first = static_cast<std::int64_t>(random() % (expected.totals().lines + 2));
         const std::vector<TLineMargin> want = lineMargins(expected, program, first, 45);
         expectSameMargins(lineMargins(layout, program, first, 45), want);
+        // A record's label has room whatever its number.
+        for (const TLineMargin& margin : want)
+            EXPECT_LE(margin.label.size(), static_cast<std::size_t>(labelColumnChars(program, file->size())))
+                << margin.label;
     }
     EXPECT_EQ(lineMargins(layout, program, 0, 3).at(1).label, "#3 r0");
 }
