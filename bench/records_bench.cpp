@@ -115,6 +115,51 @@ void planRecords(benchmark::State& state)
 }
 BENCHMARK(planRecords)->Unit(benchmark::kMillisecond);
 
+// The writing side alone, on one thread: the run planned whole first, then
+// its texts made in parts as the dump makes them, to a sink that drops them
+// (the readings counter: readings written a second).
+class TNullSink final : public TTextSink {
+public:
+    void write(std::string_view text) override { bytes += text.size(); }
+    [[nodiscard]] bool failed() const override { return false; }
+    std::uint64_t bytes = 0;
+};
+
+void writeRecordReadings(benchmark::State& state)
+{
+    static const TChunkFile chunks;
+    const std::shared_ptr<TFileSource> file = TFileSource::open(chunks.path, nullptr, TFileLock::None);
+    if (!chunks.written || !file) {
+        state.SkipWithError("cannot make the file");
+        return;
+    }
+    const std::vector<TPanelFormat> format = {
+        {"Repeat", "EOF"}, {"uInt32", "1"}, {"uInt32", "1"}, {"uInt8", "=@3"}, {"End", "1"}};
+    const TRunPlan plan = planRun(*file, format, {}, {});
+    const std::size_t part = 4096;
+    std::uint64_t readings = 0;
+    for (auto _ : state) {
+        TNullSink sink;
+        TSectionsPart sections;
+        sections.recordColumn = true;
+        sections.progressAtOffsets = true;
+        std::vector<char> headed;
+        sections.headed = &headed;
+        const std::shared_ptr<TSectionsScratch> scratch = makeSectionsScratch();
+        sections.scratch = scratch.get();
+        for (std::size_t first = 0; first < plan.panels.size(); first += part) {
+            const std::span<const TPanelPlan> some(plan.panels.data() + first,
+                                                   std::min(part, plan.panels.size() - first));
+            (void)writeSectionsPart(some, format, file, sink, {}, sections);
+            sections.first = false;
+            readings += some.size();
+        }
+        benchmark::DoNotOptimize(sink.bytes);
+    }
+    state.counters["readings"] = benchmark::Counter(static_cast<double>(readings), benchmark::Counter::kIsRate);
+}
+BENCHMARK(writeRecordReadings)->Unit(benchmark::kMillisecond);
+
 // Builds a window's layout of format over file and indexes the whole run.
 void indexAll(TDisplayLayout& layout, const std::shared_ptr<const TByteSource>& file, const TFormat& format,
               const TTextMetrics& metrics)

@@ -88,10 +88,14 @@ TDumpStatus runDump(const TFormat& format, const TDumpOptions& options, const st
     std::vector<bool> noted(planner.program().size());
     TDumpWriter out(outFd);
     // The file source reads with pread, so every thread may read it at once.
-    const std::optional<TShortRead> shortRead =
-        writeRun(planner, format.panels, file, out, settings, {}, [&](std::span<const TPanelPlan> batch) {
-            if (options.values) noteUnknownTypes(batch, planner.program(), noted, errFd);
-        });
+    // Only values name the unknown types they leave out; a batch looked at
+    // here is one more pass over its readings.
+    TEachBatch noteUnknown;
+    if (options.values)
+        noteUnknown = [&](std::span<const TPanelPlan> batch) {
+            noteUnknownTypes(batch, planner.program(), noted, errFd);
+        };
+    const std::optional<TShortRead> shortRead = writeRun(planner, format.panels, file, out, settings, {}, noteUnknown);
     const bool written = out.flush();
     // Nothing may follow the progress line on its own line.
     if (progress) progress->erase();

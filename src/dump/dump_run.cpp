@@ -90,12 +90,36 @@ struct TPanelWork {
     std::uint64_t chunks = 1;         // pieces, one even for no elements (the header)
     std::uint64_t bytesBefore = 0;    // planned bytes of the panels before this one
     std::uint64_t firstElement = 0;   // the first element written
-    // Shared by every panel that reads its bytes alike; null when not used.
-    std::shared_ptr<const TByteLines> byteLines;
+    // Shared by every panel that reads its bytes alike, held by the part's
+    // cache; null when not used.
+    const TByteLines* byteLines = nullptr;
     // Of a dump of values: what each of the panel's rows or objects starts
     // with, and whether the panel has no values to read at all.
     std::string valuesPrefix;
     bool noValues = false;
+
+    // As made, but keeping the strings' room.
+    void reset()
+    {
+        header.clear();
+        look = nullptr;
+        chunkElements = 1;
+        chunks = 1;
+        bytesBefore = 0;
+        firstElement = 0;
+        byteLines = nullptr;
+        valuesPrefix.clear();
+        noValues = false;
+    }
+};
+
+// A piece of work: a reading of several pieces one by one, or a run of
+// small readings (whole, in order) together.
+struct TWorkItem {
+    std::size_t first = 0;         // its first reading
+    std::size_t end = 0;           // one past its last
+    std::uint64_t firstPiece = 0;  // among all pieces
+    std::uint64_t pieces = 1;      // a group is one
 };
 
 // The bytes of one piece of work, at the file's own offsets, for the
@@ -128,7 +152,12 @@ private:
 // lives inside the string itself, and workers writing neighbouring states
 // would fight over the line.
 struct alignas(64) TWorkerState {
+    explicit TWorkerState(std::uint64_t fileSize)
+        : piece(std::make_shared<TPieceSource>(fileSize))
+        , cursor(piece)
+    {}
     std::shared_ptr<TPieceSource> piece;
+    TReadCursor cursor;  // over piece
     std::string text;
     std::vector<TValue> values;
 };
@@ -221,15 +250,16 @@ std::shared_ptr<const TByteLines> makeByteLines(const TInterpreter& interpreter,
 // reading a byte: a format of many one-byte panels shares a few tables.
 class TByteLinesCache {
 public:
-    std::shared_ptr<const TByteLines> get(const TPanelPlan& plan, const TInterpContext& context)
+    // Valid while the cache is.
+    const TByteLines* get(const TPanelPlan& plan, const TInterpContext& context)
     {
         // Of a number panel, once a panel and byte order: a run of records
         // asks for the same table once a record. A text's depends on the reading.
-        if (plan.interpreter == &textInterpreter) return made(plan, context);
+        if (plan.interpreter == &textInterpreter) return made(plan, context).get();
         const std::size_t key = 2 * plan.panel + (plan.byteOrder == TByteOrder::Big ? 1 : 0);
         if (key >= fByPanel.size()) fByPanel.resize(key + 1);
         if (!fByPanel[key]) fByPanel[key] = made(plan, context);
-        return fByPanel[key];
+        return fByPanel[key].get();
     }
 
 private:
@@ -257,6 +287,20 @@ private:
     std::vector<std::shared_ptr<const TByteLines>> fByPanel;
 };
 
+}  // namespace
+
+// The tables of one part, held for the next part of the same run.
+struct TSectionsScratch {
+    std::vector<TPanelWork> panels;  // the first of them are this part's
+    std::vector<std::unique_ptr<const THeaderLook>> looks;
+    TByteLinesCache byteLines;
+    std::vector<TWorkItem> items;
+};
+
+std::shared_ptr<TSectionsScratch> makeSectionsScratch() { return std::make_shared<TSectionsScratch>(); }
+
+namespace {
+
 // The lines of count bytes from offset, out of state's piece.
 void formatBytes(const TPanelWork& work, std::uint64_t offset, std::size_t count, const TLineStyle& style,
                  const TWorkerState& state, TTextBuffer& text)
@@ -280,7 +324,7 @@ void formatElements(const TPanelWork& work, std::uint64_t first, std::uint64_t c
                     TWorkerState& state, TTextBuffer& text)
 {
     const TPanelPlan& panel = *work.plan;
-    TReadCursor stream(state.piece, panel.elementOffset(static_cast<std::int64_t>(first)));
+    TReadCursor& stream = state.cursor;
     for (std::uint64_t i = first; i < first + count; ++i) {
         const std::uint64_t offset = panel.elementOffset(static_cast<std::int64_t>(i));
         // Placed by its index, like the window's own sections.
@@ -444,13 +488,21 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
     const TLineStyle style{settings.offsets, part.offsetDigits};
     const std::uint64_t chunkBytes = std::max<std::uint64_t>(settings.chunkBytes, 1);
 
-    std::vector<TPanelWork> panels(readings.size());
-    std::vector<std::unique_ptr<const THeaderLook>> looks;
-    TByteLinesCache byteLines;
+    TSectionsScratch ownScratch;
+    TSectionsScratch& scratch = part.scratch ? *part.scratch : ownScratch;
+    // Kept from part to part: a run of records writes thousands of parts,
+    // and tables made afresh for each would be new memory every time.
+    if (scratch.panels.size() < readings.size()) scratch.panels.resize(readings.size());
+    const std::span<TPanelWork> panels(scratch.panels.data(), readings.size());
+    std::vector<std::unique_ptr<const THeaderLook>>& looks = scratch.looks;
+    TByteLinesCache& byteLines = scratch.byteLines;
     std::uint64_t bytes = 0;
-    for (std::size_t k = 0; k < panels.size(); ++k) {
+    // Threads pay for themselves only on enough work (see kHeaderWork).
+    std::uint64_t workUnits = 0;
+    for (std::size_t k = 0; k < readings.size(); ++k) {
         TPanelWork& work = panels[k];
         const TPanelPlan& panel = readings[k];
+        work.reset();
         work.plan = &panel;
         work.context = panel.context();
         const auto all = static_cast<std::uint64_t>(std::max<std::int64_t>(panel.count, 0));
@@ -490,24 +542,30 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
         // Looked-up lines are made so fast that larger pieces keep the
         // threads' handing over from showing.
         const std::uint64_t pieceBytes = !work.byteLines ? chunkBytes : kByteChunkFactor * chunkBytes;
-        work.chunkElements = std::max<std::uint64_t>(pieceBytes / panel.elementSize, 1);
         // A panel that writes no values is one piece, however many bytes it
-        // reads: nothing of it is read.
-        if (work.noValues) work.chunkElements = std::max<std::uint64_t>(count, 1);
-        work.chunks = std::max<std::uint64_t>((count + work.chunkElements - 1) / work.chunkElements, 1);
+        // reads: nothing of it is read. Nor is a reading of a piece or less
+        // cut, and most readings of records are: no division for them.
+        const bool onePiece =
+            count <= pieceBytes && panel.elementSize <= pieceBytes && count * panel.elementSize <= pieceBytes;
+        if (work.noValues || onePiece) {
+            work.chunkElements = std::max<std::uint64_t>(count, 1);
+            work.chunks = 1;
+        } else {
+            work.chunkElements = std::max<std::uint64_t>(pieceBytes / panel.elementSize, 1);
+            work.chunks = std::max<std::uint64_t>((count + work.chunkElements - 1) / work.chunkElements, 1);
+        }
         work.bytesBefore = bytes;
         bytes += count * panel.elementSize;
+        const std::uint64_t elements = work.noValues ? 0 : count;
+        workUnits += kHeaderWork + elements * (settings.values  ? kValueWork
+                                               : work.byteLines ? kByteWork
+                                                                : kElementWork);
     }
 
     // The pieces of work: a reading of several pieces one by one, and runs
     // of small readings (whole, in order) together.
-    struct TWorkItem {
-        std::size_t first = 0;         // its first reading
-        std::size_t end = 0;           // one past its last
-        std::uint64_t firstPiece = 0;  // among all pieces
-        std::uint64_t pieces = 1;      // a group is one
-    };
-    std::vector<TWorkItem> items;
+    std::vector<TWorkItem>& items = scratch.items;
+    items.clear();
     std::uint64_t pieceCount = 0;
     {
         std::size_t groupStart = panels.size();
@@ -544,18 +602,12 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
 
     // Threads beyond the processors would only take turns, each holding its
     // own piece of the file and of text.
-    std::uint64_t workUnits = 0;
-    for (const TPanelWork& work : panels) {
-        const auto count = static_cast<std::uint64_t>(std::max<std::int64_t>(work.plan->count, 0));
-        const std::uint64_t elements = work.noValues ? 0 : count - work.firstElement;
-        const std::uint64_t each = settings.values ? kValueWork : work.byteLines ? kByteWork : kElementWork;
-        workUnits += kHeaderWork + elements * each;
-    }
     const std::uint64_t worth = 1 + workUnits / kWorkPerThread;
     const unsigned threads =
         usefulThreads(static_cast<unsigned>(std::min<std::uint64_t>(settings.jobs, worth)), pieceCount);
-    std::vector<TWorkerState> states(threads);
-    for (TWorkerState& state : states) state.piece = std::make_shared<TPieceSource>(file->size());
+    std::vector<TWorkerState> states;
+    states.reserve(threads);
+    for (unsigned k = 0; k < threads; ++k) states.emplace_back(file->size());
     TFirstShortRead firstShortRead;
     std::optional<TShortRead> shortRead;
 
@@ -650,6 +702,15 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
     };
     if (settings.values && part.first)
         out.write(valuesHeader(*settings.values, part.recordColumn, part.nameColumn, part.pathColumn()));
+    // Made on this thread into a sink's own buffer, the text is not copied
+    // there piece by piece.
+    if (TTextBuffer* direct = out.buffer(); direct && threads <= 1 && !settings.progress && !settings.onProgress) {
+        for (std::uint64_t item = 0; item < pieceCount; ++item) {
+            produce(0, item, *direct);
+            if ((shortRead = firstShortRead.of(item))) break;
+        }
+        return shortRead;
+    }
     runInOrder(pieceCount, threads, kInFlightPerThread, produce, consume);
     return shortRead;
 }

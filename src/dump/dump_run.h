@@ -110,6 +110,10 @@ std::optional<TShortRead> writeSections(const TRunPlan& plan, std::span<const TP
                                         const std::shared_ptr<const TByteSource>& file, TTextSink& out,
                                         const TDumpSettings& settings = {}, const TFormatProgram* program = nullptr);
 
+// What writeSectionsPart keeps from one part of a run for the next.
+struct TSectionsScratch;
+[[nodiscard]] std::shared_ptr<TSectionsScratch> makeSectionsScratch();
+
 // What writeSectionsPart needs to know of the run that readings are a part of.
 struct TSectionsPart {
     int offsetDigits = 8;
@@ -131,6 +135,9 @@ struct TSectionsPart {
     // Every panel the readings may name, the blocks' too; none: only the
     // format's own. With blocks CSV has the path column.
     const TFormatProgram* program = nullptr;
+    // Tables kept across the parts of one run (makeSectionsScratch); none:
+    // each part makes its own.
+    TSectionsScratch* scratch = nullptr;
     [[nodiscard]] bool pathColumn() const { return program && program->hasBlocks(); }
 
     [[nodiscard]] const TPanelFormat& panelFormat(std::span<const TPanelFormat> format, std::size_t k) const

@@ -1,12 +1,11 @@
 #pragma once
-// A run planned in batches of readings, one batch ahead on a thread of its
-// own: a format of records may read a file as billions of readings, and the
-// dump holds a batch or two of them at a time, not the whole plan.
+// A run planned in batches of readings, ahead on a thread of its own: a
+// format of records may read a file as billions of readings, and the dump
+// holds a few batches of them at a time, not the whole plan.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -25,36 +24,6 @@ struct TBatchSizes {
     // Bytes of elements (and skipped bytes) a batch plans at most, about.
     std::uint64_t maxBytes = std::uint64_t{8} << 20;
 };
-
-class TPlanBatches {
-public:
-    // Plans with planner, which it uses from its own thread until the last
-    // batch is taken (or this is destroyed); the planner outlives it.
-    TPlanBatches(TRunPlanner& planner, const TBatchSizes& sizes);
-    ~TPlanBatches();
-    TPlanBatches(const TPlanBatches&) = delete;
-    TPlanBatches& operator=(const TPlanBatches&) = delete;
-
-    // The next batch, never empty while readings remain; empty once the run
-    // is over, and then the planner says why it ended.
-    [[nodiscard]] std::vector<TPanelPlan> next();
-    // Hands a batch written back: the next one is planned into its room, so
-    // that batch after batch the memory is not asked of the system again.
-    void recycle(std::vector<TPanelPlan> batch);
-
-private:
-    void planAhead();
-
-    TRunPlanner& fPlanner;
-    TBatchSizes fSizes;
-    std::size_t fReadings;  // of the batch being planned
-    std::future<std::vector<TPanelPlan>> fAhead;
-    std::vector<TPanelPlan> fSpare;
-};
-
-// Plans a batch of at most readings readings and about maxBytes bytes.
-[[nodiscard]] std::vector<TPanelPlan> planBatch(TRunPlanner& planner, std::size_t readings, std::uint64_t maxBytes,
-                                                std::vector<TPanelPlan> room = {});
 
 // Called with each batch before it is written.
 using TEachBatch = std::function<void(std::span<const TPanelPlan> batch)>;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string_view>
 
+#include "dump/text_buffer.h"
+
 namespace tessary {
 
 // Writes all of text to fd, retrying short and interrupted writes; returns 0,
@@ -23,6 +25,9 @@ public:
     // True once the text can go nowhere, or is no longer wanted: the dump
     // stops at its next piece.
     [[nodiscard]] virtual bool failed() const = 0;
+    // A sink that holds its text in memory may give its buffer, for the
+    // text to be made in place rather than copied there.
+    [[nodiscard]] virtual TTextBuffer* buffer() { return nullptr; }
 };
 
 class TDumpWriter final : public TTextSink {

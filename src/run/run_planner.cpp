@@ -257,7 +257,7 @@ void TRunPlanner::keepReading(TPanelPlan& kept, const TPanelPlan& plan)
     kept.path = plan.path;
 }
 
-TPanelPlan TRunPlanner::readPanel(TPanelKind kind, const TLimitResult& limit)
+const TPanelPlan& TRunPlanner::readPanel(TPanelKind kind, const TLimitResult& limit)
 {
     // Made where the panel's latest reading is kept: of one kept before,
     // only what a reading changes is set again.
@@ -350,11 +350,18 @@ void TRunPlanner::readTextZ(TPanelPlan& plan, std::uint64_t most)
 
 std::optional<TPanelPlan> TRunPlanner::next()
 {
+    const TPanelPlan* reading = nextReading();
+    if (!reading) return std::nullopt;
+    return *reading;
+}
+
+const TPanelPlan* TRunPlanner::nextReading()
+{
     while (!fDone) {
         // A reading that passed the element's end ends it before its size
         // is worked out from what it did not read.
         if (fOverrunFrame != kNone) {
-            if (std::optional<TPanelPlan> left = closeElement(fOverrunFrame, fOverrunPanel)) return left;
+            if ((fLeftover = closeElement(fOverrunFrame, fOverrunPanel))) return &*fLeftover;
             continue;
         }
         if (fElement != kNone) {
@@ -374,7 +381,7 @@ std::optional<TPanelPlan> TRunPlanner::next()
                 fDone = true;
                 break;
             }
-            if (std::optional<TPanelPlan> left = closeElement(fElement, kNone)) return left;
+            if ((fLeftover = closeElement(fElement, kNone))) return &*fLeftover;
             continue;
         }
         if (const std::string* fault = fProgram.fault(fPanel)) {
@@ -400,9 +407,9 @@ std::optional<TPanelPlan> TRunPlanner::next()
                                                           : TLimitUse::Count;
         const TLimitResult limit = limitOf(fPanel, use);
         if (limit.failed) break;
-        return readPanel(kind, limit);
+        return &readPanel(kind, limit);
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 }  // namespace tessary

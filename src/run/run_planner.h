@@ -32,6 +32,9 @@ public:
 
     // The next reading in the order of the file; nothing once the run is over.
     [[nodiscard]] std::optional<TPanelPlan> next();
+    // The same without a copy: the reading stays as it is until the next
+    // call; null once the run is over.
+    [[nodiscard]] const TPanelPlan* nextReading();
 
     [[nodiscard]] bool done() const { return fDone; }
     // Why the run is over, once it is.
@@ -118,7 +121,8 @@ private:
     void enterRepeat();
     // One record of the innermost block is read: the next, or past its End.
     void closeRecord();
-    TPanelPlan readPanel(TPanelKind kind, const TLimitResult& limit);
+    // The reading is the panel's latest, kept until the next is read.
+    const TPanelPlan& readPanel(TPanelKind kind, const TLimitResult& limit);
     // A TextZ of at most `most` bytes from the position, its NUL included.
     void readTextZ(TPanelPlan& plan, std::uint64_t most);
 
@@ -159,6 +163,8 @@ private:
     // Of each frame: the readings of the element around it of the same
     // block, when there is one.
     std::vector<std::vector<TPanelPlan>> fSaved;
+    // The leftover of an element closed last, as nextReading hands it out.
+    std::optional<TPanelPlan> fLeftover;
     // How many frames read each block, and how many read any.
     std::vector<std::size_t> fOpen;
     std::size_t fDepth = 0;
