@@ -88,10 +88,14 @@ TDumpStatus runDump(const TFormat& format, const TDumpOptions& options, const st
     std::vector<bool> noted(planner.program().size());
     TDumpWriter out(outFd);
     // The file source reads with pread, so every thread may read it at once.
-    // Only values name the unknown types they leave out; a batch looked at
-    // here is one more pass over its readings.
+    // Only values name the unknown types they leave out, and only a panel
+    // of such a type has a note: a batch looked at here is one more pass
+    // over its readings.
+    bool unknownTypes = false;
+    for (std::size_t k = 0; k < planner.program().size(); ++k)
+        unknownTypes = unknownTypes || planner.panelTemplate(k).interpreter == &unknownInterpreter;
     TEachBatch noteUnknown;
-    if (options.values)
+    if (options.values && unknownTypes)
         noteUnknown = [&](std::span<const TPanelPlan> batch) {
             noteUnknownTypes(batch, planner.program(), noted, errFd);
         };

@@ -83,7 +83,10 @@ struct TByteLines {
 // What the workers share about one panel; made before they start, read only.
 struct TPanelWork {
     const TPanelPlan* plan = nullptr;
-    TInterpContext context;
+    // The reading's context: of a text its own, else one a part's readings
+    // of the panel share in one byte order.
+    const TInterpContext* context = nullptr;
+    TInterpContext ownContext;
     std::string header;  // with its line break; or, written as it goes,
     const THeaderLook* look = nullptr;
     std::uint64_t chunkElements = 1;  // elements of a piece of work
@@ -295,6 +298,8 @@ struct TSectionsScratch {
     std::vector<std::unique_ptr<const THeaderLook>> looks;
     TByteLinesCache byteLines;
     std::vector<TWorkItem> items;
+    std::vector<std::optional<TValuesPrefixParts>> prefixParts;  // by panel
+    std::vector<std::optional<TInterpContext>> contexts;         // by panel and byte order
 };
 
 std::shared_ptr<TSectionsScratch> makeSectionsScratch() { return std::make_shared<TSectionsScratch>(); }
@@ -329,7 +334,7 @@ void formatElements(const TPanelWork& work, std::uint64_t first, std::uint64_t c
         const std::uint64_t offset = panel.elementOffset(static_cast<std::int64_t>(i));
         // Placed by its index, like the window's own sections.
         stream.setPosition(offset);
-        panel.interpreter->readText(stream, work.context, state.text);
+        panel.interpreter->readText(stream, *work.context, state.text);
         char* p = text.reserveTail(style.prefixSize() + state.text.size() + 1);
         p = style.putPrefix(p, offset);
         std::memcpy(p, state.text.data(), state.text.size());
@@ -344,15 +349,14 @@ void formatElements(const TPanelWork& work, std::uint64_t first, std::uint64_t c
 THeaderLook headerLook(const TPanelFormat& panel, const TPanelPlan& plan, bool notFirst)
 {
     using namespace dump_texts;
-    THeaderLook look;
-    look.panel = kHeaderPanel;
-    look.panel += std::to_string(plan.panel + 1);
-    look.typeLimit = kHeaderType;
-    appendEscaped(look.typeLimit, panel.dataType);
-    look.typeLimit += kHeaderLimit;
-    if (notFirst && isLimitExpression(panel.limit)) look.typeLimit += kHeaderLimitAsAbove;
-    else appendEscaped(look.typeLimit, panel.limit);
-    return look;
+    std::string place(kHeaderPanel);
+    place += std::to_string(plan.panel + 1);
+    std::string typeLimit(kHeaderType);
+    appendEscaped(typeLimit, panel.dataType);
+    typeLimit += kHeaderLimit;
+    if (notFirst && isLimitExpression(panel.limit)) typeLimit += kHeaderLimitAsAbove;
+    else appendEscaped(typeLimit, panel.limit);
+    return {TPaddedText(place), TPaddedText(typeLimit)};
 }
 
 namespace {
@@ -370,7 +374,7 @@ char* putText(char* p, std::string_view text)
 char* putHeaderTail(char* p, const THeaderLook& look, const TPanelPlan& plan)
 {
     using namespace dump_texts;
-    p = putText(p, look.typeLimit);
+    p = look.typeLimit.put(p);
     if (plan.at || plan.setsOrder) {
         p = putText(p, plan.at                             ? kHeaderContinues
                        : plan.byteOrder == TByteOrder::Big ? kHeaderBigFrom
@@ -383,8 +387,9 @@ char* putHeaderTail(char* p, const THeaderLook& look, const TPanelPlan& plan)
     return putNumber(p, plan.start);
 }
 
-// Room for the numbers and fixed words of a header beside its look's texts.
-constexpr std::size_t kHeaderNumbersRoom = 160;
+// Room for the numbers and fixed words of a header beside its look's
+// texts, and for what their copies of fixed size write past them.
+constexpr std::size_t kHeaderNumbersRoom = 160 + 2 * TPaddedText::kMost;
 
 }  // namespace
 
@@ -392,7 +397,7 @@ void appendHeader(TTextBuffer& text, const THeaderLook& look, const TPanelPlan& 
 {
     using namespace dump_texts;
     char* p = text.reserveTail(look.panel.size() + look.typeLimit.size() + kHeaderNumbersRoom);
-    p = putText(p, look.panel);
+    p = look.panel.put(p);
     if (plan.record >= 0) {
         p = putText(p, kHeaderRecord);
         p = putNumber(p, static_cast<std::uint64_t>(plan.record));
@@ -499,22 +504,47 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
     std::uint64_t bytes = 0;
     // Threads pay for themselves only on enough work (see kHeaderWork).
     std::uint64_t workUnits = 0;
+    // Made as large as the panels at once: the readings point into it.
+    std::vector<std::optional<TInterpContext>>& contexts = scratch.contexts;
+    const std::size_t panelCount = part.program ? part.program->size() : format.size();
+    if (contexts.size() < 2 * panelCount) contexts.resize(2 * panelCount);
     for (std::size_t k = 0; k < readings.size(); ++k) {
         TPanelWork& work = panels[k];
         const TPanelPlan& panel = readings[k];
         work.reset();
         work.plan = &panel;
-        work.context = panel.context();
+        // Of any other reading than a text's, the context is its panel's,
+        // the same in every reading of a run in one byte order.
+        const std::size_t key = 2 * panel.panel + (panel.byteOrder == TByteOrder::Big ? 1 : 0);
+        if (panel.interpreter == &textInterpreter || key >= contexts.size()) {
+            work.ownContext = panel.context();
+            work.context = &work.ownContext;
+        } else {
+            if (!contexts[key]) contexts[key] = panel.context();
+            work.context = &*contexts[key];
+        }
         const auto all = static_cast<std::uint64_t>(std::max<std::int64_t>(panel.count, 0));
         if (settings.values && k < settings.firstElements.size())
             work.firstElement = std::min(settings.firstElements[k], all);
         const std::uint64_t count = all - work.firstElement;  // elements written
         if (settings.values) {
             const std::size_t number = part.program ? part.program->localIndex(panel.panel) : panel.panel;
-            const std::string path = part.program ? pathText(*part.program, panel.path.get()) : std::string();
-            work.valuesPrefix =
-                valuesPanelPrefix(*settings.values, number, part.panelFormat(format, panel.panel).dataType,
-                                  part.recordColumn, panel.record, path, part.pathColumn());
+            const std::string_view type = part.panelFormat(format, panel.panel).dataType;
+            if (panel.path) {
+                const std::string path = pathText(*part.program, panel.path.get());
+                makeValuesPrefix(
+                    work.valuesPrefix,
+                    valuesPrefixParts(*settings.values, number, type, part.recordColumn, path, part.pathColumn()),
+                    panel.record);
+            } else {
+                // Of a panel outside blocks, the parts are made once a run.
+                std::vector<std::optional<TValuesPrefixParts>>& parts = scratch.prefixParts;
+                if (parts.size() <= panel.panel) parts.resize(panel.panel + 1);
+                if (!parts[panel.panel])
+                    parts[panel.panel] =
+                        valuesPrefixParts(*settings.values, number, type, part.recordColumn, {}, part.pathColumn());
+                makeValuesPrefix(work.valuesPrefix, *parts[panel.panel], panel.record);
+            }
             work.noValues = panel.interpreter == &unknownInterpreter;
         } else {
             bool notFirst = false;
@@ -537,7 +567,7 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
                         headerLook(part.panelFormat(format, panel.panel), panel, notFirst));
                 work.look = looks[key].get();
             }
-            if (panel.elementSize == 1 && count > 0) work.byteLines = byteLines.get(panel, work.context);
+            if (panel.elementSize == 1 && count > 0) work.byteLines = byteLines.get(panel, *work.context);
         }
         // Looked-up lines are made so fast that larger pieces keep the
         // threads' handing over from showing.
@@ -657,8 +687,8 @@ std::optional<TShortRead> writeSectionsPart(std::span<const TPanelPlan> readings
             }
             if (settings.values) {
                 TReadCursor stream(state.piece);
-                appendPanelValues(text, *settings.values, work.valuesPrefix, *work.plan, work.context, stream, first, n,
-                                  state.values, part.nameColumn);
+                appendPanelValues(text, *settings.values, work.valuesPrefix, *work.plan, *work.context, stream, first,
+                                  n, state.values, part.nameColumn);
             } else if (work.byteLines) {
                 formatBytes(work, work.plan->elementOffset(static_cast<std::int64_t>(first)),
                             static_cast<std::size_t>(n), style, state, text);

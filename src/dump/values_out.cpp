@@ -172,40 +172,57 @@ std::string valuesHeader(TValuesFormat format, bool records, bool names, bool pa
     return header;
 }
 
+TValuesPrefixParts valuesPrefixParts(TValuesFormat format, std::size_t k, std::string_view type, bool records,
+                                     std::string_view path, bool pathColumn)
+{
+    TValuesPrefixParts parts{format, records, {}, {}};
+    std::string& head = parts.head;
+    std::string& tail = parts.tail;
+    if (format == TValuesFormat::Csv) {
+        if (pathColumn) {
+            appendCsvField(head, path);
+            head += ',';
+        }
+        head += std::to_string(k + 1);
+        head += ',';
+        appendCsvField(tail, type);
+        tail += ',';
+    } else {
+        head += '{';
+        if (!path.empty()) {
+            head += "\"path\":";
+            appendJsonString(head, path);
+            head += ',';
+        }
+        head += "\"panel\":";
+        head += std::to_string(k + 1);
+        tail += ",\"type\":";
+        appendJsonString(tail, type);
+        tail += ",\"index\":";
+    }
+    return parts;
+}
+
+void makeValuesPrefix(std::string& prefix, const TValuesPrefixParts& parts, std::int64_t record)
+{
+    prefix = parts.head;
+    if (parts.records) {
+        const bool csv = parts.format == TValuesFormat::Csv;
+        if (record >= 0) {
+            if (!csv) prefix += ",\"record\":";
+            char digits[20];
+            prefix.append(digits, std::to_chars(digits, digits + sizeof digits, record).ptr);
+        }
+        if (csv) prefix += ',';
+    }
+    prefix += parts.tail;
+}
+
 std::string valuesPanelPrefix(TValuesFormat format, std::size_t k, std::string_view type, bool records,
                               std::int64_t record, std::string_view path, bool pathColumn)
 {
     std::string prefix;
-    if (format == TValuesFormat::Csv) {
-        if (pathColumn) {
-            appendCsvField(prefix, path);
-            prefix += ',';
-        }
-        prefix += std::to_string(k + 1);
-        prefix += ',';
-        if (records) {
-            if (record >= 0) prefix += std::to_string(record);
-            prefix += ',';
-        }
-        appendCsvField(prefix, type);
-        prefix += ',';
-    } else {
-        prefix += '{';
-        if (!path.empty()) {
-            prefix += "\"path\":";
-            appendJsonString(prefix, path);
-            prefix += ',';
-        }
-        prefix += "\"panel\":";
-        prefix += std::to_string(k + 1);
-        if (records && record >= 0) {
-            prefix += ",\"record\":";
-            prefix += std::to_string(record);
-        }
-        prefix += ",\"type\":";
-        appendJsonString(prefix, type);
-        prefix += ",\"index\":";
-    }
+    makeValuesPrefix(prefix, valuesPrefixParts(format, k, type, records, path, pathColumn), record);
     return prefix;
 }
 

@@ -43,6 +43,19 @@ enum class TValuesFormat : std::uint8_t { Csv, Json };
                                             bool records = false, std::int64_t record = -1, std::string_view path = {},
                                             bool pathColumn = false);
 
+// The same prefix in the parts around the record's number, made once for
+// all the readings of a panel, which differ in their record only.
+struct TValuesPrefixParts {
+    TValuesFormat format = TValuesFormat::Csv;
+    bool records = false;
+    std::string head;  // before the record
+    std::string tail;  // after it
+};
+[[nodiscard]] TValuesPrefixParts valuesPrefixParts(TValuesFormat format, std::size_t k, std::string_view type,
+                                                   bool records, std::string_view path, bool pathColumn);
+// Replaces prefix with the prefix of a reading of record.
+void makeValuesPrefix(std::string& prefix, const TValuesPrefixParts& parts, std::int64_t record);
+
 // The rows (CSV) or the object (JSON) of one element. primitive: the panel's
 // type is a primitive, whose value stands alone (no entry, a JSON scalar);
 // a struct's values are its entries (numbered, a JSON array; with names, a
