@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <thread>
 
 #include "dump/batch_readings.h"
 #include "dump/ordered_work.h"
@@ -40,7 +39,10 @@ private:
 
 // One batch between its planning and its writing.
 struct TBatchWork {
+    // Of a large batch, or when each batch is looked at, its readings for
+    // the writing thread; the others' stay with the thread that made them.
     TReadingBatch readings;
+    std::size_t size = 0;
     // Of each panel, whether a header of it came in the batches before.
     std::vector<char> headed;
     // A reading of more than a piece: the batch is written by the writing
@@ -52,9 +54,12 @@ struct TBatchWork {
     std::optional<TShortRead> shortRead;
 };
 
-// Plans the batches of a run into a ring, in order, on a thread of its own
-// that keeps the planner's state in its cache: at most the ring's size
-// ahead of the batches written.
+// Plans the batches of a run, in order, on the threads that make their
+// texts: each thread plans its batch when its turn comes, then makes the
+// batch's text while the next thread plans. The readings stay in the cache
+// of the core that planned them; a planner on a thread of its own handed
+// every reading to another core, and on some machines waited on that more
+// than it planned.
 class TBatchPlanner {
 public:
     struct TLimits {
@@ -65,89 +70,54 @@ public:
         std::uint64_t fileSize = 0;
     };
 
-    TBatchPlanner(TRunPlanner& planner, std::vector<TBatchWork>& ring, const TLimits& limits)
+    TBatchPlanner(TRunPlanner& planner, const TLimits& limits)
         : fPlanner(planner)
-        , fRing(ring)
         , fLimits(limits)
         , fHeaded(planner.program().size())
+        , fReadings(limits.firstReadings)
     {
         fShapes.reserve(planner.program().size());
         for (std::size_t k = 0; k < planner.program().size(); ++k) fShapes.push_back(planner.panelTemplate(k));
-        fThread = std::thread([this] { run(); });
     }
-    ~TBatchPlanner()
-    {
-        {
-            const std::lock_guard hold(fLock);
-            fStop = true;
-        }
-        fFreed.notify_all();
-        fThread.join();
-    }
-    TBatchPlanner(const TBatchPlanner&) = delete;
-    TBatchPlanner& operator=(const TBatchPlanner&) = delete;
 
     [[nodiscard]] std::span<const TPanelPlan> shapes() const { return fShapes; }
 
-    // Waits until batch item is planned; false if the run ended before it.
-    // A failure of the planner is thrown here.
-    bool await(std::uint64_t item)
+    // Plans batch item into readings, and what the writing needs to know of
+    // it into batch, once the batches before it are planned. Past the end
+    // of the run the batch is empty and last. A failure of the planner is
+    // thrown here, and to every thread that waits for its turn.
+    void plan(std::uint64_t item, TBatchWork& batch, TReadingBatch& readings)
     {
         std::unique_lock hold(fLock);
-        fPlanned.wait(hold, [&] { return fPlannedCount > item || fEnded; });
-        if (fPlannedCount > item) return true;
+        fTurnCame.wait(hold, [&] { return fTurn == item || fFailure; });
         if (fFailure) std::rethrow_exception(fFailure);
-        return false;
-    }
-    // Batch item is written: its place in the ring may be planned into.
-    void written(std::uint64_t item)
-    {
-        {
-            const std::lock_guard hold(fLock);
-            fWrittenCount = item + 1;
+        try {
+            readings.clear();
+            batch.size = 0;
+            batch.last = true;
+            if (!fEnded) {
+                planInto(batch, readings);
+                fEnded = batch.last;
+            }
+        } catch (...) {
+            fFailure = std::current_exception();
+            fTurnCame.notify_all();
+            throw;
         }
-        fFreed.notify_one();
+        fReadings = std::min(fReadings * 2, fLimits.mostReadings);
+        ++fTurn;
+        hold.unlock();
+        fTurnCame.notify_all();
     }
 
 private:
-    void run()
+    void planInto(TBatchWork& batch, TReadingBatch& readings)
     {
-        std::size_t readings = fLimits.firstReadings;
-        for (std::uint64_t item = 0;; ++item) {
-            {
-                std::unique_lock hold(fLock);
-                fFreed.wait(hold, [&] { return fStop || item < fWrittenCount + fRing.size(); });
-                if (fStop) return;
-            }
-            TBatchWork& batch = fRing[item % fRing.size()];
-            try {
-                plan(batch, readings);
-            } catch (...) {
-                const std::lock_guard hold(fLock);
-                fFailure = std::current_exception();
-                fEnded = true;
-                fPlanned.notify_all();
-                return;
-            }
-            readings = std::min(readings * 2, fLimits.mostReadings);
-            {
-                const std::lock_guard hold(fLock);
-                fPlannedCount = item + 1;
-                fEnded = batch.last;
-            }
-            fPlanned.notify_all();
-            if (batch.last) return;
-        }
-    }
-
-    void plan(TBatchWork& batch, std::size_t readings)
-    {
-        batch.readings.clear();
         batch.headed = fHeaded;
         bool large = false;
         std::uint64_t reached = 0;
         std::uint64_t bytes = 0;
-        while (batch.readings.size() < readings && bytes < fLimits.mostBytes) {
+        while (readings.size() < fReadings && bytes < fLimits.mostBytes) {
             const TPanelPlan* reading = fPlanner.nextReading();
             if (!reading) break;
             const std::uint64_t read =
@@ -156,34 +126,30 @@ private:
             large = large || read >= fLimits.pieceBytes;
             // An At may go back: the progress stays at the furthest offset.
             reached = std::max(reached, std::min(reading->start + read + reading->skipBytes, fLimits.fileSize));
-            // Written once: a line that others read is not taken from them again.
-            if (reading->panel < fHeaded.size() && !fHeaded[reading->panel]) fHeaded[reading->panel] = 1;
-            batch.readings.add(*reading, fShapes);
+            if (reading->panel < fHeaded.size()) fHeaded[reading->panel] = 1;
+            readings.add(*reading, fShapes);
         }
+        batch.size = readings.size();
         batch.large = large;
         batch.reached = reached;
-        batch.last = batch.readings.empty() || fPlanner.done();
+        batch.last = readings.empty() || fPlanner.done();
     }
 
     TRunPlanner& fPlanner;
-    std::vector<TBatchWork>& fRing;
     const TLimits fLimits;
     std::vector<TPanelPlan> fShapes;
     std::vector<char> fHeaded;  // of the batches planned so far
+    std::size_t fReadings;      // of the next batch
 
     std::mutex fLock;
-    std::condition_variable fPlanned;  // a batch more is planned, or the run ended
-    std::condition_variable fFreed;    // a batch was written
-    std::uint64_t fPlannedCount = 0;
-    std::uint64_t fWrittenCount = 0;
+    std::condition_variable fTurnCame;
+    std::uint64_t fTurn = 0;  // the batch to be planned next
     bool fEnded = false;
-    bool fStop = false;
     std::exception_ptr fFailure;
-    std::thread fThread;
 };
 
-// The records of a run, planned ahead on a thread of their own, each
-// batch's text made on one of threads, written here in order.
+// The records of a run, each batch planned and made into text on one of
+// threads, written here in order.
 std::optional<TShortRead> writeRecords(TRunPlanner& planner, std::span<const TPanelFormat> format,
                                        const std::shared_ptr<const TByteSource>& file, TTextSink& out,
                                        const TDumpSettings& settings, const TBatchSizes& sizes,
@@ -197,9 +163,12 @@ std::optional<TShortRead> writeRecords(TRunPlanner& planner, std::span<const TPa
     limits.mostBytes = std::clamp<std::uint64_t>(sizes.maxBytes, 1, kBatchMostBytes);
     limits.pieceBytes = std::max<std::uint64_t>(settings.chunkBytes, 1);
     limits.fileSize = file->size();
-    TBatchPlanner ahead(planner, ring, limits);
+    TBatchPlanner batches(planner, limits);
 
-    // Each thread's own: its readings made whole, its tables.
+    // Each thread's own: the readings it planned, the same made whole, its
+    // tables. Memory that one core writes and another reads is what
+    // handing over costs, so a batch's readings stay with its thread.
+    std::vector<TReadingBatch> planned(threads);
     std::vector<TExpandedReadings> rooms(threads + 1);
     std::vector<std::shared_ptr<TSectionsScratch>> scratches(threads + 1);
     for (std::shared_ptr<TSectionsScratch>& scratch : scratches) scratch = makeSectionsScratch();
@@ -210,9 +179,14 @@ std::optional<TShortRead> writeRecords(TRunPlanner& planner, std::span<const TPa
     std::uint64_t reached = 0;
 
     const TProduceItem produce = [&](unsigned worker, std::uint64_t item, TTextBuffer& text) {
-        if (!ahead.await(item)) return;
+        // The batch's place was written from before its turn: item - ring
+        // size is written.
         TBatchWork& batch = ring[item % ring.size()];
+        TReadingBatch& readings = planned[worker];
+        batches.plan(item, batch, readings);
         batch.shortRead.reset();
+        batch.readings.clear();
+        if (eachBatch || batch.large) batch.readings = readings;
         if (batch.large) return;
         // Of no readings, the text is a first batch's CSV header, if any.
         TBufferSink sink(text);
@@ -221,7 +195,7 @@ std::optional<TShortRead> writeRecords(TRunPlanner& planner, std::span<const TPa
         own.headed = &batch.headed;
         own.progressReached = nullptr;
         own.scratch = scratches[worker].get();
-        batch.shortRead = writeSectionsPart(batch.readings.expand(ahead.shapes(), rooms[worker]), format, file, sink,
+        batch.shortRead = writeSectionsPart(readings.expand(batches.shapes(), rooms[worker]), format, file, sink,
                                             threadSettings, own);
     };
     std::optional<TShortRead> shortRead;
@@ -229,9 +203,9 @@ std::optional<TShortRead> writeRecords(TRunPlanner& planner, std::span<const TPa
         TBatchWork& batch = ring[item % ring.size()];
         // The writing thread's own room, the last of them.
         const std::span<const TPanelPlan> readings = eachBatch || batch.large
-                                                         ? batch.readings.expand(ahead.shapes(), rooms.back())
+                                                         ? batch.readings.expand(batches.shapes(), rooms.back())
                                                          : std::span<const TPanelPlan>();
-        if (eachBatch && (!batch.readings.empty() || item == 0)) eachBatch(readings);
+        if (eachBatch && (batch.size > 0 || item == 0)) eachBatch(readings);
         if (batch.large) {
             TSectionsPart own = part;
             own.first = item == 0;
@@ -246,10 +220,7 @@ std::optional<TShortRead> writeRecords(TRunPlanner& planner, std::span<const TPa
             if (settings.progress) settings.progress->update(reached);
             if (settings.onProgress) settings.onProgress(reached);
         }
-        const bool goOn = !shortRead && !out.failed() && !batch.last;
-        // From here on the planner may plan into the batch's place.
-        ahead.written(item);
-        return goOn;
+        return !shortRead && !out.failed() && !batch.last;
     };
     runInOrder(UINT64_MAX, threads, kBatchesPerThread, produce, consume);
     return shortRead;
