@@ -107,7 +107,7 @@ void TRunIndexer::walk()
     // Only readings out of file order need telling where they lie.
     const bool jumps = planner.hasJumps();
     while (!fStop.load(std::memory_order_relaxed)) {
-        const std::optional<TPanelPlan> reading = planner.next();
+        const TPanelPlan* reading = planner.nextReading();
         if (!reading) break;
         ++now.readings;
         now.totals += fMeasure.of(*reading);

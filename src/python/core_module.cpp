@@ -418,7 +418,8 @@ private:
     // One reading more, or the end of the run.
     void step()
     {
-        std::optional<TPanelPlan> reading = fPlanner->next();
+        // The planner's own, not a copy: what is kept of it is taken below.
+        const TPanelPlan* reading = fPlanner->nextReading();
         if (!reading) {
             if (fPlanner->limitError())
                 fError =
