@@ -117,7 +117,8 @@ BENCHMARK(planRecords)->Unit(benchmark::kMillisecond);
 
 // The writing side alone, on one thread: the run planned whole first, then
 // its texts made in parts as the dump makes them, to a sink that drops them
-// (the readings counter: readings written a second).
+// (the readings counter: readings written a second). With state.range(0),
+// its values as CSV, as the window's export writes a selection of records.
 class TNullSink final : public TTextSink {
 public:
     void write(std::string_view text) override { bytes += text.size(); }
@@ -137,6 +138,8 @@ void writeRecordReadings(benchmark::State& state)
         {"Repeat", "EOF"}, {"uInt32", "1"}, {"uInt32", "1"}, {"uInt8", "=@3"}, {"End", "1"}};
     const TRunPlan plan = planRun(*file, format, {}, {});
     const std::size_t part = 4096;
+    TDumpSettings settings;
+    if (state.range(0) != 0) settings.values = TValuesFormat::Csv;
     std::uint64_t readings = 0;
     for (auto _ : state) {
         TNullSink sink;
@@ -150,7 +153,7 @@ void writeRecordReadings(benchmark::State& state)
         for (std::size_t first = 0; first < plan.panels.size(); first += part) {
             const std::span<const TPanelPlan> some(plan.panels.data() + first,
                                                    std::min(part, plan.panels.size() - first));
-            (void)writeSectionsPart(some, format, file, sink, {}, sections);
+            (void)writeSectionsPart(some, format, file, sink, settings, sections);
             sections.first = false;
             readings += some.size();
         }
@@ -158,7 +161,7 @@ void writeRecordReadings(benchmark::State& state)
     }
     state.counters["readings"] = benchmark::Counter(static_cast<double>(readings), benchmark::Counter::kIsRate);
 }
-BENCHMARK(writeRecordReadings)->Unit(benchmark::kMillisecond);
+BENCHMARK(writeRecordReadings)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Builds a window's layout of format over file and indexes the whole run.
 void indexAll(TDisplayLayout& layout, const std::shared_ptr<const TByteSource>& file, const TFormat& format,

@@ -1,10 +1,9 @@
 #pragma once
-// Readings in the form a batch carries them from the planner's thread to
-// the threads that write them. A reading of records differs from its
-// panel's shape (TRunPlanner::panelTemplate) in a few numbers only, so a
-// batch carries those: a sixth of a whole reading's bytes. Memory that one
-// core writes and another reads is what handing over costs, and a planner
-// that wrote whole readings spent most of its time waiting on it.
+// Readings in the form a batch keeps them between the planner and the
+// texts. A reading of records differs from its panel's shape
+// (TRunPlanner::panelTemplate) in a few numbers only, so a batch keeps
+// those: a sixth of a whole reading's bytes to write and to read again, and
+// to hand to another thread when one must.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
-// A run planned in batches of readings, ahead on a thread of its own: a
-// format of records may read a file as billions of readings, and the dump
-// holds a few batches of them at a time, not the whole plan.
+// A run planned in batches of readings as it is written: a format of
+// records may read a file as billions of readings, and the dump holds a few
+// batches of them at a time, not the whole plan.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +25,8 @@ struct TBatchSizes {
     std::uint64_t maxBytes = std::uint64_t{8} << 20;
 };
 
-// Called with each batch before it is written.
+// Called with each batch before it is written, on the writing thread: the
+// batch's readings are made whole there for it, one more pass over them.
 using TEachBatch = std::function<void(std::span<const TPanelPlan> batch)>;
 
 // writeSections of the whole run that planner plans, written as it is
@@ -33,8 +34,10 @@ using TEachBatch = std::function<void(std::span<const TPanelPlan> batch)>;
 // is writeSections' of planRun. With records, memory does not grow with
 // their number, and so: the offsets' digits are chosen by file's size (the
 // largest offset any element may have) and progress counts the file's bytes
-// up to the offset reached. Once it returns the planner says why the run
-// ended, unless the output stopped early.
+// up to the offset reached. Records are planned batch by batch by the
+// threads that make their texts (settings.jobs, at most four), each in its
+// turn. Once it returns the planner says why the run ended, unless the
+// output stopped early.
 std::optional<TShortRead> writeRun(TRunPlanner& planner, std::span<const TPanelFormat> format,
                                    const std::shared_ptr<const TByteSource>& file, TTextSink& out,
                                    const TDumpSettings& settings, const TBatchSizes& sizes = {},
