@@ -5,6 +5,8 @@
 // - the planner's rate on one core over a cached file of records of a
 //   2-panel header (tag, length) and a data panel of that length: at least
 //   10^6 records a second (the records/s counter);
+// - the texts of the same records alone, and their CSV (as the window's
+//   export writes them): readings a second on one thread;
 // - the window's index of the same file: its rate and memory;
 // - the window's index of 10^8 records: its memory, and a jump into it.
 #include <benchmark/benchmark.h>
