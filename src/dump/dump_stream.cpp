@@ -110,6 +110,17 @@ public:
         fTurnCame.notify_all();
     }
 
+    // No batch is planned any more: the output stopped, and the batches
+    // under way need not be made.
+    void stop()
+    {
+        {
+            const std::lock_guard hold(fLock);
+            fEnded = true;
+        }
+        fTurnCame.notify_all();
+    }
+
 private:
     void planInto(TBatchWork& batch, TReadingBatch& readings)
     {
@@ -165,10 +176,12 @@ std::optional<TShortRead> writeRecords(TRunPlanner& planner, std::span<const TPa
     limits.fileSize = file->size();
     TBatchPlanner batches(planner, limits);
 
-    // Each thread's own: the readings it planned, the same made whole, its
-    // tables. Memory that one core writes and another reads is what
-    // handing over costs, so a batch's readings stay with its thread.
-    std::vector<TReadingBatch> planned(threads);
+    // Each thread's own, the writing thread's last: the readings it
+    // planned, the same made whole, its tables. Memory that one core
+    // writes and another reads is what handing over costs, so a batch's
+    // readings stay with the thread that planned them.
+    const unsigned own = threads;
+    std::vector<TReadingBatch> planned(threads + 1);
     std::vector<TExpandedReadings> rooms(threads + 1);
     std::vector<std::shared_ptr<TSectionsScratch>> scratches(threads + 1);
     for (std::shared_ptr<TSectionsScratch>& scratch : scratches) scratch = makeSectionsScratch();
@@ -178,41 +191,44 @@ std::optional<TShortRead> writeRecords(TRunPlanner& planner, std::span<const TPa
     threadSettings.onProgress = nullptr;
     std::uint64_t reached = 0;
 
-    const TProduceItem produce = [&](unsigned worker, std::uint64_t item, TTextBuffer& text) {
-        // The batch's place was written from before its turn: item - ring
-        // size is written.
+    // Plans batch item on thread worker and makes its text, unless it is
+    // large (then the writing thread makes it as it writes it).
+    const auto produce = [&](unsigned worker, std::uint64_t item, TTextBuffer& text) {
+        // The batch's place is free: the batch that had it before is written.
         TBatchWork& batch = ring[item % ring.size()];
         TReadingBatch& readings = planned[worker];
         batches.plan(item, batch, readings);
         batch.shortRead.reset();
+        if (batch.size == 0 && item > 0) return;
         batch.readings.clear();
         if (eachBatch || batch.large) batch.readings = readings;
         if (batch.large) return;
         // Of no readings, the text is a first batch's CSV header, if any.
         TBufferSink sink(text);
-        TSectionsPart own = part;
-        own.first = item == 0;
-        own.headed = &batch.headed;
-        own.progressReached = nullptr;
-        own.scratch = scratches[worker].get();
+        TSectionsPart mine = part;
+        mine.first = item == 0;
+        mine.headed = &batch.headed;
+        mine.progressReached = nullptr;
+        mine.scratch = scratches[worker].get();
         batch.shortRead = writeSectionsPart(readings.expand(batches.shapes(), rooms[worker]), format, file, sink,
-                                            threadSettings, own);
+                                            threadSettings, mine);
     };
     std::optional<TShortRead> shortRead;
-    const TConsumeItem consume = [&](std::uint64_t item, std::string_view text) {
+    std::uint64_t written = 0;  // readings
+    // Writes batch item, in order; false once the run is over.
+    const auto consume = [&](std::uint64_t item, std::string_view text) {
         TBatchWork& batch = ring[item % ring.size()];
-        // The writing thread's own room, the last of them.
         const std::span<const TPanelPlan> readings = eachBatch || batch.large
-                                                         ? batch.readings.expand(batches.shapes(), rooms.back())
+                                                         ? batch.readings.expand(batches.shapes(), rooms[own])
                                                          : std::span<const TPanelPlan>();
         if (eachBatch && (batch.size > 0 || item == 0)) eachBatch(readings);
         if (batch.large) {
-            TSectionsPart own = part;
-            own.first = item == 0;
-            own.headed = &batch.headed;
-            own.progressReached = &reached;
-            own.scratch = scratches.back().get();
-            shortRead = writeSectionsPart(readings, format, file, out, settings, own);
+            TSectionsPart mine = part;
+            mine.first = item == 0;
+            mine.headed = &batch.headed;
+            mine.progressReached = &reached;
+            mine.scratch = scratches[own].get();
+            shortRead = writeSectionsPart(readings, format, file, out, settings, mine);
         } else {
             out.write(text);
             shortRead = batch.shortRead;
@@ -220,9 +236,32 @@ std::optional<TShortRead> writeRecords(TRunPlanner& planner, std::span<const TPa
             if (settings.progress) settings.progress->update(reached);
             if (settings.onProgress) settings.onProgress(reached);
         }
-        return !shortRead && !out.failed() && !batch.last;
+        written += batch.size;
+        const bool goOn = !shortRead && !out.failed() && !batch.last;
+        if (!goOn) batches.stop();
+        return goOn;
     };
-    runInOrder(UINT64_MAX, threads, kBatchesPerThread, produce, consume);
+
+    std::uint64_t item = 0;
+    TTextBuffer text;
+    bool alone = threads <= 1;
+    while (true) {
+        text.clear();
+        produce(own, item, text);
+        if (!consume(item++, text.view())) return shortRead;
+        if (alone || written < sizes.aloneReadings) continue;
+        // As many readings a byte in the rest of the file as so far.
+        const std::uint64_t size = file->size();
+        const double rate = static_cast<double>(written) / static_cast<double>(std::max<std::uint64_t>(reached, 1));
+        const double more = reached >= size ? 0.0 : rate * static_cast<double>(size - reached);
+        if (more >= static_cast<double>(sizes.threadsWorthReadings)) break;
+        alone = true;
+    }
+    const std::uint64_t first = item;
+    runInOrder(
+        UINT64_MAX, threads, kBatchesPerThread,
+        [&](unsigned worker, std::uint64_t k, TTextBuffer& made) { produce(worker, first + k, made); },
+        [&](std::uint64_t k, std::string_view made) { return consume(first + k, made); });
     return shortRead;
 }
 

@@ -23,6 +23,12 @@ struct TBatchSizes {
     std::size_t maxReadings = std::size_t{1} << 15;
     // Bytes of elements (and skipped bytes) a batch plans at most, about.
     std::uint64_t maxBytes = std::uint64_t{8} << 20;
+    // Records: the readings written on the calling thread alone before
+    // threads are thought of, and how many more readings the rest of the
+    // file must promise (at the rate so far) for them to be started. A short
+    // run is over before threads would have paid for their start.
+    std::uint64_t aloneReadings = 4096;
+    std::uint64_t threadsWorthReadings = 131072;
 };
 
 // Called with each batch before it is written, on the writing thread: the

@@ -106,7 +106,8 @@ TEST(DumpStream, RecordsWrittenInBatchesAreTheWholePlanWritten)
         settings.chunkBytes = 1 + random() % 16;
         if (const unsigned values = random() % 3; values != 0)
             settings.values = values == 1 ? TValuesFormat::Csv : TValuesFormat::Json;
-        const TBatchSizes sizes{1 + random() % 3, 1 + random() % 5, 1 + random() % 64};
+        // Small files: threads from the first readings on, or none.
+        const TBatchSizes sizes{1 + random() % 3, 1 + random() % 5, 1 + random() % 64, random() % 4, 0};
 
         TStringSink whole, streamed;
         // The offsets reached only grow, however the Ats of the records go.
@@ -161,7 +162,8 @@ TEST(DumpStream, BlocksWrittenInBatchesAreTheWholePlanWritten)
         settings.chunkBytes = 1 + random() % 16;
         if (const unsigned values = random() % 3; values != 0)
             settings.values = values == 1 ? TValuesFormat::Csv : TValuesFormat::Json;
-        const TBatchSizes sizes{1 + random() % 3, 1 + random() % 5, 1 + random() % 64};
+        // Small files: threads from the first readings on, or none.
+        const TBatchSizes sizes{1 + random() % 3, 1 + random() % 5, 1 + random() % 64, random() % 4, 0};
 
         TStringSink whole, streamed;
         TSectionsPart part;
