@@ -44,9 +44,10 @@ const std::uint8_t* TPlanReads::readOther(std::uint64_t offset, std::size_t coun
         // The block around offset, or from offset when the value would
         // cross the block's end.
         TBlock& block = fBlocks[use];
-        block.start = offset / kBlock * kBlock;
-        if (offset + count > block.start + kBlock) block.start = offset;
-        block.filled = fFile.readAt(block.start, block.bytes.data(), kBlock);
+        if (block.bytes.empty()) block.bytes.resize(kFill);
+        block.start = offset / kFill * kFill;
+        if (offset + count > block.start + kFill) block.start = offset;
+        block.filled = fFile.readAt(block.start, block.bytes.data(), kFill);
         block.valid = true;
     }
     fLastUsed = use;

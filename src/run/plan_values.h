@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "interp/byte_source.h"
 #include "run/limit_expression.h"
@@ -15,11 +16,15 @@
 namespace tessary {
 
 // The file as one plan reads it: references mostly fall near each other (a
-// header, the panels just before), so each read brings a small block of
-// the file along, and the two blocks last used are kept.
+// header, the panels just before), so each read brings a block of the file
+// along, and the two blocks last used are kept. Records that follow each
+// other read a block in one call where they would read thousands.
 class TPlanReads {
 public:
+    // The most one read asks for.
     static constexpr std::size_t kBlock = 4096;
+    // What a block holds: a call's cost is most of a small read's.
+    static constexpr std::size_t kFill = 65536;
 
     explicit TPlanReads(const TByteSource& file)
         : fFile(file)
@@ -41,7 +46,7 @@ private:
         std::uint64_t start = 0;
         std::size_t filled = 0;
         bool valid = false;
-        std::array<std::uint8_t, kBlock> bytes;
+        std::vector<std::uint8_t> bytes;  // kFill, from the first read on
     };
     const std::uint8_t* readOther(std::uint64_t offset, std::size_t count);
 
