@@ -1,6 +1,7 @@
 #include "dump/dump_stream.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -22,6 +23,17 @@ constexpr unsigned kBatchesPerThread = 2;
 // written, and a batch this small stays in a core's cache while it is made.
 constexpr std::uint64_t kBatchMostBytes = std::uint64_t{1} << 20;
 constexpr std::size_t kBatchMostReadings = 4096;
+
+// Waits for a turn this many times a short pause before a wait in the
+// kernel: about the time a batch takes to plan.
+constexpr unsigned kTurnSpins = 4000;
+
+void pauseSpin()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 // The text a thread makes of a batch, held until it is written.
 class TBufferSink final : public TTextSink {
@@ -88,6 +100,11 @@ public:
     // thrown here, and to every thread that waits for its turn.
     void plan(std::uint64_t item, TBatchWork& batch, TReadingBatch& readings)
     {
+        // The turn mostly comes a moment later, when the thread before is
+        // done planning: waking from a wait in the kernel would add its
+        // delay to every batch, while the planner stands still.
+        for (unsigned spin = 0; spin < kTurnSpins && fTurnNow.load(std::memory_order_acquire) < item; ++spin)
+            pauseSpin();
         std::unique_lock hold(fLock);
         fTurnCame.wait(hold, [&] { return fTurn == item || fFailure; });
         if (fFailure) std::rethrow_exception(fFailure);
@@ -106,6 +123,7 @@ public:
         }
         fReadings = std::min(fReadings * 2, fLimits.mostReadings);
         ++fTurn;
+        fTurnNow.store(fTurn, std::memory_order_release);
         hold.unlock();
         fTurnCame.notify_all();
     }
@@ -154,7 +172,8 @@ private:
 
     std::mutex fLock;
     std::condition_variable fTurnCame;
-    std::uint64_t fTurn = 0;  // the batch to be planned next
+    std::uint64_t fTurn = 0;                 // the batch to be planned next
+    std::atomic<std::uint64_t> fTurnNow{0};  // the same, to look at without the lock
     bool fEnded = false;
     std::exception_ptr fFailure;
 };

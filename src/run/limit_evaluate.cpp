@@ -15,8 +15,6 @@ namespace {
 
 using TOp = TLimitExpression::TOp;
 
-constexpr std::int64_t kMaxCount = std::numeric_limits<std::int32_t>::max();
-
 TLimitValue failure(std::string message) { return {0, TLimitError{std::move(message), 0}}; }
 
 TLimitValue overflows() { return failure(std::string(limit_texts::kOverflow)); }
@@ -276,7 +274,7 @@ TLimitValue TLimitExpression::evaluate(const TLimitValues& values) const
 TLimitValue expressionCount(const TLimitExpression& expression, const TLimitValues& values)
 {
     TLimitValue result = expression.evaluate(values);
-    if (result.ok() && (result.value < 0 || result.value > kMaxCount))
+    if (result.ok() && (result.value < 0 || result.value > kMaxCountLimit))
         return failure(std::string(limit_texts::kResult) + limitIntText(result.value) +
                        std::string(limit_texts::kNotACount));
     return result;

@@ -25,6 +25,7 @@
 // neither parsing nor evaluating recurses deeper than the nesting allowed.
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -137,6 +138,12 @@ public:
     [[nodiscard]] TLimitValue evaluate(const TLimitValues& values) const;
     // Every reference, in the order of the text.
     [[nodiscard]] std::span<const TLimitReference> references() const { return fReferences; }
+    // The reference when the whole expression is one, else null: "=@3".
+    [[nodiscard]] const TLimitReference* soleReference() const
+    {
+        return fCode.size() == 1 && fCode[0].op == TOp::Reference && fReferences.size() == 1 ? &fReferences[0]
+                                                                                             : nullptr;
+    }
 
     enum class TOp : std::uint8_t {
         Push,
@@ -195,6 +202,8 @@ struct TLimitExpression::TParsed {
 };
 
 // A panel's element count from its expression: 0 to 2^31-1.
+// The largest count an expression may give.
+inline constexpr std::int64_t kMaxCountLimit = std::numeric_limits<std::int32_t>::max();
 [[nodiscard]] TLimitValue expressionCount(const TLimitExpression& expression, const TLimitValues& values);
 // The bytes a Skip panel's expression skips: 0 or more.
 [[nodiscard]] TLimitValue expressionSkip(const TLimitExpression& expression, const TLimitValues& values);

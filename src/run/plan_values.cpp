@@ -1,5 +1,7 @@
 #include "run/plan_values.h"
 
+#include <functional>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -54,6 +56,24 @@ const std::uint8_t* TPlanReads::readOther(std::uint64_t offset, std::size_t coun
     const TBlock& block = fBlocks[use];
     if (!holds(block)) return nullptr;
     return block.bytes.data() + (offset - block.start);
+}
+
+std::optional<TLimitInt> plainIntegerOf(TPlanReads& reads, const TPanelPlan& reading)
+{
+    // As TPlanValues::value reads a value, of the one case it reads most.
+    const TInterpreter* const interpreter = reading.interpreter;
+    const std::less<const TInterpreter*> before;
+    if (!interpreter || reading.skip || reading.count < 1 || reading.structEntries ||
+        before(interpreter, typeInterpreters.data()) || !before(interpreter, typeInterpreters.data() + kTypeCount))
+        return std::nullopt;
+    const auto type = static_cast<TTypeIndex>(interpreter - typeInterpreters.data());
+    if (!isIntegerType(type)) return std::nullopt;
+    const std::uint64_t size = typeSizes[type];
+    const std::uint64_t fileSize = reads.size();
+    if (reading.start > fileSize || fileSize - reading.start < size) return std::nullopt;
+    const std::uint8_t* const bytes = reads.read(reading.start, size);
+    if (!bytes) return std::nullopt;
+    return integerOf(bytes, type, reading.byteOrder).value;
 }
 
 bool isIntegerType(TTypeIndex type)

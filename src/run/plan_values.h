@@ -55,6 +55,11 @@ private:
     std::size_t fLastUsed = 0;
 };
 
+// The value of reading's first element, when it is a whole integer of a
+// primitive type that reads: what a limit that is one reference to it
+// reads. None otherwise, and the full reading of the reference says why.
+[[nodiscard]] std::optional<TLimitInt> plainIntegerOf(TPlanReads& reads, const TPanelPlan& reading);
+
 // The readings of one stack of panels as a limit sees them: latest holds
 // each panel's last reading in this record, last its last reading in any,
 // by the stack's panels; a panel not read has no interpreter. panel is the

@@ -127,6 +127,10 @@ const TRunPlanner::TKnownLimit& TRunPlanner::knownLimit(std::string_view text, s
         fCache ? fCache->parsed(key, text) : TLimitExpression::parse(text)));
     known.parsed = own->expression ? &*own->expression : nullptr;
     known.error = own->error;
+    if (const TLimitReference* sole = known.parsed ? known.parsed->soleReference() : nullptr;
+        sole && sole->up == 0 && sole->what == TLimitReference::TWhat::Value && sole->element == 0 &&
+        !sole->elementNamed && !sole->elementComputed && sole->entry == 0 && sole->entryName.empty() && !sole->last)
+        known.sole = sole;
     return known;
 }
 
@@ -147,6 +151,22 @@ TRunPlanner::TLimitResult TRunPlanner::evaluate(std::string_view text, std::size
     if (!known.parsed) {
         stop(known.error);
         return {false, 0, true};
+    }
+    // A count or skip that is one panel's value, most limits of records:
+    // read as the evaluator would read it, and the evaluator asked only
+    // when the value is not a plain one (it then says why).
+    if (known.sole && (use == TLimitUse::Count || use == TLimitUse::Bytes)) {
+        const auto index = static_cast<std::size_t>(known.sole->panel - 1);
+        const std::size_t own = fPanel - fLevelFirst;
+        if (known.sole->panel >= 1 && index < own) {
+            const TPanelKind kind = fBlocks.kinds[fLevelFirst + index];
+            const std::optional<TLimitInt> value =
+                kind == TPanelKind::Repeat || kind == TPanelKind::End || kind == TPanelKind::Block
+                    ? std::nullopt
+                    : plainIntegerOf(fReads, fLatest[fLevelFirst + index]);
+            if (value && *value >= 0 && (use == TLimitUse::Bytes || *value <= kMaxCountLimit))
+                return {false, static_cast<std::uint64_t>(*value), false};
+        }
     }
     const TLimitExpression* expression = known.parsed;
     const TPlanLevel own = ownLevel();

@@ -155,6 +155,9 @@ private:
         bool negative = false;
         const TLimitExpression* parsed = nullptr;
         TLimitError error{};
+        // Of an expression that is one plain value reference in its own
+        // stack ("=@3"): that reference, read without the evaluator.
+        const TLimitReference* sole = nullptr;
     };
     [[nodiscard]] const TKnownLimit& knownLimit(std::string_view text, std::size_t key);
     std::vector<TKnownLimit> fKnown;

@@ -2,6 +2,7 @@
 // run of records stops.
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "run/run_plan.h"
 #include "run/run_planner.h"
 #include "support/interp_support.h"
+#include "support/random_blocks.h"
 #include "support/random_format.h"
 
 namespace tessary {
@@ -425,6 +427,70 @@ TEST(PlanRecords, ARestoredPlannerGoesOnAsTheOriginal)
     }
     EXPECT_GT(restored, 3000u);
     EXPECT_GT(insideRecords, 1000u);
+}
+
+// A limit that is one panel's value ("=@3") is read without the evaluator:
+// the run is the same, readings and faults, as with the same value through
+// it ("=@3 + 0").
+TEST(PlanRecords, ALimitOfOneValueIsPlannedAsThroughTheEvaluator)
+{
+    std::mt19937 random(3603);
+    std::size_t plainLimits = 0, faults = 0;
+    for (int round = 0; round < 600; ++round) {
+        // Mostly small bytes: values that count, which read in the other
+        // byte order would count otherwise.
+        std::vector<std::uint8_t> bytes(200 + random() % 800);
+        for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random() % 3 == 0 ? random() : random() % 4);
+        const TMemorySource file(std::move(bytes));
+        TFormat format;
+        if (round % 4 == 0) format.panels = test::randomFormat(random);
+        else if (round % 4 == 1) format.panels = test::randomRecordFormat(random);
+        else if (round % 4 == 2) format = test::randomBlockFormat(random);
+        else
+            // Counts of two and four bytes, in the run's byte order and in their own.
+            format.panels = {{"Repeat", "EOF"}, {"uInt16", "1"},  {"uInt8", "=@2"}, {"Int32be", "1"},
+                             {"Skip", "=@4"},   {"Int16le", "1"}, {"Byte", "=@6"},  {"End", ""}};
+        // Many limits one value of a panel before, or of one not read yet.
+        const auto plainer = [&](std::vector<TPanelFormat>& panels) {
+            for (std::size_t k = 0; k < panels.size(); ++k)
+                if (panelKind(panels[k].dataType) != TPanelKind::Repeat && random() % 3 == 0)
+                    panels[k].limit = "=@" + std::to_string(1 + random() % (k + 2));
+        };
+        plainer(format.panels);
+        for (TBlockFormat& block : format.blocks) plainer(block.panels);
+        TFormat through = format;
+        const auto slow = [&](std::vector<TPanelFormat>& panels) {
+            for (TPanelFormat& panel : panels) {
+                const bool plain = panel.limit.size() > 2 && panel.limit.starts_with("=@") &&
+                                   panel.limit.find_first_not_of("0123456789", 2) == std::string::npos;
+                if (!plain) continue;
+                panel.limit += " + 0";
+                ++plainLimits;
+            }
+        };
+        slow(through.panels);
+        for (TBlockFormat& block : through.blocks) slow(block.panels);
+        const TUserStructs& structs = format.userStructs.empty() ? test::kRandomStructs : format.userStructs;
+        const TRunSettings settings{dfBase10, ".", test::randomByteOrder(random)};
+        const TRunPlan fast = planRun(file, format.panels, structs, settings, nullptr, SIZE_MAX, format.blocks);
+        const TRunPlan evaluated = planRun(file, through.panels, structs, settings, nullptr, SIZE_MAX, through.blocks);
+
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(fast.panels.size(), evaluated.panels.size());
+        for (std::size_t k = 0; k < fast.panels.size(); ++k) {
+            const TPanelPlan& a = fast.panels[k];
+            const TPanelPlan& b = evaluated.panels[k];
+            ASSERT_EQ(std::tie(a.panel, a.record, a.start, a.count, a.elementSize, a.skipBytes, a.byteOrder),
+                      std::tie(b.panel, b.record, b.start, b.count, b.elementSize, b.skipBytes, b.byteOrder))
+                << "reading " << k;
+        }
+        EXPECT_EQ(fast.limitError, evaluated.limitError);
+        EXPECT_EQ(fast.limitNotReached, evaluated.limitNotReached);
+        faults += fast.limitError.has_value();
+    }
+    // The formats have such limits, and some of them fail.
+    EXPECT_GT(plainLimits, 1000u);
+    EXPECT_GT(faults, 100u);
 }
 
 }  // namespace
