@@ -96,20 +96,30 @@ public:
     bool written = false;
 };
 
-void planRecords(benchmark::State& state)
+// The chunks, opened once for every benchmark; none, and the benchmark
+// skipped, when they cannot be made.
+std::shared_ptr<TFileSource> chunkFile(benchmark::State& state)
 {
     static const TChunkFile chunks;
-    const std::shared_ptr<TFileSource> file = TFileSource::open(chunks.path, nullptr, TFileLock::None);
-    if (!chunks.written || !file) {
-        state.SkipWithError("cannot make the file");
-        return;
-    }
-    const std::vector<TPanelFormat> format = {
-        {"Repeat", "EOF"}, {"uInt32", "1"}, {"uInt32", "1"}, {"uInt8", "=@3"}, {"End", "1"}};
+    std::shared_ptr<TFileSource> file =
+        chunks.written ? TFileSource::open(chunks.path, nullptr, TFileLock::None) : nullptr;
+    if (!file) state.SkipWithError("cannot make the file");
+    return file;
+}
+
+// A chunk a record: the tag, the length, that many bytes.
+const std::vector<TPanelFormat> kChunkRecords = {
+    {"Repeat", "EOF"}, {"uInt32", "1"}, {"uInt32", "1"}, {"uInt8", "=@3"}, {"End", "1"}};
+
+void planRecords(benchmark::State& state)
+{
+    const std::shared_ptr<TFileSource> file = chunkFile(state);
+    if (!file) return;
+    const std::vector<TPanelFormat>& format = kChunkRecords;
     std::uint64_t readings = 0;
     for (auto _ : state) {
         TRunPlanner planner(*file, format, {}, {});
-        while (const std::optional<TPanelPlan> reading = planner.next()) ++readings;
+        while (planner.nextReading()) ++readings;
         if (planner.limitError() || readings % 3 != 0) state.SkipWithError("the run did not plan every record");
     }
     state.counters["records"] = benchmark::Counter(static_cast<double>(readings / 3), benchmark::Counter::kIsRate);
@@ -130,14 +140,9 @@ public:
 
 void writeRecordReadings(benchmark::State& state)
 {
-    static const TChunkFile chunks;
-    const std::shared_ptr<TFileSource> file = TFileSource::open(chunks.path, nullptr, TFileLock::None);
-    if (!chunks.written || !file) {
-        state.SkipWithError("cannot make the file");
-        return;
-    }
-    const std::vector<TPanelFormat> format = {
-        {"Repeat", "EOF"}, {"uInt32", "1"}, {"uInt32", "1"}, {"uInt8", "=@3"}, {"End", "1"}};
+    const std::shared_ptr<TFileSource> file = chunkFile(state);
+    if (!file) return;
+    const std::vector<TPanelFormat>& format = kChunkRecords;
     const TRunPlan plan = planRun(*file, format, {}, {});
     const std::size_t part = 4096;
     TDumpSettings settings;
@@ -185,14 +190,10 @@ std::size_t heapInUse() { return ::mallinfo2().uordblks + ::mallinfo2().hblkhd; 
 void indexRecordsForTheWindow(benchmark::State& state)
 {
     const bool jumps = state.range(0) != 0;
-    static const TChunkFile chunks;
-    const std::shared_ptr<TFileSource> file = TFileSource::open(chunks.path, nullptr, TFileLock::None);
-    if (!chunks.written || !file) {
-        state.SkipWithError("cannot make the file");
-        return;
-    }
+    const std::shared_ptr<TFileSource> file = chunkFile(state);
+    if (!file) return;
     TFormat format;
-    format.panels = {{"Repeat", "EOF"}, {"uInt32", "1"}, {"uInt32", "1"}, {"uInt8", "=@3"}, {"End", "1"}};
+    format.panels = kChunkRecords;
     if (jumps)
         format.panels = {{"Repeat", "EOF"}, {"uInt32", "1"},         {"uInt32", "1"}, {"At", "=offset(@2)"},
                          {"uInt32", "1"},   {"At", "=end(@3) + @3"}, {"End", "1"}};
