@@ -1,8 +1,6 @@
 #pragma once
 // tessary-dump's work: the run over the whole file, streamed as text.
 
-#include <algorithm>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "dump/args.h"
+#include "dump/section_header.h"
 #include "dump/text_buffer.h"
 #include "dump/values_out.h"
 #include "dump/writer.h"
@@ -30,51 +29,6 @@ enum TDumpStatus : int {
     dsCannotRead = 3,  // the file delivered less than its size promised
     dsWriteFailed = 4,
 };
-
-// "# panel K: TYPE LIMIT, N elements from offset O" for a reading of panel
-// (numbered from 1), inside a record "# panel K, record R: ..."; a Skip's:
-// "# panel K: TYPE LIMIT, N bytes skipped from offset O"; an At's: "# panel
-// K: At LIMIT, continues at offset O". After the panel's first header
-// (notFirst), a limit expression reads "(limit as above)": records would
-// repeat a long one in every header.
-// What a panel's header lines share from reading to reading: "# panel 3"
-// and ": TYPE LIMIT" (or "(limit as above)" after its first header).
-// Each with room after it, for a short text to be copied with one move of
-// fixed size: a header is written for every reading of records.
-class TPaddedText {
-public:
-    static constexpr std::size_t kMost = 32;
-
-    TPaddedText() = default;
-    explicit TPaddedText(std::string_view text)
-        : fBytes(text.size() + kMost, '\0')
-        , fSize(text.size())
-    {
-        std::copy(text.begin(), text.end(), fBytes.begin());
-    }
-    [[nodiscard]] std::size_t size() const { return fSize; }
-    // Puts the text at p, which has kMost bytes of room past it; returns its end.
-    char* put(char* p) const
-    {
-        std::memcpy(p, fBytes.data(), fSize <= kMost ? kMost : fSize);
-        return p + fSize;
-    }
-
-private:
-    std::vector<char> fBytes;
-    std::size_t fSize = 0;
-};
-struct THeaderLook {
-    TPaddedText panel;
-    TPaddedText typeLimit;
-};
-[[nodiscard]] THeaderLook headerLook(const TPanelFormat& panel, const TPanelPlan& plan, bool notFirst);
-// The header of a reading outside blocks, with its line break, written
-// without a string of its own.
-void appendHeader(TTextBuffer& text, const THeaderLook& look, const TPanelPlan& plan);
-// Inside a block, the header names the reading's whole path by program.
-[[nodiscard]] std::string sectionHeader(const TPanelFormat& panel, const TPanelPlan& plan, bool notFirst = false,
-                                        const TFormatProgram* program = nullptr);
 
 // "panel 3: limit \"=@2.9\": panel 2 has no entry 9"; panel is the one that failed.
 // Of a size's error, the size is shown in place of the limit.
