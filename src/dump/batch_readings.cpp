@@ -8,15 +8,6 @@ namespace {
 // the shape that is compared below.
 static_assert(sizeof(TPanelPlan) == 224, "a reading's fields changed: see carriesAsShaped and TCarriedReading");
 
-// A separator is a character or two: compared without a call.
-bool sameText(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t k = 0; k < a.size(); ++k)
-        if (a[k] != b[k]) return false;
-    return true;
-}
-
 // Whether reading is its panel's shape but for the numbers a carried
 // reading holds.
 bool carriesAsShaped(const TPanelPlan& reading, const TPanelPlan& shape)
@@ -26,7 +17,7 @@ bool carriesAsShaped(const TPanelPlan& reading, const TPanelPlan& shape)
            reading.structLayout == shape.structLayout && reading.displayFormat == shape.displayFormat &&
            reading.bitsFromLeast == shape.bitsFromLeast && reading.skip == shape.skip && reading.at == shape.at &&
            reading.setsOrder == shape.setsOrder && reading.textZ == shape.textZ && reading.panel == shape.panel &&
-           sameText(reading.decimalSeparator, shape.decimalSeparator);
+           reading.decimalSeparator == shape.decimalSeparator;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "dump/dump_stream.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -19,21 +18,6 @@ namespace {
 constexpr unsigned kMostThreads = 4;
 // Batches held at once per such thread: one being made, one made.
 constexpr unsigned kBatchesPerThread = 2;
-// A batch's bytes and readings at most. Its text is held whole until it is
-// written, and a batch this small stays in a core's cache while it is made.
-constexpr std::uint64_t kBatchMostBytes = std::uint64_t{1} << 20;
-constexpr std::size_t kBatchMostReadings = 4096;
-
-// Waits for a turn this many times a short pause before a wait in the
-// kernel: about the time a batch takes to plan.
-constexpr unsigned kTurnSpins = 4000;
-
-void pauseSpin()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
 
 // The text a thread makes of a batch, held until it is written.
 class TBufferSink final : public TTextSink {
@@ -100,11 +84,6 @@ public:
     // thrown here, and to every thread that waits for its turn.
     void plan(std::uint64_t item, TBatchWork& batch, TReadingBatch& readings)
     {
-        // The turn mostly comes a moment later, when the thread before is
-        // done planning: waking from a wait in the kernel would add its
-        // delay to every batch, while the planner stands still.
-        for (unsigned spin = 0; spin < kTurnSpins && fTurnNow.load(std::memory_order_acquire) < item; ++spin)
-            pauseSpin();
         std::unique_lock hold(fLock);
         fTurnCame.wait(hold, [&] { return fTurn == item || fFailure; });
         if (fFailure) std::rethrow_exception(fFailure);
@@ -123,7 +102,6 @@ public:
         }
         fReadings = std::min(fReadings * 2, fLimits.mostReadings);
         ++fTurn;
-        fTurnNow.store(fTurn, std::memory_order_release);
         hold.unlock();
         fTurnCame.notify_all();
     }
@@ -172,8 +150,7 @@ private:
 
     std::mutex fLock;
     std::condition_variable fTurnCame;
-    std::uint64_t fTurn = 0;                 // the batch to be planned next
-    std::atomic<std::uint64_t> fTurnNow{0};  // the same, to look at without the lock
+    std::uint64_t fTurn = 0;  // the batch to be planned next
     bool fEnded = false;
     std::exception_ptr fFailure;
 };
@@ -188,9 +165,9 @@ std::optional<TShortRead> writeRecords(TRunPlanner& planner, std::span<const TPa
     const unsigned threads = usefulThreads(std::min(settings.jobs, kMostThreads), UINT64_MAX);
     std::vector<TBatchWork> ring(std::size_t{threads} * kBatchesPerThread);
     TBatchPlanner::TLimits limits;
-    limits.mostReadings = std::clamp<std::size_t>(sizes.maxReadings, 1, kBatchMostReadings);
+    limits.mostReadings = std::max<std::size_t>(sizes.maxReadings, 1);
     limits.firstReadings = std::clamp<std::size_t>(sizes.firstReadings, 1, limits.mostReadings);
-    limits.mostBytes = std::clamp<std::uint64_t>(sizes.maxBytes, 1, kBatchMostBytes);
+    limits.mostBytes = std::max<std::uint64_t>(sizes.maxBytes, 1);
     limits.pieceBytes = std::max<std::uint64_t>(settings.chunkBytes, 1);
     limits.fileSize = file->size();
     TBatchPlanner batches(planner, limits);

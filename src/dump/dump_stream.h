@@ -17,12 +17,14 @@
 namespace tessary {
 
 // How large a batch grows. The first ones are small, so that the first
-// lines come out at once however large the file is.
+// lines come out at once however large the file is. A batch's text is held
+// whole until it is written, and a batch this small stays in a core's
+// cache while it is made.
 struct TBatchSizes {
     std::size_t firstReadings = 256;
-    std::size_t maxReadings = std::size_t{1} << 15;
+    std::size_t maxReadings = 4096;
     // Bytes of elements (and skipped bytes) a batch plans at most, about.
-    std::uint64_t maxBytes = std::uint64_t{8} << 20;
+    std::uint64_t maxBytes = std::uint64_t{1} << 20;
     // Records: the readings written on the calling thread alone before
     // threads are thought of, and how many more readings the rest of the
     // file must promise (at the rate so far) for them to be started. A short

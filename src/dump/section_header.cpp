@@ -1,6 +1,8 @@
 #include "dump/section_header.h"
 
 #include <charconv>
+#include <cstring>
+#include <utility>
 
 #include "dump/dump_texts.h"
 #include "run/message_text.h"
@@ -18,7 +20,7 @@ THeaderLook headerLook(const TPanelFormat& panel, const TPanelPlan& plan, bool n
     typeLimit += kHeaderLimit;
     if (notFirst && isLimitExpression(panel.limit)) typeLimit += kHeaderLimitAsAbove;
     else appendEscaped(typeLimit, panel.limit);
-    return {TPaddedText(place), TPaddedText(typeLimit)};
+    return {std::move(place), std::move(typeLimit)};
 }
 
 namespace {
@@ -36,7 +38,7 @@ char* putText(char* p, std::string_view text)
 char* putHeaderTail(char* p, const THeaderLook& look, const TPanelPlan& plan)
 {
     using namespace dump_texts;
-    p = look.typeLimit.put(p);
+    p = putText(p, look.typeLimit);
     if (plan.at || plan.setsOrder) {
         p = putText(p, plan.at                             ? kHeaderContinues
                        : plan.byteOrder == TByteOrder::Big ? kHeaderBigFrom
@@ -49,9 +51,8 @@ char* putHeaderTail(char* p, const THeaderLook& look, const TPanelPlan& plan)
     return putNumber(p, plan.start);
 }
 
-// Room for the numbers and fixed words of a header beside its look's
-// texts, and for what their copies of fixed size write past them.
-constexpr std::size_t kHeaderNumbersRoom = 160 + 2 * TPaddedText::kMost;
+// Room for the numbers and fixed words of a header beside its look's texts.
+constexpr std::size_t kHeaderNumbersRoom = 160;
 
 }  // namespace
 
@@ -59,7 +60,7 @@ void appendHeader(TTextBuffer& text, const THeaderLook& look, const TPanelPlan& 
 {
     using namespace dump_texts;
     char* p = text.reserveTail(look.panel.size() + look.typeLimit.size() + kHeaderNumbersRoom);
-    p = look.panel.put(p);
+    p = putText(p, look.panel);
     if (plan.record >= 0) {
         p = putText(p, kHeaderRecord);
         p = putNumber(p, static_cast<std::uint64_t>(plan.record));

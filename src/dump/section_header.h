@@ -7,9 +7,7 @@
 // (notFirst), a limit expression reads "(limit as above)": records would
 // repeat a long one in every header.
 
-#include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,36 +19,11 @@
 
 namespace tessary {
 
-// A text with room after it, for a short one to be copied with one move of
-// fixed size: a header is written for every reading of records.
-class TPaddedText {
-public:
-    static constexpr std::size_t kMost = 32;
-
-    TPaddedText() = default;
-    explicit TPaddedText(std::string_view text)
-        : fBytes(text.size() + kMost, '\0')
-        , fSize(text.size())
-    {
-        std::copy(text.begin(), text.end(), fBytes.begin());
-    }
-    [[nodiscard]] std::size_t size() const { return fSize; }
-    // Puts the text at p, which has kMost bytes of room past it; returns its end.
-    char* put(char* p) const
-    {
-        std::memcpy(p, fBytes.data(), fSize <= kMost ? kMost : fSize);
-        return p + fSize;
-    }
-
-private:
-    std::vector<char> fBytes;
-    std::size_t fSize = 0;
-};
 // What a panel's header lines share from reading to reading: "# panel 3"
 // and ": TYPE LIMIT" (or "(limit as above)" after its first header).
 struct THeaderLook {
-    TPaddedText panel;
-    TPaddedText typeLimit;
+    std::string panel;
+    std::string typeLimit;
 };
 [[nodiscard]] THeaderLook headerLook(const TPanelFormat& panel, const TPanelPlan& plan, bool notFirst);
 // The header of a reading outside blocks, with its line break, written
